@@ -1,0 +1,16 @@
+#include "app/ProgramMain.h"
+
+#include <wx/app.h>
+
+#include <cstdlib>
+
+#include "app/BrowserApp.h"
+
+int RunProgram(const Deliverable& deliverable, int argc, char** argv) {
+    SetDeliverable(deliverable);
+    // The program is written for the X11 backend (window geometry, pixel
+    // reads); Wayland sessions still offer it through XWayland.
+    setenv("GDK_BACKEND", "x11", 0);
+    wxApp::SetInstance(new BrowserApp);
+    return wxEntry(argc, argv);
+}
