@@ -1,0 +1,161 @@
+// How each kind of page element draws itself. Anchors and images also do the
+// once-per-page bookkeeping of link areas and background loads here, because
+// the first drawing is the first moment their final position is known.
+#include <wx/window.h>
+
+#include "engine/draw/SurfaceColours.h"
+#include "engine/elements/Elements.h"
+#include "engine/links/LinkArea.h"
+#include "engine/view/wxHtml.h"
+#include "platform/DrawSurface.h"
+
+void PageElement::Draw(DrawSurface* dc) {
+    if (!view->backgroundDrawn && !view->analysisMode) view->DrawBackground();
+    if (colour != view->textColour) dc->SetTextForeground(ToSurfaceColour(colour));
+    if (fontSize != view->fontSize || styleBits != view->styleBits || family != view->fontFamily) SelectFont(dc);
+    view->textColour = colour;
+    view->fontSize = fontSize;
+    view->styleBits = styleBits;
+    view->fontFamily = family;
+}
+
+void TextElement::Draw(DrawSurface* dc) {
+    bool allowed = !view->suppressDrawing;
+    if (!allowed) return;
+    if (!view->analysisMode) PageElement::Draw(dc);
+    dc->DrawText(text.Text(), text.Length(), x, y);
+    if (styleBits & kStyleStrike) {
+        float h = height * 0.6666667f;
+        dc->SetPen(ToSurfaceColour(colour), 1, kDrawSolid);
+        dc->DrawLine(x, y + h, x + width, y + h);
+    }
+}
+
+void AnchorElement::Draw(DrawSurface* dc) {
+    if (!view->suppressDrawing) PageElement::Draw(dc);
+    if (view->layoutDone) return;
+    LinkArea* area = new LinkArea;
+    area->isName = isName;
+    area->isMap = 0;
+    area->href = href;
+    area->target = target;
+    area->x = x;
+    area->y = y;
+    area->anchor = this;
+    view->linkAreas.Append(area);
+    linkArea = area;
+}
+
+void AnchorEndElement::Draw(DrawSurface* dc) {
+    if (!view->suppressDrawing) PageElement::Draw(dc);
+    void* last = nullptr;
+    if (view->layoutDone || !view->linkAreas.Last(last)) return;
+    LinkArea* area = static_cast<LinkArea*>(last);
+    float textHeight = 0;
+    dc->GetTextExtent("X", 1, nullptr, &textHeight);
+    area->width = x - area->x;
+    area->height = textHeight > linkHeight ? textHeight : linkHeight;
+}
+
+void ImageElement::Draw(DrawSurface* dc) {
+    if (!view->suppressDrawing) PageElement::Draw(dc);
+    void* last = nullptr;
+    if (!view->layoutDone) {
+        if (view->openAnchorCount != 0 && view->linkAreas.Last(last)) {
+            LinkArea* area = static_cast<LinkArea*>(last);
+            area->isMap = isMap;
+            area->useMap = useMap;
+            area->height = height;
+        } else if (!useMap.IsEmpty()) {
+            LinkArea* area = new LinkArea;
+            area->href = useMap;
+            area->useMap = useMap;
+            area->x = x;
+            area->y = y;
+            area->width = width;
+            area->height = height;
+            view->linkAreas.Append(area);
+        }
+    }
+    if (!src.IsEmpty() && !view->analysisMode && !view->IsQueuedAt(src, x, y)) {
+        PendingLoad* load = new PendingLoad;
+        load->imageURL = src;
+        load->x = x;
+        load->y = y;
+        load->width = width;
+        load->height = height;
+        view->imageQueue.Append(load);
+    }
+    if (!view->layoutDone && !dynSrc.IsEmpty() && !view->analysisMode && !view->IsQueuedAt(dynSrc, x, y)) {
+        PendingLoad* load = new PendingLoad;
+        load->videoURL = dynSrc;
+        load->x = x;
+        load->y = y;
+        load->width = width;
+        load->height = height;
+        view->mediaQueue.Append(load);
+    }
+}
+
+void NumberedItemElement::Draw(DrawSurface* dc) {
+    if (view->suppressDrawing) return;
+    PageElement::Draw(dc);
+    dc->DrawText(label.Text(), label.Length(), x, y);
+}
+
+void BulletItemElement::Draw(DrawSurface* dc) {
+    if (view->suppressDrawing) return;
+    PageElement::Draw(dc);
+    dc->SetPen(NamedSurfaceColour("RED"), 1, kDrawSolid);
+    dc->DrawEllipse(x, y + 5, 4, 4);
+    dc->SetPen(ToSurfaceColour(colour), 1, kDrawSolid);
+}
+
+void RuleElement::Draw(DrawSurface* dc) {
+    if (view->suppressDrawing) return;
+    PageElement::Draw(dc);
+    dc->SetPen(NamedSurfaceColour("DARK GREY"), 1, kDrawSolid);
+    dc->DrawLine(x, y, x + width, y);
+    dc->DrawLine(x, y, x, y + 3);
+    dc->SetPen(SurfaceColour(240, 240, 240), (int)height - 1, kDrawSolid);
+    dc->DrawLine(x + 1, y + 2, x + width, y + 2);
+    dc->DrawLine(x + width, y + 2, x + width, y - 1);
+    dc->SetPen(ToSurfaceColour(colour), 1, kDrawSolid);
+}
+
+void LineBreakElement::Draw(DrawSurface* dc) {
+    if (!view->suppressDrawing) PageElement::Draw(dc);
+}
+
+void ParagraphElement::Draw(DrawSurface* dc) {
+    if (!view->suppressDrawing) PageElement::Draw(dc);
+}
+
+void ParagraphEndElement::Draw(DrawSurface* dc) {
+    if (!view->suppressDrawing) PageElement::Draw(dc);
+}
+
+namespace {
+void PlaceControl(wxHtml* view, wxWindow* control, float x, float y, float width, float height) {
+    if (!control || !view->placeControls) return;
+    control->SetSize((int)(x - kScrollUnitPixels * view->scrollX), (int)(y - kScrollUnitPixels * view->scrollY),
+                     (int)width, (int)height, wxSIZE_AUTO);
+    control->Show();
+}
+}  // namespace
+
+void FormControlElement::Draw(DrawSurface* dc) {
+    if (view->suppressDrawing) return;
+    PageElement::Draw(dc);
+    PlaceControl(view, control, x, y, width, height);
+}
+
+void HiddenControlElement::Draw(DrawSurface* dc) {
+    if (!view->suppressDrawing) PageElement::Draw(dc);
+}
+
+void TableElement::Draw(DrawSurface* dc) {
+    if (view->suppressDrawing) return;
+    PageElement::Draw(dc);
+    view->DrawTable(dc, table, x, y);
+}

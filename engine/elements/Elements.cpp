@@ -1,0 +1,50 @@
+#include "engine/elements/Elements.h"
+
+#include "engine/view/wxHtml.h"
+
+TextElement::TextElement(wxHtml* v, float px, float py, float w, float h, const RefString& t)
+    : PageElement(v, px, py, w, h), text(t) {}
+
+RawTagElement::RawTagElement(wxHtml* v, float px, float py, const RefString& t)
+    : PageElement(v, px, py, 0, 0), tagText(t) {}
+
+AnchorElement::AnchorElement(wxHtml* v, float px, float py, const RefString& h, const RefString& t, int name)
+    : PageElement(v, px, py, 0, 0), href(h), target(t), isName(name) {
+    ++view->openAnchorCount;
+}
+
+// A copy is one more live anchor, so that every destructor's decrement is
+// matched.
+AnchorElement::AnchorElement(const AnchorElement& other)
+    : PageElement(other), linkArea(other.linkArea), href(other.href), target(other.target), isName(other.isName) {
+    ++view->openAnchorCount;
+}
+
+AnchorElement::~AnchorElement() { --view->openAnchorCount; }
+
+PageElement* AnchorElement::Clone() const { return new AnchorElement(*this); }
+
+AnchorEndElement::AnchorEndElement(wxHtml* v, float px, float py)
+    : PageElement(v, px, py, 0, 0), linkHeight(v->linkHeight) {}
+
+ImageElement::ImageElement(wxHtml* v, float px, float py, float w, float h, const RefString& alt,
+                           const RefString& source, const RefString& dyn, int lp, int map, const RefString& use,
+                           int al, int bd)
+    : PageElement(v, px, py, w, h),
+      altText(alt),
+      src(source),
+      dynSrc(dyn),
+      loop(lp),
+      isMap(map),
+      useMap(use),
+      align(al),
+      border(bd) {}
+
+TableElement::~TableElement() {
+    if (ownsTable && table) FreeTable(table);
+}
+
+void DeleteElements(PointerList& list) {
+    void* data = nullptr;
+    while (list.PopFront(data)) delete static_cast<PageElement*>(data);
+}

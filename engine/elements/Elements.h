@@ -1,0 +1,274 @@
+// Every kind of page element. Each kind's constructor runs the base one (which
+// takes the view's current style) and then stores its own fields.
+//
+// The HTML writer declares each kind's WriteHtml override here and defines it
+// in its own files; until then every kind writes only its style.
+#pragma once
+
+#include "engine/elements/PageElement.h"
+
+class LinkArea;
+class HtmlTable;
+class HtmlTableRow;
+class HtmlTableCell;
+class wxWindow;
+
+// Frees a table with everything it holds (the table code defines it).
+void FreeTable(HtmlTable* table);
+
+class TextElement : public PageElement {
+public:
+    TextElement(wxHtml* view, float x, float y, float width, float height, const RefString& text);
+    void Draw(DrawSurface* dc) override;
+    PageElement* Clone() const override { return new TextElement(*this); }
+    int IsText() const override { return 1; }
+    RefString text;
+};
+
+// A tag that no handler took; only the writer uses it.
+class RawTagElement : public PageElement {
+public:
+    RawTagElement(wxHtml* view, float x, float y, const RefString& tagText);
+    PageElement* Clone() const override { return new RawTagElement(*this); }
+    int IsRawTag() const override { return 1; }
+    RefString tagText;
+};
+
+// A link start or a NAME anchor. Alive anchors are counted in the view's
+// openAnchorCount.
+class AnchorElement : public PageElement {
+public:
+    AnchorElement(wxHtml* view, float x, float y, const RefString& href, const RefString& target, int isName);
+    AnchorElement(const AnchorElement& other);
+    ~AnchorElement() override;
+    void Draw(DrawSurface* dc) override;
+    PageElement* Clone() const override;
+    int IsAnchor() const override { return 1; }
+    virtual int IsPageLink() const { return 0; }
+    LinkArea* linkArea = nullptr;  // registered in the first layout, not owned
+    RefString href;                // HREF, or NAME of a name anchor
+    RefString target;
+    int isName;
+};
+
+// A link to a page of a WSML project; its copy is a plain AnchorElement.
+class PageLinkElement : public AnchorElement {
+public:
+    PageLinkElement(wxHtml* view, float x, float y, const RefString& href, const RefString& target, int isName)
+        : AnchorElement(view, x, y, href, target, isName) {}
+    int IsPageLink() const override { return 1; }
+    // ---- WSML page-link data
+};
+
+class AnchorEndElement : public PageElement {
+public:
+    // linkHeight is taken from the view.
+    AnchorEndElement(wxHtml* view, float x, float y);
+    void Draw(DrawSurface* dc) override;
+    PageElement* Clone() const override { return new AnchorEndElement(*this); }
+    float linkHeight;
+};
+
+enum ImageAlign { kAlignNone = 0, kAlignTop = 1, kAlignMiddle = 2, kAlignBottom = 3, kAlignLeft = 4, kAlignRight = 5 };
+
+class ImageElement : public PageElement {
+public:
+    ImageElement(wxHtml* view, float x, float y, float width, float height, const RefString& altText,
+                 const RefString& src, const RefString& dynSrc, int loop, int isMap, const RefString& useMap,
+                 int align, int border);
+    void Draw(DrawSurface* dc) override;
+    PageElement* Clone() const override { return new ImageElement(*this); }
+    int IsImage() const override { return 1; }
+    int IsFloating() const override { return align >= kAlignLeft; }
+    RefString altText;
+    RefString src;
+    RefString dynSrc;
+    int loop;
+    int isMap;
+    RefString useMap;
+    int align;   // ImageAlign; other values mean none
+    int border;  // negative when not given
+};
+
+// The page timer draws the marquee; the element only keeps its place.
+class MarqueeElement : public PageElement {
+public:
+    MarqueeElement(wxHtml* view, float x, float y, float width, float height)
+        : PageElement(view, x, y, width, height) {}
+    void Draw(DrawSurface*) override {}
+    PageElement* Clone() const override { return new MarqueeElement(*this); }
+};
+
+// Height is the rule's SIZE.
+class RuleElement : public PageElement {
+public:
+    RuleElement(wxHtml* view, float x, float y, float width, float height) : PageElement(view, x, y, width, height) {}
+    void Draw(DrawSurface* dc) override;
+    PageElement* Clone() const override { return new RuleElement(*this); }
+};
+
+enum ListKind { kListOL = 1, kListUL = 2, kListMenu = 3, kListDir = 4, kListDL = 5 };
+
+class ListStartElement : public PageElement {
+public:
+    ListStartElement(wxHtml* view, float x, float y, int kind) : PageElement(view, x, y, 0, 0), kind(kind) {}
+    PageElement* Clone() const override { return new ListStartElement(*this); }
+    int IsBlockStart() const override { return 1; }
+    int kind;  // ListKind
+};
+
+class ListEndElement : public PageElement {
+public:
+    ListEndElement(wxHtml* view, float x, float y, int kind) : PageElement(view, x, y, 0, 0), kind(kind) {}
+    PageElement* Clone() const override { return new ListEndElement(*this); }
+    int IsBlockEnd() const override { return 1; }
+    int kind;  // ListKind
+};
+
+class ListItemElement : public PageElement {
+public:
+    ListItemElement(wxHtml* view, float x, float y, float width, float height)
+        : PageElement(view, x, y, width, height) {}
+    PageElement* Clone() const override { return new ListItemElement(*this); }
+    int IsListItem() const override { return 1; }
+    int IsBlockStart() const override { return 1; }
+};
+
+class NumberedItemElement : public ListItemElement {
+public:
+    NumberedItemElement(wxHtml* view, float x, float y, float width, float height, const RefString& label)
+        : ListItemElement(view, x, y, width, height), label(label) {}
+    void Draw(DrawSurface* dc) override;
+    PageElement* Clone() const override { return new NumberedItemElement(*this); }
+    RefString label;  // the number or letter as drawn
+};
+
+class BulletItemElement : public PageElement {
+public:
+    BulletItemElement(wxHtml* view, float x, float y, float width, float height)
+        : PageElement(view, x, y, width, height) {}
+    void Draw(DrawSurface* dc) override;
+    PageElement* Clone() const override { return new BulletItemElement(*this); }
+    int IsListItem() const override { return 1; }
+    int IsBlockStart() const override { return 1; }
+};
+
+class LineBreakElement : public PageElement {
+public:
+    LineBreakElement(wxHtml* view, float x, float y, float width = 0, float height = 0)
+        : PageElement(view, x, y, width, height) {}
+    void Draw(DrawSurface* dc) override;
+    PageElement* Clone() const override { return new LineBreakElement(*this); }
+    int IsLineBreak() const override { return 1; }
+    int IsBlockEnd() const override { return 1; }
+};
+
+class ParagraphElement : public PageElement {
+public:
+    ParagraphElement(wxHtml* view, float x, float y, int center, int right, float width = 0, float height = 0)
+        : PageElement(view, x, y, width, height), center(center), right(right) {}
+    void Draw(DrawSurface* dc) override;
+    PageElement* Clone() const override { return new ParagraphElement(*this); }
+    int IsParagraphStart() const override { return 1; }
+    int IsBlockStart() const override { return 1; }
+    int center;
+    int right;
+};
+
+class ParagraphEndElement : public PageElement {
+public:
+    ParagraphEndElement(wxHtml* view, float x, float y, float width = 0, float height = 0)
+        : PageElement(view, x, y, width, height) {}
+    void Draw(DrawSurface* dc) override;
+    PageElement* Clone() const override { return new ParagraphEndElement(*this); }
+    int IsBlockStart() const override { return 1; }
+};
+
+class HeadingElement : public PageElement {
+public:
+    HeadingElement(wxHtml* view, float x, float y, int level, const RefString& align)
+        : PageElement(view, x, y, 0, 0), level(level), align(align) {}
+    PageElement* Clone() const override { return new HeadingElement(*this); }
+    int IsBlockStart() const override { return 1; }
+    int level;        // the digit of the heading tag
+    RefString align;  // ALIGN text as written
+};
+
+class HeadingEndElement : public PageElement {
+public:
+    HeadingEndElement(wxHtml* view, float x, float y, int level) : PageElement(view, x, y, 0, 0), level(level) {}
+    PageElement* Clone() const override { return new HeadingEndElement(*this); }
+    int IsBlockEnd() const override { return 1; }
+    int level;
+};
+
+// The control window belongs to its parent window, never to the element.
+class FormControlElement : public PageElement {
+public:
+    FormControlElement(wxHtml* view, float x, float y, float width, float height, wxWindow* control)
+        : PageElement(view, x, y, width, height), control(control) {}
+    void Draw(DrawSurface* dc) override;
+    PageElement* Clone() const override { return new FormControlElement(*this); }
+    wxWindow* control;
+};
+
+// A hidden control is never moved or shown.
+class HiddenControlElement : public PageElement {
+public:
+    HiddenControlElement(wxHtml* view, float x, float y, wxWindow* control)
+        : PageElement(view, x, y, 0, 0), control(control) {}
+    void Draw(DrawSurface* dc) override;
+    PageElement* Clone() const override { return new HiddenControlElement(*this); }
+    int IsHiddenControl() const override { return 1; }
+    wxWindow* control;
+};
+
+// Owns its table; a copy shares the table but does not own it, so the table
+// is freed exactly once.
+class TableElement : public PageElement {
+public:
+    TableElement(wxHtml* view, float x, float y, HtmlTable* table) : PageElement(view, x, y, 0, 0), table(table) {}
+    TableElement(const TableElement& other) : PageElement(other), table(other.table), ownsTable(false) {}
+    ~TableElement() override;
+    void Draw(DrawSurface* dc) override;
+    PageElement* Clone() const override { return new TableElement(*this); }
+    int IsTable() const override { return 1; }
+    HtmlTable* table;
+    bool ownsTable = true;
+};
+
+// Row and cell boundaries; the row and cell records belong to the table.
+class TableRowElement : public PageElement {
+public:
+    TableRowElement(wxHtml* view, float x, float y, HtmlTableRow* row) : PageElement(view, x, y, 0, 0), row(row) {}
+    PageElement* Clone() const override { return new TableRowElement(*this); }
+    int IsBlockStart() const override { return 1; }
+    HtmlTableRow* row;  // not owned
+};
+
+class TableRowEndElement : public PageElement {
+public:
+    TableRowEndElement(wxHtml* view, float x, float y) : PageElement(view, x, y, 0, 0) {}
+    PageElement* Clone() const override { return new TableRowEndElement(*this); }
+    int IsBlockEnd() const override { return 1; }
+};
+
+class TableCellElement : public PageElement {
+public:
+    TableCellElement(wxHtml* view, float x, float y, HtmlTableCell* cell)
+        : PageElement(view, x, y, 0, 0), cell(cell) {}
+    PageElement* Clone() const override { return new TableCellElement(*this); }
+    HtmlTableCell* cell;  // not owned
+};
+
+class TableCellEndElement : public PageElement {
+public:
+    TableCellEndElement(wxHtml* view, float x, float y) : PageElement(view, x, y, 0, 0) {}
+    PageElement* Clone() const override { return new TableCellEndElement(*this); }
+};
+
+class TableEndElement : public PageElement {
+public:
+    TableEndElement(wxHtml* view, float x, float y) : PageElement(view, x, y, 0, 0) {}
+    PageElement* Clone() const override { return new TableEndElement(*this); }
+};

@@ -1,0 +1,69 @@
+// One laid-out item of a page: its box in page pixels and the text style that
+// was current in the view when it was made. Kinds are told apart by the
+// yes-or-no tests below, never by run-time type information.
+#pragma once
+
+#include "engine/base/RefString.h"
+
+class wxHtml;
+class wxColour;
+class DrawSurface;
+
+// Style bits of the text style stack.
+enum StyleBit { kStyleBold = 1, kStyleItalic = 2, kStyleUnderline = 4, kStyleTeletype = 8, kStyleStrike = 16 };
+
+class PageElement {
+public:
+    // Copies the view's fontSize, rawText, preformatted, fontFamily,
+    // styleBits and textColour.
+    PageElement(wxHtml* view, float x, float y, float width, float height);
+    PageElement(const PageElement&) = default;
+    PageElement& operator=(const PageElement&) = delete;
+
+    virtual ~PageElement();
+    // Brings the surface and the view's current style to this element's
+    // style (painting the page background first when this paint has none yet).
+    virtual void Draw(DrawSurface* dc);
+    // Records the element's style as the writer's current style; kinds
+    // append their own HTML.
+    virtual void WriteHtml(RefString& out);
+    virtual PageElement* Clone() const = 0;
+    virtual int IsRawTag() const { return 0; }
+    virtual int IsFloating() const { return 0; }
+    virtual int IsLineBreak() const { return 0; }
+    virtual int IsParagraphStart() const { return 0; }
+    virtual int IsText() const { return 0; }
+    virtual int IsListItem() const { return 0; }
+    virtual int IsTable() const { return 0; }
+    virtual int IsImage() const { return 0; }
+    virtual int IsAnchor() const { return 0; }
+    virtual int IsHiddenControl() const { return 0; }
+    virtual int IsBlockStart() const { return 0; }
+    virtual int IsBlockEnd() const { return 0; }
+
+    // The element's font on the surface: teletype selects the fixed family,
+    // bold and italic override the view's profile weight and style.
+    void SelectFont(DrawSurface* dc) const;
+    // Bounds inclusive; x's right bound is x + width - 1, height is the line's.
+    int HitTest(float px, float py, float lineHeight) const;
+
+    float x, y, width, height;
+    wxHtml* view;          // not owned
+    int fontSize;
+    int rawText;           // 0 or 1
+    int preformatted;      // 0 or 1
+    int family;            // font family code
+    int styleBits;
+    wxColour* colour;      // shared, not owned; compared by identity
+};
+
+// One queued background load (image, DYNSRC video or background sound); the
+// URLs an entry does not use are empty.
+class PendingLoad {
+public:
+    RefString imageURL;
+    RefString videoURL;
+    RefString soundURL;
+    float x = 0, y = 0;
+    float width = 0, height = 0;
+};

@@ -1,0 +1,29 @@
+// One laid-out line of a page, made by wxHtml::EndLine. The alignment and
+// margins are those in force when the line ended, so a repaint places the
+// elements again exactly as the first layout did.
+#pragma once
+
+#include "engine/base/PointerList.h"
+
+class PageLine {
+public:
+    PageLine() = default;
+    PageLine(const PageLine&) = delete;
+    PageLine& operator=(const PageLine&) = delete;
+    // Deletes the elements too.
+    ~PageLine();
+
+    int centerBlock = 0;
+    int alignCenter = 0;
+    int alignRight = 0;
+    int leftFloat = 0;
+    int rightFloat = 0;
+    float leftMargin = 0;
+    float rightMargin = 0;
+    float y = 0;       // top of the line
+    float height = 0;  // tallest element, 0 when all are 0
+    PointerList elements;  // PageElement*, owned
+};
+
+// Deletes every line of the list with its elements; the list ends empty.
+void DeletePageLines(PointerList& lines);

@@ -1,0 +1,373 @@
+// The HTML view: a panel that holds one document (its text, laid-out lines,
+// links, image maps, frames, form controls, load queues and history) and shows
+// it. Browser view classes derive from it and override the virtual operations.
+//
+// This header is shared: each area of the engine adds its declarations in its
+// own marked section below and nowhere else. Field names are the names every
+// part of the engine uses; keep them.
+#pragma once
+
+#include <wx/panel.h>
+#include <wx/palette.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+#include <ctime>
+#include <memory>
+
+#include "engine/base/PointerList.h"
+#include "engine/base/RefString.h"
+
+class wxColour;
+class wxMenu;
+class wxTextCtrl;
+class wxMouseEvent;
+class wxKeyEvent;
+class wxDropFilesEvent;
+class wxPaintEvent;
+class wxCommandEvent;
+class wxScrollWinEvent;
+class wxSizeEvent;
+
+class DrawSurface;
+class WxDrawSurface;
+class PageElement;
+class PageLine;
+class PendingLoad;
+class HistoryEntry;
+class CacheEntry;
+class TextStyle;
+class ImageMap;
+class MapArea;
+class LinkArea;
+class HtmlTable;
+
+class wxHtml;
+
+// Both timers are embedded in their view and only forward their ticks to it.
+// PageTimer: 100 ms, marquee step and client pull. LoaderTimer: 10 ms while
+// loads are queued, one background load per tick.
+class PageTimer : public wxTimer {
+public:
+    explicit PageTimer(wxHtml* v) : view(v) {}
+    void Notify() override;
+    wxHtml* view;
+};
+
+class LoaderTimer : public wxTimer {
+public:
+    explicit LoaderTimer(wxHtml* v) : view(v) {}
+    void Notify() override;
+    wxHtml* view;
+};
+
+// ---------------------------------------------------------------- process-wide
+// Touched only by the GUI thread.
+extern int ViewInstanceCount;
+// Index 0 is N0 (normal text), 1..6 are H1..H6.
+extern int SharedFontSizes[7];
+extern int SharedFontFamily;
+extern int SharedFontStyle;
+extern int SharedFontWeight;
+extern int MaxRequests;
+extern int ActiveRequestCount;
+extern int ViewAbortFlag;
+// A weak reference: the window belongs to a frame that may close before the
+// last view goes, and must not be deleted twice or used after that.
+extern wxWeakRef<wxTextCtrl> OutputWindow;
+// The link under the pointer at the last mouse event (the popup menu's
+// command handler reads it, and PopupView below).
+extern LinkArea* HoverLink;
+
+// Profile defaults of the shared settings.
+constexpr int kDefaultFontSizes[7] = {12, 20, 19, 17, 15, 13, 12};
+constexpr int kDefaultMaxRequests = 4;
+constexpr int kScrollUnitPixels = 50;
+
+// The colour of an HTML colour name (ignoring case); silver for any other
+// text. The colours are shared for the life of the process.
+wxColour* FindHtmlColour(const char* name);
+// One shared colour object per value red * 65536 + green * 256 + blue, so
+// that colours compare by identity; never freed.
+wxColour* SharedColour(long rgb);
+
+// Popup menu command handler: 100 copies the hovered link, 104 goes back in
+// PopupView, anything else does nothing.
+void PopupMenuCallback(wxMenu& menu, wxCommandEvent& event);
+
+// Takes the elements off the list from the front and deletes each.
+void DeleteElements(PointerList& list);
+// The same for a queue of PendingLoads.
+void DeletePendingLoads(PointerList& queue);
+
+// Tag handler signature shared by every handler of the parse: the surface the
+// parse draws on, the address of the word buffer's write position, the word
+// buffer and the tag text (between "<" and ">"). Nonzero: the tag was taken.
+using TagHandler = int (wxHtml::*)(DrawSurface* dc, char** wordPosition, char* wordBuffer, char* tagText);
+
+class wxHtml : public wxPanel {
+    wxDECLARE_ABSTRACT_CLASS(wxHtml);
+
+public:
+    wxHtml(wxWindow* parent, int x, int y, int width, int height, long style = 0);
+    ~wxHtml() override;
+
+    // ------------------------------------------------ virtual operations (slot order)
+    virtual int SaveDocument();                                                      // 1
+    virtual int Reload(int flag);                                                    // 2
+    virtual void SetCaching(int on, int persistent, const RefString& directory);     // 3
+    virtual void GetCaching(int* on, int* persistent, RefString* directory);         // 4
+    virtual void ClearCache();                                                       // 5
+    virtual int LoadURL(const RefString& url, int post, int head, int extra);        // 6
+    virtual void AddFileRoot(const RefString& url, const RefString& name);           // 7
+    virtual void ShowAbout();                                                        // 8
+    virtual void SetStatusText(const char* text, int field);                         // 9
+    virtual void OnUnknownType(const RefString& url, const RefString& localFile);    // 10
+    virtual void OnPageLoaded(const RefString& url);                                 // 11
+    virtual int AcceptURL(const RefString& url);                                     // 12
+    virtual int NextAttribute(char** cursor, RefString* name, RefString* value);     // 13
+    virtual int FetchHTTP(const RefString& host, const RefString& port, const RefString& path,
+                          RefString* localFile, int inlineLoad, int post, int head, int secure);  // 14
+    virtual int FetchFTP(const RefString& host, const RefString& port, const RefString& path,
+                         RefString* localFile, int inlineLoad);                      // 15
+    virtual void MailTo(const RefString& to, const RefString& subject, const RefString& body);  // 16
+    virtual void AddToCache(const RefString& url, const RefString& localFile, const RefString& lastModified,
+                            const RefString& expires, int errorFlag, const RefString& contentType,
+                            int head);                                               // 17
+    virtual int LookupCache(const RefString& url, RefString* localFile, RefString* lastModified,
+                            RefString* expires, int* errorFlag, RefString* contentType, int head);  // 18
+    virtual int RemoveFromCache(const RefString& url);                               // 19
+    virtual int HandleCustomTag(DrawSurface* dc, char** wordPosition, char* wordBuffer,
+                                char* tagText);                                      // 20
+    virtual wxHtml* CreateView(int x, int y, int width, int height, long style);     // 21
+
+    // ------------------------------------------------ construction, settings, fonts
+    void SetSansSerif(int sansSerif);
+    int IsSansSerif();
+    long NearestColour(long rgb);
+    // The About page text of the current program.
+    static RefString AboutPageText();
+    // The colour depth the palette rules look at; tests may pretend another.
+    int DisplayDepth() const;
+    static void SetDisplayDepthOverride(int depth);  // 0: the real display
+
+    // The view's own drawing surface, which keeps its state between calls and
+    // is drawn on outside paint events too. A test may hand the view a
+    // surface of its own (the view owns it from then).
+    DrawSurface* GetDrawSurface() { return surface.get(); }
+    void SetDrawSurface(std::unique_ptr<DrawSurface> s);
+    // The visible window's client size, in pixels.
+    void GetViewClientSize(int* width, int* height) const;
+
+    // Scrolling in units of 50 pixels: the range is unitsX by unitsY units,
+    // the view start is clamped so the last page stays full.
+    void SetScrollbars(int pixelsPerUnitX, int pixelsPerUnitY, int unitsX, int unitsY, int xPos, int yPos);
+    void GetViewStart(int* x, int* y) const;
+    void GetScrollUnits(int* x, int* y) const;
+    // A negative coordinate keeps that direction's position.
+    void Scroll(int x, int y);
+
+    // ------------------------------------------------ colours, popup menu, output window
+    int RunScript(const char* script);
+    void ShowOutputWindow();
+    void HideOutputWindow();
+    void ClearOutputWindow();
+    void AppendOutput(const char* text);
+    void AppendOutput(const RefString& text);
+
+    // ------------------------------------------------ lines, drawing and painting
+    void AddElement(PageElement* element);
+    void EndLine(DrawSurface* dc);
+    void DrawLine(DrawSurface* dc, PointerList& elements);
+    void OnPaint(wxPaintEvent& event);
+    // The repaint of the stored lines into the view's surface; OnPaint runs it
+    // and then shows the surface.
+    void PaintLines();
+    void DrawBackground();
+    // Colour of a BODY colour text: "#rrggbb" through NearestColour, else a
+    // colour name. The result is shared; nobody frees it.
+    wxColour* ColourFromText(const RefString& text);
+    void OnSize(wxSizeEvent& event);
+
+    // ------------------------------------------------ loading, navigation and history
+    int Stop();         // returns ActiveRequestCount
+    int StopLoading();  // timers, queues, child frames; returns ActiveRequestCount
+    void PushHistory();
+    // copy 0: the view takes the buffer (malloc'ed) and frees it
+    void SetPage(char* text, int copy);
+    int OpenURL(const RefString& url, int inlineLoad, RefString* localFile, int post, int head, int extra);
+    RefString ResolveURL(const RefString& url);
+    char* ReadLocalFile(const RefString& fileName);  // malloc'ed, or null
+    int LoadLocalFile(const RefString& fileName);
+    int Back();
+    void DeleteHistory();
+    void OnDropFiles(wxDropFilesEvent& event);
+    void DropFiles(int count, const char* const* paths);
+    int SaveSource(const RefString& fileName);
+    int SaveGeneratedHtml(const RefString& fileName);
+    RefString ProposedFileName();
+    // The parser and the transfers let the event loop run, so a click, a
+    // resize or a menu command can arrive while this view is in the middle of
+    // a parse or a fetch; page-replacing work then waits until it is idle.
+    int IsBusy() const;
+    // Runs the operation when the view is idle (at once when it is not busy).
+    // A later request replaces one still waiting. The view owns it.
+    void RunWhenIdle(struct DeferredOperation* operation);
+    int HasDeferredOperation() const { return deferredOperation != nullptr; }
+
+    // ------------------------------------------------ document cache
+    // Every CacheEntry of the shared table, for the index writer.
+    static void ListCacheEntries(PointerList& list);
+
+    // ------------------------------------------------ parser and word layout
+
+    // ------------------------------------------------ tags
+    // (declared early because the core calls them)
+    void ApplyFont(DrawSurface* dc);
+    void ClearStyleStack();  // frees styleStack
+
+    // ------------------------------------------------ images, loader and media
+    // (declared early because the core calls them)
+    int IsQueuedAt(const RefString& url, float x, float y);
+    int TileImage(DrawSurface* dc, const RefString& file, float x, float width, float y, float height);
+
+    // ------------------------------------------------ mouse, keys, links and image maps
+    void OnEvent(wxMouseEvent& event);
+    void OnChar(wxKeyEvent& event);
+    LinkArea* FindLinkAt(float x, float y);
+    LinkArea* FindAnchor(const char* name);
+    int SelectLineAt(float x, float y);
+
+    // ------------------------------------------------ frames, forms, tables, WSML
+    // (declared early because the core calls them)
+    void DeleteFrames();
+    void ShowFormControls(int show);
+    void DrawTable(DrawSurface* dc, HtmlTable* table, float x, float y);
+
+    // ================================================ state
+    char* documentText = nullptr;
+    RefString currentURL;
+    RefString baseURL;
+    RefString defaultTarget;
+    RefString backgroundImageFile;
+    RefString bgColorName, textColorName, linkColorName, vlinkColorName, alinkColorName;
+    RefString bgSoundURL;
+    RefString backgroundURL;
+    RefString title;
+    RefString marqueeText, marqueeBgColor, marqueeTextColor;
+    RefString refreshURL;
+    RefString postData;
+    RefString formAction, formMethod;
+    wxColour* backgroundColour = nullptr;
+    wxColour* textColour = nullptr;
+    int parseDepth = 0;
+
+    // layout and scan state
+    int layoutDone = 0;
+    int openAnchorCount = 0;
+    int scrollX = 0, scrollY = 0;
+    int clientWidth = 0, clientHeight = 0;
+    float pageWidth = 0, pageHeight = 0;
+    float currentX = 0, currentY = 0;
+    float lineHeight = 0;
+    float leftMargin = 0, rightMargin = 0;
+    float baseLeftMargin = 0, baseRightMargin = 0;
+    int leftFloat = 0, rightFloat = 0;
+    float leftFloatBottom = 0, rightFloatBottom = 0;
+    float linkHeight = 0;
+    float charWidth = 0, charHeight = 0;
+    int fontSize = 0, baseFontSize = 0;
+    int styleBits = 0;
+    int lineBreakPending = 0;
+    int centerBlock = 0, alignCenter = 0, alignRight = 0;
+    int skipText = 0;
+    int rawText = 0, preformatted = 0, noBreak = 0;
+    int inTag = 0, inEntity = 0, inComment = 0, suppressDrawing = 0, yielded = 0, lineFeedCount = 0;
+    int plainText = 0;
+    int placeControls = 0;
+    int backgroundDrawn = 0;
+    PageElement* lastElement = nullptr;
+    int headingLevel = 0;
+    int listDepth = 0;
+    int listKinds[16] = {};
+    int listCounters[16] = {};
+    int listNumberType[16] = {};
+    int quoteDepth = 0;
+    int insideMap = 0;
+    int tableDepth = 0, inTable = 0;
+    int insideWsml = 0;
+    int bgSoundLoop = 1;
+    int refreshDelay = -1;
+    time_t pageStartTime = 0;
+    float marqueeX = 0, marqueeY = 0, marqueeWidth = 0, marqueeHeight = 0, marqueeCharWidth = 0;
+    int marqueeOffset = 0, marqueeFontSize = 0, marqueeStyleBits = 0;
+
+    PointerList formControls, formValues;   // wxWindow*, form values
+    int formDepth = 0, framesetDepth = 0;
+    int isFramesetPage = 0, isWsmlProject = 0;
+    PageTimer pageTimer;
+    int recordHistory = 1;
+    int fontSizeN0 = 0, fontSizeH1 = 0, fontSizeH2 = 0, fontSizeH3 = 0, fontSizeH4 = 0, fontSizeH5 = 0,
+        fontSizeH6 = 0;
+    int fontFamily = 0, fontStyle = 0, fontWeight = 0;
+    PointerList history;                    // HistoryEntry*
+    PointerList imageMaps;                  // ImageMap*
+    PointerList linkAreas;                  // LinkArea*
+    TextStyle* styleStack = nullptr;
+    PointerList* lines = nullptr;           // PageLine*, owned
+    wxMenu* popupMenu = nullptr;            // owned
+    int editMode = 0, modified = 0;
+    PointerList lineElements;               // PageElement* of the line being laid out
+    LoaderTimer loaderTimer;
+    RefString frameName;
+    int imagesEnabled = 1, framesEnabled = 0, tablesEnabled = 1;
+    int analysisMode = 0, projectMode = 0, includeFailed = 0;
+    PointerList childFrames, discardedViews;  // wxHtml*
+    RefString nextTitle, nextText, nextBgColor, nextBackground, nextLink, nextVLink, nextALink;
+    RefString documentComment;
+    int hScrollNeeded = 0, vScrollNeeded = 0;
+    wxPalette palette;
+    PointerList mediaQueue, imageQueue;     // PendingLoad*
+
+    // ------------------------------------------------ core's own extra state
+    // Elements of lines that a later pass (printing) ended: they belong to no
+    // PageLine and are kept until the page is reset or the view goes.
+    PointerList detachedElements;
+
+    // ------------------------------------------------ state: loading, navigation and history
+    int fetchDepth = 0;      // fetches started by OpenURL that have not returned
+    int pageGeneration = 0;  // counts the SetPage calls that replaced the page
+    struct DeferredOperation* deferredOperation = nullptr;  // owned
+    int idleHandlerBound = 0;
+
+    // ------------------------------------------------ state: document cache
+
+    // ------------------------------------------------ state: parser and word layout
+
+    // ------------------------------------------------ state: tags
+
+    // ------------------------------------------------ state: images, loader and media
+
+    // ------------------------------------------------ state: mouse, keys, links and image maps
+
+    // ------------------------------------------------ state: frames, forms, tables, WSML
+
+private:
+    void ReadSharedSettings();
+    void BuildPalette();
+    void ApplyBaseFont();
+    std::unique_ptr<DrawSurface> CreateScreenSurface();
+    void UpdateScrollbars(int xPos, int yPos);
+    static int ClampScroll(int pos, int units, int page);
+    void OnScrollWin(wxScrollWinEvent& event);
+
+    std::unique_ptr<DrawSurface> surface;
+    WxDrawSurface* screenSurface = nullptr;  // the surface when it is the screen's back buffer
+    int scrollUnitsX = 0, scrollUnitsY = 0;
+    int viewStartX = 0, viewStartY = 0;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The view whose popup menu was shown last; weak, so a closed view reads null.
+extern wxWeakRef<wxHtml> PopupView;

@@ -1,0 +1,191 @@
+// Collecting elements into lines, placing and drawing lines, and repainting.
+#include <wx/dcclient.h>
+
+#include <cstdlib>
+
+#include "engine/draw/SurfaceColours.h"
+#include "engine/elements/Elements.h"
+#include "engine/layout/PageLine.h"
+#include "engine/view/wxHtml.h"
+#include "platform/DrawSurface.h"
+#include "platform/wx/WxDrawSurface.h"
+
+void wxHtml::AddElement(PageElement* element) {
+    lineElements.Append(element);
+    lastElement = element;
+}
+
+void wxHtml::EndLine(DrawSurface* dc) {
+    DrawLine(dc, lineElements);
+    // A later pass over a page already laid out (printing) keeps the screen's
+    // lines as they are; its elements wait in detachedElements, since the
+    // paragraph handler may still read lastElement.
+    if (layoutDone || (dc && dc->IsPrinter())) {
+        void* data = nullptr;
+        while (lineElements.PopFront(data)) detachedElements.Append(data);
+        return;
+    }
+    if (lineElements.IsEmpty()) return;
+    PageLine* line = new PageLine;
+    line->centerBlock = centerBlock;
+    line->alignCenter = alignCenter;
+    line->alignRight = alignRight;
+    line->leftFloat = leftFloat;
+    line->rightFloat = rightFloat;
+    line->leftMargin = leftMargin;
+    line->rightMargin = rightMargin;
+    line->y = currentY;
+    void* data = nullptr;
+    while (lineElements.PopFront(data)) {
+        PageElement* e = static_cast<PageElement*>(data);
+        if (e->height > line->height) line->height = e->height;
+        line->elements.Append(data);
+    }
+    lines->Append(line);
+}
+
+namespace {
+// Block starts and left images keep their own x on a left-aligned line.
+bool KeepsOwnX(PageElement* e) {
+    return e->IsBlockStart() || (e->IsImage() && static_cast<ImageElement*>(e)->align == kAlignLeft);
+}
+}  // namespace
+
+void wxHtml::DrawLine(DrawSurface* dc, PointerList& elements) {
+    if (elements.IsEmpty()) return;
+    wxColour* savedColour = textColour;
+    int savedSize = fontSize, savedBits = styleBits, savedFamily = fontFamily;
+
+    PageElement* first = static_cast<PageElement*>(elements.head->data);
+    bool leftAligned = !centerBlock && !alignCenter && !alignRight;
+    float start = 0, maxHeight = 0;
+    if (leftAligned && layoutDone) {
+        start = KeepsOwnX(first) ? first->x : leftMargin;
+    } else {
+        float width = 0;
+        for (PointerListNode* n = elements.head; n; n = n->next) {
+            PageElement* e = static_cast<PageElement*>(n->data);
+            width += e->width;
+            if (!e->IsImage() && e->height > maxHeight) maxHeight = e->height;
+        }
+        if (centerBlock || alignCenter) start = leftMargin + (rightMargin - leftMargin - width) * 0.5f;
+        else if (alignRight) start = rightMargin - baseLeftMargin - width;
+        else start = KeepsOwnX(first) ? first->x : leftMargin;
+    }
+    if (start < 0) start = leftMargin;
+
+    for (PointerListNode* n = elements.head; n; n = n->next) {
+        PageElement* e = static_cast<PageElement*>(n->data);
+        e->x = start;
+        if (!layoutDone && !e->IsImage()) e->y += (maxHeight - e->height) * 0.5f;
+        if (tableDepth == 0) e->Draw(dc);
+        start += e->width;
+    }
+
+    textColour = savedColour;
+    fontSize = savedSize;
+    styleBits = savedBits;
+    fontFamily = savedFamily;
+
+    if (!layoutDone && dc) {
+        dc->SetTextForeground(ToSurfaceColour(textColour));
+        ApplyFont(dc);
+    }
+}
+
+void wxHtml::OnPaint(wxPaintEvent&) {
+    wxPaintDC windowDC(this);
+    WxDrawSurface* screen = screenSurface;
+    int w = 0, h = 0;
+    GetClientSize(&w, &h);
+    if (screen && (screen->Width() != w || screen->Height() != h)) screen->Resize(w, h);
+    if (documentText && !parseDepth && !ActiveRequestCount && !analysisMode) {
+        // What the system erased under the old toolkit before a paint: the
+        // lines below redraw the rest.
+        if (screen) {
+            BrushSpec saved = screen->GetBackground();
+            screen->SetBackground(ToSurfaceColour(backgroundColour ? backgroundColour : FindHtmlColour("white")));
+            screen->Clear();
+            screen->SetBackground(saved.colour, saved.style);
+        }
+        PaintLines();
+    }
+    if (screen) screen->CopyTo(windowDC);
+}
+
+void wxHtml::PaintLines() {
+    if (!surface) return;
+    int newX = 0, newY = 0;
+    GetViewStart(&newX, &newY);
+    placeControls = (newX != scrollX || newY != scrollY) ? 1 : 0;
+    scrollX = newX;
+    scrollY = newY;
+    if (placeControls) ShowFormControls(0);
+    surface->SetScrollOrigin(scrollX, scrollY);
+    GetClientSize(&clientWidth, &clientHeight);
+    backgroundDrawn = 0;
+
+    float top = (float)(scrollY * kScrollUnitPixels);
+    for (PointerListNode* n = lines->head; n; n = n->next) {
+        PageLine* line = static_cast<PageLine*>(n->data);
+        centerBlock = line->centerBlock;
+        alignCenter = line->alignCenter;
+        alignRight = line->alignRight;
+        leftMargin = line->leftMargin;
+        rightMargin = line->rightMargin;
+        if (line->y >= top + clientHeight) break;
+        // Any part of the line in sight is enough: a line taller than the
+        // window stays visible after its top has scrolled away.
+        if (line->y + line->height >= top) {
+            fontSize = 0;
+            styleBits = 0;
+            textColour = nullptr;
+            DrawLine(surface.get(), line->elements);
+        }
+    }
+    if (!imageQueue.IsEmpty() || !mediaQueue.IsEmpty()) loaderTimer.Start(10, wxTIMER_CONTINUOUS);
+}
+
+wxColour* wxHtml::ColourFromText(const RefString& text) {
+    if (text.Text()[0] == '#') {
+        long rgb = NearestColour(strtol(text.Text() + 1, nullptr, 16));
+        return SharedColour(rgb);
+    }
+    return FindHtmlColour(text.Text());
+}
+
+void wxHtml::DrawBackground() {
+    backgroundDrawn = 1;
+    if (!surface) return;
+    DrawSurface* dc = surface.get();
+    textColour = ColourFromText(textColorName);
+    dc->SetPen(ToSurfaceColour(textColour), 1, kDrawSolid);
+    dc->SetTextForeground(ToSurfaceColour(textColour));
+    backgroundColour = ColourFromText(bgColorName);
+    SurfaceColour bg = ToSurfaceColour(backgroundColour);
+    dc->SetTextBackground(bg);
+    dc->SetBrush(bg, kDrawTransparent);
+    if (!backgroundURL.IsEmpty()) {
+        RefString localFile;
+        if (OpenURL(backgroundURL, 1, &localFile, 0, 0, 0) &&
+            TileImage(dc, localFile, 0, (float)clientWidth, (float)(scrollY * kScrollUnitPixels),
+                      (float)clientHeight)) {
+            dc->SetBackground(bg, kDrawTransparent);
+            dc->SetBackgroundMode(kDrawTransparent);
+            backgroundImageFile = localFile;
+            return;
+        }
+    }
+    dc->SetBackground(bg, kDrawSolid);
+    dc->SetBackgroundMode(kDrawTransparent);
+    dc->Clear();
+}
+
+void wxHtml::OnSize(wxSizeEvent& event) {
+    int w = 0, h = 0;
+    GetClientSize(&w, &h);
+    if (screenSurface) screenSurface->Resize(w, h);
+    UpdateScrollbars(viewStartX, viewStartY);
+    Refresh(false);
+    event.Skip();
+}
