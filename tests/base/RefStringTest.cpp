@@ -266,6 +266,13 @@ TEST(RefString, StreamReadsOneWord) {
     EXPECT_STREQ("word", w.Text());
 }
 
+TEST(RefString, StreamWordKeepsBytesAbove127) {
+    std::istringstream in("caf\xE9\xA0x next");
+    RefString w;
+    in >> w;
+    EXPECT_EQ(std::string("caf\xE9\xA0x"), Bytes(w));
+}
+
 TEST(RefString, StreamReadsLongWordWhole) {
     std::string longWord(700, 'q');
     std::istringstream in(longWord + " tail");
