@@ -25,7 +25,9 @@ int (*CacheMediaCommand)(const char* command) = nullptr;
 
 DocumentCache::DocumentCache(unsigned bucketCount) : table(bucketCount) {}
 
-DocumentCache::~DocumentCache() {
+DocumentCache::~DocumentCache() { FreeEntries(); }
+
+void DocumentCache::FreeEntries() {
     PointerList entries;
     table.CollectValues(entries);
     table.Clear();

@@ -39,6 +39,9 @@ public:
     void List(PointerList& list) const;
     // Empties the table, deleting every entry's file.
     void Clear();
+    // Empties the table and leaves every file alone (a persistent cache at
+    // the end of a run).
+    void FreeEntries();
     int Count() const { return table.entryCount; }
 
     // Files are deleted only when they lie inside this directory: an entry

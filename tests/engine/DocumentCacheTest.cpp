@@ -190,6 +190,17 @@ TEST(DocumentCache, ClearDeletesInsideFilesAndForgetsTheRest) {
     EXPECT_EQ(0, c.Lookup("http://h/in", nullptr, nullptr, nullptr, nullptr, nullptr, 0));
 }
 
+TEST(DocumentCache, FreeEntriesKeepsTheFiles) {
+    Dirs d;
+    DocumentCache c;
+    c.SetDirectory(d.cache.c_str());
+    std::string inside = d.Make(d.cache + "/in.tmp");
+    c.Add("http://h/in", inside.c_str(), "", "", 0, "", 0);
+    c.FreeEntries();
+    EXPECT_EQ(0, c.Count());
+    EXPECT_TRUE(fs::exists(inside));
+}
+
 TEST(DocumentCache, ListHandsOutTheStoredRecords) {
     DocumentCache c;
     c.Add("http://h/a", "/f", "lm", "ex", 1, "text/plain", 1);
