@@ -1,0 +1,50 @@
+#include "net/ClientSocket.h"
+
+#include "platform/SocketLayer.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+char* Copy(const char* s) {
+    size_t n = std::strlen(s) + 1;
+    char* c = static_cast<char*>(std::malloc(n));
+    if (c) std::memcpy(c, s, n);
+    return c;
+}
+}  // namespace
+
+ClientSocket::ClientSocket(int opts, char stop) : Socket(opts, stop, kClient) {}
+
+ClientSocket::~ClientSocket() {
+    std::free(host);
+    std::free(service);
+}
+
+int ClientSocket::Connect(const char* hostText, const char* serviceText) {
+    if (handle != -1) Socket::Close();
+    // A failed look-up must not turn into a connect to 255.255.255.255.
+    int p = ServiceToPort(serviceText);
+    if (p < 0) return -kWsaTYPE_NOT_FOUND;
+    uint32_t address = HostToAddress(hostText);
+    if (address == kInaddrNone) return -kWsaHOST_NOT_FOUND;
+
+    handle = SockCreate();
+    if (handle < 0) {
+        handle = -1;
+        return -1;
+    }
+    SockSetLinger(handle, true, 5);
+    SockSetKeepAlive(handle, true);
+    SockSetNoDelay(handle, true);
+    port = p;
+    if (SockConnect(handle, address, p) != 0) return -WsaGetLastError();
+    if (options & 1) SockSetNonBlocking(handle, true);
+
+    std::free(host);
+    std::free(service);
+    host = Copy(hostText);
+    service = Copy(serviceText);
+    connected = 1;
+    return handle;
+}

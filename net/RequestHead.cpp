@@ -1,0 +1,60 @@
+#include "net/RequestHead.h"
+
+#include "net/URLTransfer.h"
+
+#include <cstring>
+
+const char* const kProductVersion = "2.17";
+
+std::string ComposeRequestHead(const RequestHeadInput& in) {
+    std::string h;
+    h.reserve(512);
+    h += in.method;
+    h += ' ';
+    if (in.proxied) {
+        h += in.urlText.Text();
+    } else {
+        if (in.path.Text()[0] != '/') h += '/';
+        h += in.path.Text();
+    }
+    h += " HTTP/1.1\n";
+    h += "Host: ";
+    h += in.host.Text();
+    h += "\nConnection: keep-alive, persist\nPersist: ";
+    h += in.host.Text();
+    h += "\nKeep-Alive:\nUser-Agent: Tarpa/";
+    h += kProductVersion;
+    h += " (Windows; ";
+    h += in.userAgentEnd;
+    h += '\n';
+    if (!in.scheme.IsEmpty()) {
+        h += "Authorization: ";
+        h += in.scheme.Text();
+        h += ' ';
+        h += in.credentials.Text();
+        h += '\n';
+    }
+    if (in.sendCookies) {
+        bool first = true;
+        for (PointerListNode* n = URLTransfer::CookieList.head; n; n = n->next) {
+            const CookieEntry* c = static_cast<const CookieEntry*>(n->data);
+            if (std::strcmp(c->host.Text(), in.host.Text()) != 0) continue;
+            if (c->secure && !in.secureConnection) continue;
+            h += first ? "Cookie: " : "; ";
+            first = false;
+            h += c->name.Text();
+            h += '=';
+            h += c->value.Text();
+        }
+        if (!first) h += '\n';
+    }
+    h += "Accept: text/html, text/plain, image/gif, image/x-ms-bmp\n"
+         "Accept: image/jpeg, image/pjpeg, image/png, image/xpm, audio/x-wav, application/x-msvideo\n"
+         "Accept: application/*\n";
+    if (in.post || in.put) {
+        h += in.post ? "Content-Type: application/x-www-form-urlencoded\n" : "Content-Type: text/html\n";
+        h += "Content-Length: " + std::to_string(in.bodyLength) + "\n";
+    }
+    h += '\n';
+    return h;
+}

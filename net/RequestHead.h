@@ -1,0 +1,26 @@
+// The head of one request, as it goes on the wire.
+#pragma once
+
+#include "engine/base/RefString.h"
+
+#include <string>
+
+struct RequestHeadInput {
+    const char* method = "GET";
+    bool proxied = false;
+    RefString urlText;  // the whole URL, for the request line through a proxy
+    RefString path;     // without its leading '/' as a rule
+    RefString host;
+    const char* userAgentEnd = "WIN32)";
+    RefString scheme;  // empty: no Authorization line
+    RefString credentials;
+    bool sendCookies = true;        // the build keeps cookies at all
+    bool secureConnection = false;  // cookies marked Secure go only over TLS
+    bool post = false;
+    bool put = false;
+    int bodyLength = 0;
+};
+
+extern const char* const kProductVersion;
+
+std::string ComposeRequestHead(const RequestHeadInput& in);

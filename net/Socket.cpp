@@ -1,0 +1,191 @@
+#include "net/Socket.h"
+
+#include "platform/SocketLayer.h"
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+
+namespace {
+int liveSockets = 0;
+char localHostName[256];
+constexpr int kReadAheadSize = 65536;
+
+int ToMs(int seconds, int microseconds) {
+    if (seconds < 0) return -1;
+    long long ms = static_cast<long long>(seconds) * 1000 + (microseconds + 999) / 1000;
+    return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+}  // namespace
+
+Socket::Socket(int opts, char stop, int k) : options(opts), kind(k), stopByte(stop) {
+    if (liveSockets == 0) WsaStartup();
+    ++liveSockets;
+}
+
+Socket::~Socket() {
+    Socket::Close();
+    delete[] readAhead;
+    if (--liveSockets == 0) WsaCleanup();
+}
+
+int Socket::LiveCount() { return liveSockets; }
+
+int Socket::Close() {
+    if (handle != -1) {
+        SockShutdownBoth(handle);
+        SockClose(handle);
+        handle = -1;
+        connected = 0;
+    }
+    DiscardBuffer();
+    return 1;
+}
+
+void Socket::Adopt(int newHandle, int newPort) {
+    Close();
+    handle = newHandle;
+    port = newPort;
+    connected = 1;
+}
+
+void Socket::DiscardBuffer() { bufferStart = bufferEnd = 0; }
+
+// One recv into the read-ahead: > 0 bytes, 0 closed, or -1 with the error set.
+int Socket::Fill() {
+    if (!readAhead) readAhead = new char[kReadAheadSize];
+    int n = SockRecv(handle, readAhead, kReadAheadSize, false);
+    if (n > 0) {
+        bufferStart = 0;
+        bufferEnd = n;
+    }
+    return n;
+}
+
+int Socket::Receive(char* buffer, int length) {
+    if (length <= 0) return 0;
+    if (Buffered() == 0) {
+        for (;;) {
+            int n = length >= kReadAheadSize ? SockRecv(handle, buffer, length, false) : Fill();
+            if (n >= 0) {
+                if (n == 0 || length >= kReadAheadSize) return n;
+                break;
+            }
+            int err = WsaGetLastError();
+            if (err == kWsaEINTR) continue;
+            if (err == kWsaEWOULDBLOCK) return 0;
+            return -err;
+        }
+    }
+    int n = Buffered() < length ? Buffered() : length;
+    std::memcpy(buffer, readAhead + bufferStart, static_cast<size_t>(n));
+    bufferStart += n;
+    return n;
+}
+
+int Socket::Peek(char* buffer, int length) {
+    if (length <= 0) return 0;
+    if (Buffered() > 0) {
+        int n = Buffered() < length ? Buffered() : length;
+        std::memcpy(buffer, readAhead + bufferStart, static_cast<size_t>(n));
+        return n;
+    }
+    for (;;) {
+        int n = SockRecv(handle, buffer, length, true);
+        if (n >= 0) return n;
+        int err = WsaGetLastError();
+        if (err == kWsaEINTR) continue;
+        if (err == kWsaEWOULDBLOCK) return 0;
+        return -err;
+    }
+}
+
+int Socket::SendAll(const char* buffer, int length) {
+    int sent = 0;
+    for (;;) {
+        int n = SockSend(handle, buffer + sent, length - sent);
+        if (n >= 0) {
+            sent += n;
+            if (sent >= length) return sent;
+        } else {
+            int err = WsaGetLastError();
+            if (err != kWsaEWOULDBLOCK && err != kWsaEINTR) return -err;
+        }
+        if (WaitWritable(-1, 0) < 0) return -WsaGetLastError();
+    }
+}
+
+int Socket::ReadLine(char* buffer, int length) {
+    int stored = 0;
+    while (stored < length) {
+        if (Buffered() == 0) {
+            int n = Fill();
+            if (n == 0) return 0;
+            if (n < 0) {
+                int err = WsaGetLastError();
+                if (err == kWsaEINTR) continue;
+                if (err == kWsaEWOULDBLOCK) {
+                    if (WaitReadable(-1, 0) < 0) return -WsaGetLastError();
+                    continue;
+                }
+                return -err;
+            }
+        }
+        char c = readAhead[bufferStart++];
+        buffer[stored++] = c;
+        if (c == stopByte) break;
+    }
+    return stored;
+}
+
+int Socket::Wait(int seconds, int microseconds, int flags) {
+    if (!connected || handle == -1) return 0;
+    if ((flags & kWaitRead) && Buffered() > 0) {
+        int others = flags & ~kWaitRead;
+        int more = others ? SockWait(handle, 0, others) : 0;
+        return 1 + (more > 0 ? more : 0);
+    }
+    return SockWait(handle, ToMs(seconds, microseconds), flags);
+}
+
+int Socket::Poll(int seconds, int microseconds) { return Wait(seconds, microseconds, kWaitRead | kWaitException); }
+int Socket::WaitReadable(int seconds, int microseconds) { return Wait(seconds, microseconds, kWaitRead); }
+int Socket::WaitWritable(int seconds, int microseconds) { return Wait(seconds, microseconds, kWaitWrite); }
+int Socket::WaitException(int seconds, int microseconds) { return Wait(seconds, microseconds, kWaitException); }
+
+int Socket::WaitConnected(int seconds) {
+    int rc = WaitWritable(seconds, 0);
+    if (rc > 0) connected = 1;
+    if (rc < 0) return -1;
+    return connected;
+}
+
+int ServiceToPort(const char* text) {
+    if (!text || !*text) return -1;
+    if (std::isdigit(static_cast<unsigned char>(text[0]))) {
+        long value = 0;
+        for (const char* p = text; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
+            value = value * 10 + (*p - '0');
+            if (value > 65535) return -1;
+        }
+        return static_cast<int>(((value & 0xFF) << 8) | ((value >> 8) & 0xFF));
+    }
+    return ServiceByName(text);
+}
+
+uint32_t HostToAddress(const char* text) {
+    if (!text || !*text) return kInaddrNone;
+    if (std::isdigit(static_cast<unsigned char>(text[0]))) {
+        uint32_t a = InetAddr(text);
+        if (a != kInaddrNone) return a;
+        // Names such as "3com.example" begin with a digit too.
+    }
+    uint32_t address = kInaddrNone;
+    if (ResolveHostName(text, &address) != 0) return kInaddrNone;
+    return address;
+}
+
+const char* GetLocalHostName() {
+    if (LocalHostName(localHostName, sizeof localHostName) != 0) std::strcpy(localHostName, "localhost");
+    return localHostName;
+}

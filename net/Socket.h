@@ -1,0 +1,69 @@
+// A TCP socket that owns one handle, with sends, receives, line reads and
+// waits on that one handle. Results are byte counts, or minus the Windows
+// Sockets error code.
+#pragma once
+
+#include <cstdint>
+
+class Socket {
+public:
+    enum Kind { kClient = 0, kListening = 1, kAccepted = 2 };
+
+    Socket(int options, char stopByte, int kind);
+    virtual ~Socket();
+
+    virtual int Close();
+    virtual int Peek(char* buffer, int length);
+    virtual int Receive(char* buffer, int length);
+    virtual int SendAll(const char* buffer, int length);
+    virtual int ReadLine(char* buffer, int length);
+    virtual int Poll(int seconds, int microseconds);
+    virtual int WaitReadable(int seconds, int microseconds);
+    virtual int WaitWritable(int seconds, int microseconds);
+    virtual int WaitException(int seconds, int microseconds);
+
+    // Negative seconds wait without limit.
+    int Wait(int seconds, int microseconds, int flags);
+    int WaitConnected(int seconds);
+
+    int Options() const { return options; }
+    int GetKind() const { return kind; }
+    int IsConnected() const { return connected; }
+    int Handle() const { return handle; }
+    int Port() const { return port; }
+    char StopByte() const { return stopByte; }
+
+    static int LiveCount();
+    // Bytes already read from the kernel but not yet handed out.
+    int Buffered() const { return bufferEnd - bufferStart; }
+
+protected:
+    friend class ListenSocket;
+    // For Accept: takes over a handle that is already connected.
+    void Adopt(int newHandle, int newPort);
+
+    int options;
+    int kind;
+    int connected = 0;
+    int handle = -1;
+    int port = 0;
+    char stopByte;
+
+private:
+    int Fill();
+    void DiscardBuffer();
+
+    // Line reads one recv per byte would cost a system call per byte; the
+    // read-ahead keeps the results identical and the calls few.
+    char* readAhead = nullptr;
+    int bufferStart = 0;
+    int bufferEnd = 0;
+};
+
+// Port text (digits or a service name) to a port in network order; -1 when
+// empty, unknown or out of range.
+int ServiceToPort(const char* text);
+// Host text to an IPv4 address in network order; -1 (all bits set) when
+// empty or unknown.
+uint32_t HostToAddress(const char* text);
+const char* GetLocalHostName();

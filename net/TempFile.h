@@ -1,0 +1,9 @@
+// Temporary files for fetched documents.
+#pragma once
+
+#include "engine/base/RefString.h"
+
+// Creates a new empty file named directory + eight hexadecimal digits +
+// extension with O_EXCL|O_NOFOLLOW and mode 0600, drawing a new number on a
+// clash. Returns the open descriptor (-1 on failure) and sets *name.
+int CreateTempFile(const char* directory, const char* extension, RefString* name);
