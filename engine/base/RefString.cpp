@@ -155,6 +155,7 @@ RefString& RefString::Pad(int n, char c) {
 }
 
 RefString& RefString::StripTrailing(char c) {
+    if (!rep) return *this;  // a null handle stays null, not a new ""
     int n = Length();
     const char* t = Text();
     while (n > 0 && t[n - 1] == c) --n;
@@ -181,7 +182,7 @@ RefString& RefString::MakeLower() {
 }
 
 RefString RefString::Unquoted() const {
-    if (IsEmpty()) return RefString("");
+    if (IsEmpty()) return *this;
     char first = rep->characters[0];
     if (first != '"' && first != '\'') return *this;
     if (rep->length < 2) return RefString("");
@@ -189,6 +190,7 @@ RefString RefString::Unquoted() const {
 }
 
 RefString RefString::EscapeBlanks() const {
+    if (!rep) return RefString();
     std::string out;
     out.reserve(Length() + 8);
     const char* t = Text();
@@ -207,6 +209,7 @@ RefString RefString::EscapeBlanks() const {
 }
 
 RefString RefString::UnescapeBlanks() const {
+    if (!rep) return RefString();
     std::string out;
     out.reserve(Length());
     const char* t = Text();
@@ -228,6 +231,7 @@ RefString RefString::UnescapeBlanks() const {
 
 RefString RefString::Replace(char from, char to) const {
     RefString r;
+    if (!rep) return r;
     r.rep = MakeRep(Text(), Length());
     for (char* p = r.rep->characters; *p; ++p)
         if (*p == from) *p = to;
@@ -237,6 +241,7 @@ RefString RefString::Replace(char from, char to) const {
 RefString RefString::Replace(const char* from, const char* to) const {
     RefString r;
     if (IsEmpty() || !from || !to || !*from) {
+        if (!rep) return r;
         r.rep = MakeRep(Text(), Length());
         return r;
     }

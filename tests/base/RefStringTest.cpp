@@ -34,6 +34,18 @@ TEST(RefString, NullAndEmptyRepresentationCompareUnequal) {
     EXPECT_TRUE(empty == "");
 }
 
+TEST(RefString, NullHandleStaysNullThroughCopyingOperations) {
+    RefString n;
+    EXPECT_TRUE(n.Unquoted().IsNull());
+    EXPECT_TRUE(n.EscapeBlanks().IsNull());
+    EXPECT_TRUE(n.UnescapeBlanks().IsNull());
+    EXPECT_TRUE(n.Replace('a', 'b').IsNull());
+    EXPECT_TRUE(n.Replace("a", "b").IsNull());
+    EXPECT_TRUE(n.StripTrailing('/').IsNull());
+    EXPECT_TRUE(n.MakeUpper().IsNull());
+    EXPECT_TRUE(n == RefString());
+}
+
 TEST(RefString, CharacterZeroHasLengthOne) {
     RefString s('\0');
     EXPECT_EQ(1, s.Length());
