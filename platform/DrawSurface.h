@@ -116,7 +116,7 @@ public:
     virtual void GetTextExtent(const char* text, int length, float* width, float* height,
                                float* descent = nullptr) = 0;
 
-    // ---- drawing, page coordinates (truncated to whole pixels on devices)
+    // ---- drawing, page coordinates (rounded down to whole pixels on devices)
     virtual void DrawText(const char* text, int length, float x, float y) = 0;
     virtual void DrawLine(float x1, float y1, float x2, float y2) = 0;
     virtual void DrawRectangle(float x, float y, float width, float height) = 0;

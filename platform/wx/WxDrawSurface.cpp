@@ -1,0 +1,411 @@
+#include "platform/wx/WxDrawSurface.h"
+
+#include <wx/brush.h>
+#include <wx/dc.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+#include <wx/pen.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/wx/FontMapping.h"
+#include "platform/wx/Latin1.h"
+
+namespace {
+
+int Px(float v) { return (int)std::floor(v); }
+
+wxColour ToWx(SurfaceColour c) { return wxColour(c.red, c.green, c.blue); }
+
+constexpr size_t kMaxCachedTexts = 40000;
+
+bool HasBreakingCharacter(const char* text, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        char c = text[i];
+        if (c == '\t' || c == '\n' || c == '\r' || c == '\0') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Widths known for one font on one kind of device.
+struct FontMetrics {
+    WxDCSurface::MeasureRule rule = WxDCSurface::MeasureRule::WholeText;
+    int height = 0, descent = 0;
+    int spaceWidth = 0;
+    int charWidth[256];
+    std::unordered_map<std::string, int> texts;  // words, or whole texts
+
+    FontMetrics() {
+        for (int& w : charWidth) w = -1;
+    }
+};
+
+class TextMeasureCache {
+public:
+    FontMetrics& For(const wxFont* font, bool* created) {
+        auto it = fonts_.find(font);
+        *created = it == fonts_.end();
+        if (*created) it = fonts_.emplace(font, std::make_unique<FontMetrics>()).first;
+        return *it->second;
+    }
+    long toolkitMeasures = 0;
+
+private:
+    std::unordered_map<const wxFont*, std::unique_ptr<FontMetrics>> fonts_;
+};
+
+namespace {
+TextMeasureCache& ScreenCache() {
+    static TextMeasureCache cache;
+    return cache;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- WxDCSurface
+
+WxDCSurface::WxDCSurface(wxDC* dc, bool printer) : dc_(dc), printer_(printer) {
+    if (printer) {
+        ownCache_ = std::make_unique<TextMeasureCache>();
+        cache_ = ownCache_.get();
+    } else {
+        cache_ = &ScreenCache();
+    }
+    if (dc_) ApplyAll();
+}
+
+WxDCSurface::~WxDCSurface() = default;
+
+void WxDCSurface::SetDC(wxDC* dc) {
+    dc_ = dc;
+    if (dc_) ApplyAll();
+}
+
+void WxDCSurface::ApplyAll() {
+    penValid_ = brushValid_ = false;
+    ApplyFont();
+    ApplyTextColours();
+    ApplyPen();
+    ApplyBrush();
+    ApplyOrigin();
+}
+
+void WxDCSurface::ApplyFont() {
+    metrics_ = nullptr;
+    if (dc_) dc_->SetFont(FindOrCreateFont(GetFont()));
+}
+
+void WxDCSurface::ApplyTextColours() {
+    if (!dc_) return;
+    dc_->SetTextForeground(ToWx(GetTextForeground()));
+    dc_->SetTextBackground(ToWx(GetTextBackground()));
+    dc_->SetBackgroundMode(GetBackgroundMode() == kDrawSolid ? wxBRUSHSTYLE_SOLID : wxBRUSHSTYLE_TRANSPARENT);
+}
+
+void WxDCSurface::ApplyPen() {
+    if (!dc_ || (penValid_ && appliedPen_ == GetPen())) return;
+    const PenSpec& p = GetPen();
+    // A width computed from a small box can come out negative.
+    int width = p.width < 0 ? 0 : p.width;
+    wxPen* pen = wxThePenList->FindOrCreatePen(ToWx(p.colour), width,
+                                               p.style == kDrawTransparent ? wxPENSTYLE_TRANSPARENT : wxPENSTYLE_SOLID);
+    dc_->SetPen(*pen);
+    appliedPen_ = p;
+    penValid_ = true;
+}
+
+void WxDCSurface::ApplyBrush() {
+    if (!dc_ || (brushValid_ && appliedBrush_ == GetBrush())) return;
+    const BrushSpec& b = GetBrush();
+    wxBrush* brush = wxTheBrushList->FindOrCreateBrush(
+        ToWx(b.colour), b.style == kDrawTransparent ? wxBRUSHSTYLE_TRANSPARENT : wxBRUSHSTYLE_SOLID);
+    dc_->SetBrush(*brush);
+    appliedBrush_ = b;
+    brushValid_ = true;
+}
+
+void WxDCSurface::ApplyOrigin() {
+    if (dc_) dc_->SetDeviceOrigin(-(wxCoord)OriginX(), -(wxCoord)OriginY());
+}
+
+void WxDCSurface::ToolkitTextExtent(const char* text, int length, int* width, int* height, int* descent) {
+    wxCoord w = 0, h = 0, d = 0;
+    if (dc_) dc_->GetTextExtent(Latin1ToWx(text, length), &w, &h, &d);
+    ++cache_->toolkitMeasures;
+    if (width) *width = w;
+    if (height) *height = h;
+    if (descent) *descent = d;
+}
+
+long WxDCSurface::ToolkitMeasureCount() const { return cache_->toolkitMeasures; }
+
+namespace {
+
+// Texts whose joined width must equal the sum of their parts for a rule to be
+// trusted: kerning and ligature pairs, and every printable character next to
+// blanks.
+const char kCharacterProbe[] = "AVATo WaLTYoffiflfj.,;:'\"rnm -=>www!=/\\|ij";
+
+std::string WordProbe() {
+    std::string s = "AV To. Wa, LT Yo; ff fi 'A' \"T\" (V) [W] f r L P F 7 1";
+    for (int c = 33; c < 127; ++c) {
+        s += ' ';
+        s += (char)c;
+    }
+    for (int c = 0xA1; c <= 0xFF; ++c) {
+        s += ' ';
+        s += (char)c;
+    }
+    s += ' ';
+    return s;
+}
+
+}  // namespace
+
+WxDCSurface::MeasureRule WxDCSurface::RuleForCurrentFont() {
+    if (metrics_) return metrics_->rule;
+    bool created = false;
+    FontMetrics& m = cache_->For(&FindOrCreateFont(GetFont()), &created);
+    metrics_ = &m;
+    if (!created) return m.rule;
+    ToolkitTextExtent("X", 1, nullptr, &m.height, &m.descent);
+    ToolkitTextExtent(" ", 1, &m.spaceWidth, nullptr, nullptr);
+    auto charWidth = [&](unsigned char c) {
+        if (m.charWidth[c] < 0) {
+            char ch = (char)c;
+            ToolkitTextExtent(&ch, 1, &m.charWidth[c], nullptr, nullptr);
+        }
+        return m.charWidth[c];
+    };
+    int joined = 0;
+    ToolkitTextExtent(kCharacterProbe, -1, &joined, nullptr, nullptr);
+    int sum = 0;
+    for (const char* p = kCharacterProbe; *p; ++p) sum += charWidth((unsigned char)*p);
+    if (sum == joined) {
+        m.rule = MeasureRule::Characters;
+        return m.rule;
+    }
+    std::string probe = WordProbe();
+    ToolkitTextExtent(probe.data(), (int)probe.size(), &joined, nullptr, nullptr);
+    sum = 0;
+    size_t i = 0;
+    while (i < probe.size()) {
+        if (probe[i] == ' ') {
+            sum += m.spaceWidth;
+            ++i;
+            continue;
+        }
+        size_t end = probe.find(' ', i);
+        if (end == std::string::npos) end = probe.size();
+        int w = 0;
+        ToolkitTextExtent(probe.data() + i, (int)(end - i), &w, nullptr, nullptr);
+        m.texts.emplace(probe.substr(i, end - i), w);
+        sum += w;
+        i = end;
+    }
+    m.rule = sum == joined ? MeasureRule::Words : MeasureRule::WholeText;
+    if (m.rule == MeasureRule::WholeText) m.texts.clear();
+    return m.rule;
+}
+
+void WxDCSurface::GetTextExtent(const char* text, int length, float* width, float* height, float* descent) {
+    size_t n = 0;
+    if (text) n = length < 0 ? std::strlen(text) : (size_t)length;
+    if (!dc_) {
+        if (width) *width = 0;
+        if (height) *height = 0;
+        if (descent) *descent = 0;
+        return;
+    }
+    MeasureRule rule = RuleForCurrentFont();
+    FontMetrics& m = *metrics_;
+    // Tabs jump to tab stops and line ends start new lines: no sum holds.
+    if (rule != MeasureRule::WholeText && HasBreakingCharacter(text, n)) rule = MeasureRule::WholeText;
+
+    int w = 0, h = m.height, d = m.descent;
+    if (rule == MeasureRule::Characters) {
+        for (size_t i = 0; i < n; ++i) {
+            unsigned char c = (unsigned char)text[i];
+            if (m.charWidth[c] < 0) {
+                char ch = (char)c;
+                ToolkitTextExtent(&ch, 1, &m.charWidth[c], nullptr, nullptr);
+            }
+            w += m.charWidth[c];
+        }
+    } else if (rule == MeasureRule::Words) {
+        std::string word;
+        size_t i = 0;
+        while (i < n) {
+            if (text[i] == ' ') {
+                w += m.spaceWidth;
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            while (end < n && text[end] != ' ') ++end;
+            word.assign(text + i, end - i);
+            auto it = m.texts.find(word);
+            if (it == m.texts.end()) {
+                int ww = 0;
+                ToolkitTextExtent(word.data(), (int)word.size(), &ww, nullptr, nullptr);
+                if (m.texts.size() >= kMaxCachedTexts) m.texts.clear();
+                it = m.texts.emplace(word, ww).first;
+            }
+            w += it->second;
+            i = end;
+        }
+    } else if (n > 0) {
+        std::string whole(text, n);
+        auto it = m.texts.find(whole);
+        if (it != m.texts.end()) {
+            w = it->second;
+        } else {
+            ToolkitTextExtent(text, (int)n, &w, &h, &d);
+            if (h == m.height && d == m.descent) {
+                if (m.texts.size() >= kMaxCachedTexts) m.texts.clear();
+                m.texts.emplace(std::move(whole), w);
+            }
+        }
+    }
+    if (width) *width = (float)w;
+    if (height) *height = (float)h;
+    if (descent) *descent = (float)d;
+}
+
+void WxDCSurface::DrawText(const char* text, int length, float x, float y) {
+    if (!dc_ || !text) return;
+    dc_->DrawText(Latin1ToWx(text, length), Px(x), Px(y));
+}
+
+void WxDCSurface::DrawLine(float x1, float y1, float x2, float y2) {
+    if (dc_) dc_->DrawLine(Px(x1), Px(y1), Px(x2), Px(y2));
+}
+
+void WxDCSurface::DrawRectangle(float x, float y, float width, float height) {
+    if (dc_) dc_->DrawRectangle(Px(x), Px(y), Px(width), Px(height));
+}
+
+void WxDCSurface::DrawEllipse(float x, float y, float width, float height) {
+    if (dc_) dc_->DrawEllipse(Px(x), Px(y), Px(width), Px(height));
+}
+
+void WxDCSurface::DrawPolygon(int count, const SurfacePoint* points, float xOffset, float yOffset) {
+    if (!dc_ || !points || count < 2) return;
+    std::vector<wxPoint> pts;
+    pts.reserve((size_t)count);
+    for (int i = 0; i < count; ++i) pts.emplace_back(Px(points[i].x + xOffset), Px(points[i].y + yOffset));
+    dc_->DrawPolygon(count, pts.data());
+}
+
+void WxDCSurface::DrawPoint(float x, float y) {
+    if (dc_) dc_->DrawPoint(Px(x), Px(y));
+}
+
+void WxDCSurface::Clear() {
+    if (!dc_ || printer_) return;
+    // Fill what the device shows, whatever the scroll origin, without
+    // disturbing the pen and brush the page code set.
+    wxSize size = dc_->GetSize();
+    wxCoord x0 = dc_->DeviceToLogicalX(0), y0 = dc_->DeviceToLogicalY(0);
+    dc_->SetPen(*wxTRANSPARENT_PEN);
+    dc_->SetBrush(*wxTheBrushList->FindOrCreateBrush(ToWx(GetBackground().colour), wxBRUSHSTYLE_SOLID));
+    dc_->DrawRectangle(x0, y0, size.x + 1, size.y + 1);
+    penValid_ = brushValid_ = false;
+    ApplyPen();
+    ApplyBrush();
+}
+
+void WxDCSurface::SetClippingRect(float x, float y, float width, float height) {
+    if (!dc_) return;
+    dc_->DestroyClippingRegion();
+    dc_->SetClippingRegion(Px(x), Px(y), Px(width) < 0 ? 0 : Px(width), Px(height) < 0 ? 0 : Px(height));
+}
+
+void WxDCSurface::ResetClipping() {
+    if (dc_) dc_->DestroyClippingRegion();
+}
+
+int WxDCSurface::ColourDepth() const {
+    int depth = dc_ ? dc_->GetDepth() : 0;
+    return depth > 0 ? depth : 24;
+}
+
+void WxDCSurface::GetPageSize(int* width, int* height) const {
+    wxSize size = dc_ ? dc_->GetSize() : wxSize(0, 0);
+    if (width) *width = size.x;
+    if (height) *height = size.y;
+}
+
+void WxDCSurface::StartPage() {
+    if (dc_ && printer_) dc_->StartPage();
+}
+
+void WxDCSurface::EndPage() {
+    if (dc_ && printer_) dc_->EndPage();
+}
+
+// ---------------------------------------------------------------- WxDrawSurface
+
+WxDrawSurface::WxDrawSurface(int width, int height)
+    : WxDCSurface(nullptr), width_(width < 1 ? 1 : width), height_(height < 1 ? 1 : height), bitmap_(width_, height_) {
+    memory_.SelectObject(bitmap_);
+    memory_.SetBackground(*wxWHITE_BRUSH);
+    memory_.Clear();
+    SetDC(&memory_);
+}
+
+WxDrawSurface::~WxDrawSurface() {
+    dc_ = nullptr;
+    memory_.SelectObject(wxNullBitmap);
+}
+
+void WxDrawSurface::Resize(int width, int height) {
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
+    if (width == width_ && height == height_) return;
+    memory_.SelectObject(wxNullBitmap);
+    wxBitmap fresh(width, height);
+    {
+        wxMemoryDC m(fresh);
+        m.SetBackground(*wxTheBrushList->FindOrCreateBrush(ToWx(GetBackground().colour), wxBRUSHSTYLE_SOLID));
+        m.Clear();
+        m.DrawBitmap(bitmap_, 0, 0);
+    }
+    bitmap_ = fresh;
+    width_ = width;
+    height_ = height;
+    memory_.SelectObject(bitmap_);
+    ApplyAll();
+}
+
+void WxDrawSurface::CopyTo(wxDC& target) const { CopyTo(target, 0, 0, width_, height_); }
+
+void WxDrawSurface::CopyTo(wxDC& target, int x, int y, int width, int height) const {
+    wxMemoryDC& source = const_cast<wxMemoryDC&>(memory_);
+    target.Blit(x, y, width, height, &source, source.DeviceToLogicalX(x), source.DeviceToLogicalY(y));
+}
+
+int WxDrawSurface::ColourDepth() const { return wxDisplayDepth(); }
+
+void WxDrawSurface::GetPageSize(int* width, int* height) const {
+    if (width) *width = width_;
+    if (height) *height = height_;
+}
+
+bool WxDrawSurface::ReadPixel(int deviceX, int deviceY, unsigned char* red, unsigned char* green, unsigned char* blue) {
+    if (deviceX < 0 || deviceY < 0 || deviceX >= width_ || deviceY >= height_) return false;
+    memory_.SelectObject(wxNullBitmap);
+    wxImage image = bitmap_.ConvertToImage();
+    memory_.SelectObject(bitmap_);
+    ApplyAll();
+    if (!image.IsOk()) return false;
+    if (red) *red = image.GetRed(deviceX, deviceY);
+    if (green) *green = image.GetGreen(deviceX, deviceY);
+    if (blue) *blue = image.GetBlue(deviceX, deviceY);
+    return true;
+}
