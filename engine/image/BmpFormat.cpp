@@ -1,0 +1,237 @@
+#include "engine/image/BmpFormat.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+std::uint32_t Le32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+void PutLe32(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+bool ReadExactly(std::FILE* f, void* buffer, std::size_t n) { return std::fread(buffer, 1, n, f) == n; }
+}  // namespace
+
+Dib ReadDibHeader(std::FILE* file, bool* topDown) {
+    if (topDown) *topDown = false;
+    long start = std::ftell(file);
+    if (start < 0) return nullptr;
+    std::uint8_t fileHeader[14];
+    std::uint32_t bitsOffset = 0;
+    if (ReadExactly(file, fileHeader, 14) && fileHeader[0] == 0x42 && fileHeader[1] == 0x4D) {
+        bitsOffset = Le32(fileHeader + 10);
+    } else if (std::fseek(file, start, SEEK_SET) != 0) {
+        return nullptr;
+    }
+
+    std::uint8_t raw[40] = {};
+    if (!ReadExactly(file, raw, 4)) return nullptr;
+    std::uint32_t headerSize = Le32(raw);
+    DibInfoHeader h;
+    bool core = false;
+    std::uint8_t masks[12] = {};
+    bool haveMasks = false;
+    if (headerSize == 12) {
+        core = true;
+        if (!ReadExactly(file, raw + 4, 8)) return nullptr;
+        h.width = Le16(raw + 4);
+        h.height = Le16(raw + 6);
+        h.planes = Le16(raw + 8);
+        h.bitCount = Le16(raw + 10);
+    } else if (headerSize >= 40 && headerSize <= 4096) {
+        if (!ReadExactly(file, raw + 4, 36)) return nullptr;
+        std::memcpy(&h, raw, 40);
+        // Later header versions carry the masks right after the first 40
+        // bytes; the rest of them is skipped to the header's own size.
+        std::uint32_t extra = headerSize - 40;
+        if (extra >= 12) {
+            if (!ReadExactly(file, masks, 12)) return nullptr;
+            haveMasks = true;
+            extra -= 12;
+        }
+        if (extra && std::fseek(file, extra, SEEK_CUR) != 0) return nullptr;
+    } else {
+        return nullptr;
+    }
+    h.size = 40;
+
+    int bits = h.bitCount;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return nullptr;
+    if (h.compression == kDibBitfields) {
+        if (bits != 16 && bits != 32) return nullptr;
+        if (!haveMasks) {
+            if (!ReadExactly(file, masks, 12)) return nullptr;
+        }
+    } else if (h.compression != kDibRgb) {
+        return nullptr;  // run-length files are not drawn here
+    }
+    std::int64_t height = h.height;
+    if (height < 0) {
+        height = -height;
+        if (topDown) *topDown = true;
+    }
+    if (!DibSizeAcceptable(h.width, height)) return nullptr;
+    h.height = static_cast<std::int32_t>(height);
+    h.sizeImage = static_cast<std::uint32_t>(DibRowBytes(h.width, bits) * height);
+
+    std::uint32_t fileColours = h.clrUsed;
+    if (bits <= 8) {
+        if (fileColours > (1u << bits)) return nullptr;
+        if (fileColours == 0) fileColours = 1u << bits;
+        h.clrUsed = fileColours;
+    } else {
+        // True-colour files may carry an optional table; nothing reads it.
+        if (fileColours > 256) return nullptr;
+        h.clrUsed = 0;
+    }
+    if (h.clrImportant > h.clrUsed) h.clrImportant = 0;
+
+    std::size_t tableBytes = static_cast<std::size_t>(h.clrUsed) * 4;
+    std::size_t maskBytes = h.compression == kDibBitfields ? 12 : 0;
+    Dib block = DibAllocate(40 + tableBytes + maskBytes);
+    if (!block) return nullptr;
+    DibPutHeader(block, h);
+    std::uint8_t* table = block + 40;
+    if (bits <= 8) {
+        if (core) {
+            std::vector<std::uint8_t> triples(static_cast<std::size_t>(h.clrUsed) * 3);
+            if (!ReadExactly(file, triples.data(), triples.size())) {
+                DibFree(block);
+                return nullptr;
+            }
+            for (std::uint32_t i = 0; i < h.clrUsed; ++i) {
+                table[i * 4] = triples[i * 3];
+                table[i * 4 + 1] = triples[i * 3 + 1];
+                table[i * 4 + 2] = triples[i * 3 + 2];
+                table[i * 4 + 3] = 0;
+            }
+        } else if (!ReadExactly(file, table, tableBytes)) {
+            DibFree(block);
+            return nullptr;
+        }
+    }
+    if (maskBytes) std::memcpy(table + tableBytes, masks, 12);
+    if (bitsOffset != 0 && std::fseek(file, start + static_cast<long>(bitsOffset), SEEK_SET) != 0) {
+        DibFree(block);
+        return nullptr;
+    }
+    return block;
+}
+
+Dib ReadBmpStream(std::FILE* file) {
+    bool topDown = false;
+    Dib block = ReadDibHeader(file, &topDown);
+    if (!block) return nullptr;
+    DibInfoHeader h = DibGetHeader(block);
+    std::size_t offset = DibPixelOffset(h);
+    Dib grown = DibResize(block, offset + h.sizeImage);
+    if (!grown) {
+        DibFree(block);
+        return nullptr;
+    }
+    block = grown;
+    if (!ReadExactly(file, block + offset, h.sizeImage)) {
+        DibFree(block);
+        return nullptr;
+    }
+    if (topDown) {
+        std::size_t rowBytes = static_cast<std::size_t>(DibRowBytes(h.width, h.bitCount));
+        std::vector<std::uint8_t> swap(rowBytes);
+        std::uint8_t* rows = block + offset;
+        for (std::int64_t top = 0, bottom = h.height - 1; top < bottom; ++top, --bottom) {
+            std::memcpy(swap.data(), rows + top * rowBytes, rowBytes);
+            std::memcpy(rows + top * rowBytes, rows + bottom * rowBytes, rowBytes);
+            std::memcpy(rows + bottom * rowBytes, swap.data(), rowBytes);
+        }
+    }
+    return block;
+}
+
+Dib ReadBmp(const char* name) {
+    std::FILE* file = name ? std::fopen(name, "rb") : nullptr;
+    // No bitmap resources exist here, so a missing file has no fallback.
+    if (!file) return nullptr;
+    Dib block = ReadBmpStream(file);
+    std::fclose(file);
+    return block;
+}
+
+DibPalette* CreateDibPalette(const std::uint8_t* dib, int /*flags*/) {
+    if (!dib) return nullptr;
+    DibInfoHeader h = DibGetHeader(dib);
+    std::uint32_t count = h.clrUsed & 0xFFFF;
+    if (count == 0) return nullptr;
+    if (count > 256) count = 256;
+    const std::uint8_t* table = dib + h.size;
+    std::vector<DibRgb> entries(count);
+    for (std::uint32_t i = 0; i < count; ++i) entries[i] = DibRgb{table[i * 4 + 2], table[i * 4 + 1], table[i * 4]};
+    return new DibPalette(std::move(entries));
+}
+
+int WriteBmp(const char* name, const std::uint8_t* dib) {
+    if (!name || !dib) return 0;
+    std::FILE* file = std::fopen(name, "wb");
+    if (!file) return 0;
+    DibInfoHeader h = DibGetHeader(dib);
+    std::size_t body = DibTotalBytes(h);
+    std::uint8_t fileHeader[14] = {0x42, 0x4D};
+    PutLe32(fileHeader + 2, static_cast<std::uint32_t>(14 + body));
+    PutLe32(fileHeader + 10, static_cast<std::uint32_t>(14 + DibPixelOffset(h)));
+    bool ok = std::fwrite(fileHeader, 1, 14, file) == 14;
+    ok = std::fwrite(dib, 1, body, file) == body && ok;
+    ok = std::fclose(file) == 0 && ok;
+    return ok ? 1 : 0;
+}
+
+int BmpFormat::TakeDib(Dib block) {
+    FreeContents();
+    DibInfoHeader h = DibGetHeader(block);
+    dib = block;
+    width = h.width;
+    height = h.height;
+    bitsPerPixel = h.bitCount;
+    pixels = dib + DibPixelOffset(h);
+    stride = static_cast<int>(DibRowBytes(width, bitsPerPixel));
+    colourType = 0;
+    DibPalette* map = bitsPerPixel <= 8 ? CreateDibPalette(dib, 0) : nullptr;
+    if (!map) return 1;
+    palette = map;
+    DibSetUsage(dib, palette, DibUsage::PaletteIndices);
+    colourType = kColourTypePalette | kColourTypeColour;
+    return 1;
+}
+
+int BmpFormat::ReadFrom(std::FILE* file) {
+    Dib block = ReadBmpStream(file);
+    if (!block) return 0;
+    return TakeDib(block);
+}
+
+int BmpFormat::Read(const char* name) {
+    StoreName(name);
+    Dib block = ReadBmp(fileName.c_str());
+    if (!block) return 0;
+    return TakeDib(block);
+}
+
+int BmpFormat::Write(const char* name) {
+    StoreName(name);
+    if (!dib) return 0;
+    // The image keeps palette indices in its table; the file gets the colours,
+    // written from a copy so that the image still draws afterwards.
+    DibInfoHeader h = DibGetHeader(dib);
+    std::size_t bytes = DibTotalBytes(h);
+    Dib copy = DibAllocate(bytes);
+    if (!copy) return 0;
+    std::memcpy(copy, dib, bytes);
+    if (palette) DibSetUsage(copy, palette, DibUsage::RgbColours);
+    int result = WriteBmp(fileName.c_str(), copy);
+    DibFree(copy);
+    return result;
+}

@@ -1,0 +1,23 @@
+// GIF87a and GIF89a reading with an LZW decoder of our own; only the first
+// image of a file is decoded. GIF files are never written.
+#pragma once
+#include <cstdio>
+
+#include "engine/image/Image.h"
+
+class GifFormat : public ImageFormat {
+public:
+    int Read(const char* name) override;
+    int Write(const char* name) override;
+    // Reads from an open stream positioned at the file's start.
+    int ReadFrom(std::FILE* file);
+    // Codes above the next free one met while decoding (decoded as the
+    // standard's special case).
+    int BadCodeCount() const { return badCodes_; }
+    // Result of the last LZW decode: 0 done, -20 bad code size, -10 no memory.
+    int DecodeResult() const { return decodeResult_; }
+
+private:
+    int badCodes_ = 0;
+    int decodeResult_ = 0;
+};

@@ -1,0 +1,125 @@
+// Pixel images held as packed device-independent bitmaps, the format
+// handler base and the registry that picks a handler by file type.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Dib.h"
+
+class ImageBase {
+public:
+    virtual ~ImageBase() = default;
+    virtual void Create(int width, int height, int bitsPerPixel, int colourType) = 0;
+    virtual int GetIndex(int x, int y) = 0;
+    virtual int SetIndex(int x, int y, int index) = 0;
+    virtual int SetRGB(int x, int y, int red, int green, int blue) = 0;
+};
+
+// Colour-type bits.
+constexpr int kColourTypePalette = 1;
+constexpr int kColourTypeColour = 2;
+
+class DibImage : public ImageBase {
+public:
+    DibImage() = default;
+    ~DibImage() override;
+    DibImage(const DibImage&) = delete;
+    DibImage& operator=(const DibImage&) = delete;
+
+    void Create(int width, int height, int bitsPerPixel, int colourType) override;
+    int GetIndex(int x, int y) override;
+    int SetIndex(int x, int y, int index) override;
+    int SetRGB(int x, int y, int red, int green, int blue) override;
+    int GetRGB(int x, int y, int* red, int* green, int* blue);
+
+    // Takes ownership of the map.
+    int SetColourMap(DibPalette* map);
+    int SetPalette(int count, const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue);
+    int SetPaletteRGB(int count, const std::uint8_t* triples);
+    int SetGreyPalette(int count);
+
+    int Draw(DibSurface* surface, int x, int y, int width = -1, int height = -1, int srcX = 0, int srcY = 0);
+    int StretchDraw(DibSurface* surface, int x, int y, int width, int height, int srcX = 0, int srcY = 0,
+                    int srcWidth = -1, int srcHeight = -1);
+
+    std::uint8_t* Pixels() const { return pixels; }
+    int Width() const { return width; }
+    int Height() const { return height; }
+    int BitsPerPixel() const { return bitsPerPixel; }
+    int ColourType() const { return colourType; }
+    int Stride() const { return stride; }
+    Dib GetDib() const { return dib; }
+    int TransparentIndex() const { return transparentIndex; }
+    void SetTransparentIndex(int index) { transparentIndex = index; Invalidate(); }
+    DibPalette* GetPalette() const { return palette; }
+    // Row y counted from the first row in memory (the picture's bottom row).
+    std::uint8_t* Row(int y) const;
+    // Marks the converted bitmap stale after pixels were written directly.
+    void Invalidate() { rendering.reset(); }
+
+    // Moves every field of other into this image; other is left empty.
+    void TakeOver(DibImage& other);
+
+protected:
+    void FreeContents();
+
+    std::uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    int colourType = 0;
+    int stride = 0;
+    Dib dib = nullptr;
+    int transparentIndex = -1;
+    DibPalette* palette = nullptr;
+    std::unique_ptr<DibRendering> rendering;
+};
+
+class ImageFormat : public DibImage {
+public:
+    ImageFormat() = default;
+    // A null name means the name already stored.
+    virtual int Read(const char* name) = 0;
+    virtual int Write(const char* name) = 0;
+    const std::string& FileName() const { return fileName; }
+    void SetFileName(const std::string& name) { fileName = name; }
+
+protected:
+    void StoreName(const char* name) {
+        if (name) fileName = name;
+    }
+    std::string fileName;
+    friend class Image;
+};
+
+class Image : public DibImage {
+public:
+    Image() = default;
+    Image(const std::string& fileName, int typeCode);
+    int Load(const std::string& fileName, int typeCode);
+    int Save(const std::string& fileName, int typeCode);
+    const std::string& FileName() const { return fileName; }
+
+private:
+    std::string fileName;
+};
+
+// Type codes of the table.
+constexpr int kImageTypeBmp = 0;
+constexpr int kImageTypeJpeg = 1;
+constexpr int kImageTypeGif = 2;
+constexpr int kImageTypeXpm = 3;
+constexpr int kImageTypePng = 4;
+
+// Text after the last '.'; false (no extension) when there is none.
+bool FileExtension(const std::string& name, std::string* extension);
+int ImageTypeOf(const std::string& extension);
+int ImageTypeOfName(const std::string& fileName);
+// nullptr when the type has no handler in this program.
+ImageFormat* CreateImageFormat(const std::string& fileName, int typeCode);
+
+// The PNG and JPEG handlers live in their own libraries, which only the
+// 32-bit programs link; they announce themselves through this hook.
+using ImageFormatFactory = ImageFormat* (*)();
+void RegisterImageFormatFactory(int typeCode, ImageFormatFactory factory);

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/image/BmpFormat.h"
+#include "tests/image/ImageFixtures.h"
+#include "tests/support/TestSupport.h"
+
+using fixtures::BmpSpec;
+using fixtures::Bytes;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+Rgb Pixel(BmpFormat& f, int x, int pictureRow) {
+    Rgb c{-1, -1, -1};
+    f.GetRGB(x, f.Height() - 1 - pictureRow, &c.r, &c.g, &c.b);
+    return c;
+}
+
+std::string Write(const Bytes& bytes, const char* name = "t.bmp") {
+    static std::string dir = testsupport::MakeTempDir("bmp");
+    std::string path = dir + "/" + name;
+    testsupport::WriteFile(path, fixtures::ToString(bytes));
+    return path;
+}
+
+int ReadBytes(BmpFormat& f, const Bytes& bytes) { return f.Read(Write(bytes).c_str()); }
+
+TEST(BmpFormat, DepthsAndHeaders) {
+    // 2x2 pictures: top row red, blue; bottom row green, white.
+    const std::uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF, white = 0xFFFFFF;
+    struct Case {
+        const char* what;
+        BmpSpec spec;
+    };
+    std::vector<Case> cases;
+    {
+        BmpSpec s;  // 8 bits, info header, rows bottom-up
+        s.width = 2;
+        s.height = 2;
+        s.bits = 8;
+        s.coloursUsed = 4;
+        s.table = {red, green, blue, white};
+        s.rows = {1, 3, 0, 0, 0, 2, 0, 0};
+        cases.push_back({"8-bit info", s});
+        s.headerSize = 12;
+        s.coloursUsed = 0;
+        s.table.resize(256, 0);
+        cases.push_back({"8-bit core", s});
+    }
+    {
+        BmpSpec s;
+        s.width = 2;
+        s.height = 2;
+        s.bits = 4;
+        s.table = {red, green, blue, white};
+        s.table.resize(16, 0);
+        s.rows = {0x13, 0, 0, 0, 0x02, 0, 0, 0};
+        cases.push_back({"4-bit colours used 0", s});
+    }
+    {
+        BmpSpec s;
+        s.width = 2;
+        s.height = 2;
+        s.bits = 1;
+        s.table = {green, red};
+        s.rows = {0x00, 0, 0, 0, 0x80, 0, 0, 0};  // bottom: green green; top: red green
+        cases.push_back({"1-bit", s});
+    }
+    {
+        BmpSpec s;
+        s.width = 2;
+        s.height = 2;
+        s.bits = 24;
+        s.rows = {0, 255, 0, 255, 255, 255, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0};
+        cases.push_back({"24-bit", s});
+        s.height = -2;  // top-down: the same rows in the other order
+        s.rows = {0, 0, 255, 255, 0, 0, 0, 0, 0, 255, 0, 255, 255, 255, 0, 0};
+        cases.push_back({"24-bit top-down", s});
+        s.height = 2;
+        s.fileHeader = false;
+        s.rows = {0, 255, 0, 255, 255, 255, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0};
+        cases.push_back({"24-bit bare DIB", s});
+    }
+    {
+        BmpSpec s;  // 16-bit 565 through bitfields
+        s.width = 2;
+        s.height = 2;
+        s.bits = 16;
+        s.compression = 3;
+        s.masks = {0xF800, 0x07E0, 0x001F};
+        s.rows = {0xE0, 0x07, 0xFF, 0xFF, 0x00, 0xF8, 0x1F, 0x00};
+        cases.push_back({"16-bit bitfields", s});
+        s.headerSize = 124;
+        cases.push_back({"16-bit V5", s});
+        s.headerSize = 108;
+        cases.push_back({"16-bit V4", s});
+    }
+    {
+        BmpSpec s;  // 32-bit with masks in a V5 header
+        s.width = 2;
+        s.height = 2;
+        s.bits = 32;
+        s.compression = 3;
+        s.headerSize = 124;
+        s.masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
+        s.rows = {0, 255, 0, 0, 255, 255, 255, 0, 0, 0, 255, 0, 255, 0, 0, 0};
+        cases.push_back({"32-bit V5", s});
+    }
+    for (const Case& c : cases) {
+        BmpFormat f;
+        ASSERT_EQ(ReadBytes(f, fixtures::MakeBmp(c.spec)), 1) << c.what;
+        EXPECT_EQ(f.Width(), 2) << c.what;
+        EXPECT_EQ(f.Height(), 2) << c.what;
+        DibInfoHeader h = DibGetHeader(f.GetDib());
+        EXPECT_EQ(h.size, 40u) << c.what;
+        EXPECT_GT(h.height, 0) << c.what;
+        if (c.spec.bits <= 8) {
+            EXPECT_EQ(h.clrUsed, c.spec.coloursUsed ? c.spec.coloursUsed : 1u << c.spec.bits) << c.what;
+            EXPECT_EQ(f.ColourType(), 3) << c.what;
+            ASSERT_NE(f.GetPalette(), nullptr) << c.what;
+            if (c.spec.bits == 1) {
+                EXPECT_EQ(Pixel(f, 0, 0), (Rgb{255, 0, 0})) << c.what;
+                EXPECT_EQ(Pixel(f, 1, 0), (Rgb{0, 255, 0})) << c.what;
+                EXPECT_EQ(Pixel(f, 0, 1), (Rgb{0, 255, 0})) << c.what;
+                continue;
+            }
+        } else {
+            EXPECT_EQ(f.GetPalette(), nullptr) << c.what;
+            EXPECT_EQ(f.ColourType(), 0) << c.what;
+            EXPECT_EQ(h.compression == 3, c.spec.compression == 3) << c.what;
+        }
+        if (c.spec.bits == 24 || c.spec.bits <= 8) {
+            EXPECT_EQ(Pixel(f, 0, 0), (Rgb{255, 0, 0})) << c.what;
+            EXPECT_EQ(Pixel(f, 1, 0), (Rgb{0, 0, 255})) << c.what;
+            EXPECT_EQ(Pixel(f, 0, 1), (Rgb{0, 255, 0})) << c.what;
+            EXPECT_EQ(Pixel(f, 1, 1), (Rgb{255, 255, 255})) << c.what;
+        } else {
+            // masks kept behind the table for the renderer
+            const std::uint8_t* m = f.GetDib() + DibPixelOffset(h) - 12;
+            std::uint32_t rMask;
+            std::memcpy(&rMask, m, 4);
+            EXPECT_EQ(rMask, c.spec.masks[0]) << c.what;
+            EXPECT_EQ(f.Pixels(), f.GetDib() + 52) << c.what;
+        }
+    }
+}
+
+TEST(BmpFormat, CoreHeaderWidensTheColourTable) {
+    BmpSpec s;
+    s.headerSize = 12;
+    s.width = 1;
+    s.height = 1;
+    s.bits = 8;
+    s.table.assign(256, 0x123456);
+    s.rows = {5, 0, 0, 0};
+    BmpFormat f;
+    ASSERT_EQ(ReadBytes(f, fixtures::MakeBmp(s)), 1);
+    DibInfoHeader h = DibGetHeader(f.GetDib());
+    EXPECT_EQ(h.size, 40u);
+    EXPECT_EQ(h.clrUsed, 256u);
+    EXPECT_EQ(f.GetPalette()->Count(), 256);
+    EXPECT_EQ(f.GetPalette()->Entry(5), (DibRgb{0x12, 0x34, 0x56}));
+}
+
+TEST(BmpFormat, MalformedHeadersAreRefused) {
+    struct Case {
+        const char* what;
+        BmpSpec spec;
+    };
+    std::vector<Case> cases;
+    BmpSpec base;
+    base.width = 2;
+    base.height = 2;
+    base.bits = 8;
+    base.coloursUsed = 2;
+    base.table = {0, 0xFFFFFF};
+    base.rows.assign(8, 0);
+    {
+        BmpSpec s = base;
+        s.coloursUsed = 0xFFFFFFFF;
+        cases.push_back({"colours used 0xFFFFFFFF", s});
+    }
+    {
+        BmpSpec s = base;
+        s.coloursUsed = 257;
+        cases.push_back({"colours used above 2^bits", s});
+    }
+    {
+        BmpSpec s = base;
+        s.bits = 4;
+        s.coloursUsed = 17;
+        cases.push_back({"4-bit with 17 colours", s});
+    }
+    {
+        BmpSpec s = base;
+        s.width = 0;
+        cases.push_back({"width 0", s});
+    }
+    {
+        BmpSpec s = base;
+        s.width = -3;
+        cases.push_back({"negative width", s});
+    }
+    {
+        BmpSpec s = base;
+        s.height = 0;
+        cases.push_back({"height 0", s});
+    }
+    {
+        BmpSpec s = base;
+        s.width = 20000;
+        cases.push_back({"too wide", s});
+    }
+    {
+        BmpSpec s = base;
+        s.width = 9000;
+        s.height = 9000;
+        cases.push_back({"too many pixels", s});
+    }
+    {
+        BmpSpec s = base;
+        s.bits = 7;
+        cases.push_back({"7 bits", s});
+    }
+    {
+        BmpSpec s = base;
+        s.headerSize = 20;
+        cases.push_back({"unknown header size", s});
+    }
+    {
+        BmpSpec s = base;
+        s.compression = 3;
+        cases.push_back({"bitfields on 8 bits", s});
+    }
+    {
+        BmpSpec s = base;
+        s.compression = 1;
+        cases.push_back({"run-length", s});
+    }
+    {
+        BmpSpec s = base;
+        s.bits = 24;
+        s.coloursUsed = 0xFFFFFFFF;
+        s.table.clear();
+        cases.push_back({"24-bit colours used 0xFFFFFFFF", s});
+    }
+    for (const Case& c : cases) {
+        BmpFormat f;
+        EXPECT_EQ(ReadBytes(f, fixtures::MakeBmp(c.spec)), 0) << c.what;
+        EXPECT_EQ(f.GetDib(), nullptr) << c.what;
+    }
+}
+
+TEST(BmpFormat, TruncatedFilesGiveNothing) {
+    BmpSpec s;
+    s.width = 3;
+    s.height = 3;
+    s.bits = 24;
+    s.rows.assign(36, 0x5A);
+    Bytes full = fixtures::MakeBmp(s);
+    for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{13}, std::size_t{14}, std::size_t{30},
+                            std::size_t{53}, std::size_t{54}, full.size() - 1}) {
+        Bytes part(full.begin(), full.begin() + static_cast<long>(cut));
+        BmpFormat f;
+        EXPECT_EQ(ReadBytes(f, part), 0) << cut;
+        EXPECT_EQ(f.GetDib(), nullptr) << cut;
+    }
+    BmpFormat whole;
+    EXPECT_EQ(ReadBytes(whole, full), 1);
+}
+
+TEST(BmpFormat, MissingFileHasNoResourceFallback) {
+    BmpFormat f;
+    EXPECT_EQ(f.Read("/nonexistent/dir/picture.bmp"), 0);
+    EXPECT_EQ(ReadBmp("picture"), nullptr);
+}
+
+TEST(BmpFormat, WriteThenReadKeepsPixelsAndColours) {
+    BmpSpec s;
+    s.width = 3;
+    s.height = 2;
+    s.bits = 8;
+    s.coloursUsed = 3;
+    s.table = {0x102030, 0x405060, 0x708090};
+    s.rows = {0, 1, 2, 0, 2, 2, 1, 0};
+    BmpFormat f;
+    ASSERT_EQ(ReadBytes(f, fixtures::MakeBmp(s)), 1);
+    std::string out = Write({}, "copy.bmp");
+    ASSERT_EQ(f.Write(out.c_str()), 1);
+    BmpFormat g;
+    ASSERT_EQ(g.Read(out.c_str()), 1);
+    EXPECT_EQ(g.Width(), 3);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(g.GetIndex(x, y), f.GetIndex(x, y));
+            EXPECT_EQ(Pixel(g, x, y), Pixel(f, x, y));
+        }
+    EXPECT_EQ(g.GetPalette()->Entry(2), (DibRgb{0x70, 0x80, 0x90}));
+    EXPECT_EQ(f.Write("/nonexistent/dir/x.bmp"), 0);
+}
+
+}  // namespace

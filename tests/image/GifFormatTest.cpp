@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include "engine/image/GifFormat.h"
+#include "tests/image/ImageFixtures.h"
+#include "tests/support/TestSupport.h"
+
+using fixtures::Bytes;
+using fixtures::GifSpec;
+
+namespace {
+
+std::string Write(const Bytes& bytes) {
+    static std::string dir = testsupport::MakeTempDir("gif");
+    static int n = 0;
+    std::string path = dir + "/t" + std::to_string(n++) + ".gif";
+    testsupport::WriteFile(path, fixtures::ToString(bytes));
+    return path;
+}
+
+// Index at picture row y (top row 0).
+int At(GifFormat& f, int x, int y) { return f.GetIndex(x, f.Height() - 1 - y); }
+
+std::vector<std::uint8_t> Ramp(int w, int h, int colours) {
+    std::vector<std::uint8_t> p(static_cast<std::size_t>(w * h));
+    for (int i = 0; i < w * h; ++i) p[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i * 7 + i / w) % colours);
+    return p;
+}
+
+std::vector<std::uint32_t> Table(int n) {
+    std::vector<std::uint32_t> t;
+    for (int i = 0; i < n; ++i) t.push_back(static_cast<std::uint32_t>(i * 0x010101));
+    return t;
+}
+
+void ExpectPixels(GifFormat& f, const GifSpec& s, int rows) {
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < s.width; ++x)
+            ASSERT_EQ(At(f, x, y), s.pixels[static_cast<std::size_t>(y * s.width + x)]) << x << "," << y;
+}
+
+TEST(GifFormat, DecodesPlainAndInterlacedPictures) {
+    struct Case {
+        int w, h, colours;
+        bool interlaced, leadingClear, local;
+    } cases[] = {{4, 4, 4, false, true, false},    {5, 5, 4, true, true, false},    {17, 9, 16, true, true, true},
+                 {64, 64, 256, false, true, false}, {300, 70, 256, false, true, false}, {33, 20, 2, true, true, false},
+                 {8, 3, 4, false, false, false},    {1, 1, 2, false, true, false},   {128, 128, 32, true, false, true}};
+    for (const Case& c : cases) {
+        GifSpec s;
+        s.width = c.w;
+        s.height = c.h;
+        (c.local ? s.localTable : s.globalTable) = Table(c.colours);
+        s.interlaced = c.interlaced;
+        s.leadingClear = c.leadingClear;
+        s.pixels = Ramp(c.w, c.h, c.colours);
+        GifFormat f;
+        ASSERT_EQ(f.Read(Write(fixtures::MakeGif(s)).c_str()), 1) << c.w << "x" << c.h;
+        ASSERT_EQ(f.Width(), c.w);
+        ASSERT_EQ(f.Height(), c.h);
+        EXPECT_EQ(f.BitsPerPixel(), 8);
+        EXPECT_EQ(f.ColourType(), 3);
+        ASSERT_NE(f.GetPalette(), nullptr);
+        EXPECT_EQ(f.GetPalette()->Count(), c.colours);
+        EXPECT_EQ(f.TransparentIndex(), -1);
+        EXPECT_EQ(f.BadCodeCount(), 0);
+        ExpectPixels(f, s, c.h);
+    }
+}
+
+TEST(GifFormat, InterlacedRowOrderOfHeightFive) {
+    // Each stored row is filled with its position in the file; the picture
+    // rows must come out as 0 (pass 1), 4 (pass 2), 2 (pass 3), 1 and 3 (pass 4).
+    GifSpec s;
+    s.width = 3;
+    s.height = 5;
+    s.globalTable = Table(8);
+    s.interlaced = true;
+    std::vector<int> order = fixtures::InterlacedOrder(5);
+    ASSERT_EQ(order, (std::vector<int>{0, 4, 2, 1, 3}));
+    s.pixels.assign(15, 0);
+    for (int k = 0; k < 5; ++k)
+        for (int x = 0; x < 3; ++x) s.pixels[static_cast<std::size_t>(order[static_cast<std::size_t>(k)] * 3 + x)] = static_cast<std::uint8_t>(k + 1);
+    GifFormat f;
+    ASSERT_EQ(f.Read(Write(fixtures::MakeGif(s)).c_str()), 1);
+    const int want[5] = {1, 4, 3, 5, 2};  // picture row -> file position + 1
+    for (int y = 0; y < 5; ++y) EXPECT_EQ(At(f, 1, y), want[y]) << y;
+}
+
+TEST(GifFormat, TransparencyAdjustsThePalette) {
+    struct Case {
+        int colours, transparent;
+        bool whiteInTable;
+        int wantEntries;
+    } cases[] = {{16, 3, false, 256}, {256, 5, false, 256}, {256, 5, true, 256}, {4, 0, false, 256}};
+    for (const Case& c : cases) {
+        GifSpec s;
+        s.width = 2;
+        s.height = 2;
+        s.globalTable = Table(c.colours);
+        for (auto& e : s.globalTable) e = (e & 0xFEFEFE) | 0x010000;  // no accidental white
+        if (c.whiteInTable) s.globalTable[7] = 0xFFFFFF;
+        s.transparentIndex = c.transparent;
+        s.pixels = {static_cast<std::uint8_t>(c.transparent), 1, 2, 3};
+        GifFormat f;
+        ASSERT_EQ(f.Read(Write(fixtures::MakeGif(s)).c_str()), 1);
+        EXPECT_EQ(f.TransparentIndex(), c.transparent);
+        const DibPalette* p = f.GetPalette();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->Count(), c.wantEntries);
+        EXPECT_EQ(p->Entry(c.transparent), (DibRgb{0, 0, 0})) << "transparent entry is black";
+        if (c.colours < 256) {
+            for (int i = c.colours; i < 256; ++i) ASSERT_EQ(p->Entry(i), (DibRgb{255, 255, 255})) << i;
+        } else if (!c.whiteInTable) {
+            EXPECT_EQ(p->Entry(255), (DibRgb{255, 255, 255}));
+        } else {
+            EXPECT_NE(p->Entry(255), (DibRgb{255, 255, 255}));
+        }
+        EXPECT_EQ(At(f, 0, 0), c.transparent);
+    }
+}
+
+TEST(GifFormat, NoColourTableKeepsTheStandardColours) {
+    GifSpec s;
+    s.width = 2;
+    s.height = 1;
+    s.minCodeSize = 4;
+    s.pixels = {9, 12};
+    GifFormat f;
+    ASSERT_EQ(f.Read(Write(fixtures::MakeGif(s)).c_str()), 1);
+    EXPECT_EQ(f.GetPalette(), nullptr);
+    EXPECT_EQ(f.ColourType(), 0);
+    EXPECT_EQ(At(f, 0, 0), 9);
+    const std::uint8_t* table = f.GetDib() + 40;
+    EXPECT_EQ(table[9 * 4 + 2], 255);  // entry 9: bright red, blue-green-red order
+    EXPECT_EQ(table[12 * 4 + 0], 255);
+}
+
+TEST(GifFormat, BadCodeSizeAbandonsTheImage) {
+    for (int size : {0, 1, 10, 12, 255}) {
+        GifSpec s;
+        s.width = 3;
+        s.height = 2;
+        s.globalTable = Table(4);
+        s.pixels = {1, 2, 3, 3, 2, 1};
+        s.writtenCodeSize = size;
+        GifFormat f;
+        EXPECT_EQ(f.Read(Write(fixtures::MakeGif(s)).c_str()), 1) << size;
+        EXPECT_EQ(f.DecodeResult(), -20) << size;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) EXPECT_EQ(At(f, x, y), 0);
+    }
+}
+
+TEST(GifFormat, FirstCodeNeedNotBeAClearCode) {
+    GifSpec s;
+    s.width = 40;
+    s.height = 30;
+    s.globalTable = Table(16);
+    s.pixels = Ramp(40, 30, 16);
+    s.leadingClear = false;
+    GifFormat f;
+    ASSERT_EQ(f.Read(Write(fixtures::MakeGif(s)).c_str()), 1);
+    ExpectPixels(f, s, 30);
+}
+
+TEST(GifFormat, TruncatedDataKeepsTheDecodedRows) {
+    GifSpec s;
+    s.width = 50;
+    s.height = 40;
+    s.globalTable = Table(256);
+    s.pixels = Ramp(50, 40, 256);
+    Bytes full = fixtures::MakeGif(s);
+    Bytes lzw = fixtures::LzwEncode(s.pixels, 8, true);
+    for (std::size_t cut : {lzw.size() / 2, lzw.size() / 5, std::size_t{3}}) {
+        s.truncateDataTo = cut;
+        GifFormat f;
+        ASSERT_EQ(f.Read(Write(fixtures::MakeGif(s)).c_str()), 1) << cut;
+        // the first rows decoded before the cut are intact
+        int rows = static_cast<int>(cut * 8 / 9 / 50) / 2;
+        ExpectPixels(f, s, rows);
+        // and the last row was never written
+        for (int x = 0; x < 50; ++x) ASSERT_EQ(At(f, x, 39), 0);
+    }
+    // Cutting the file itself anywhere never fails the process.
+    for (std::size_t cut = 0; cut < full.size(); cut += 7) {
+        Bytes part(full.begin(), full.begin() + static_cast<long>(cut));
+        GifFormat f;
+        int r = f.Read(Write(part).c_str());
+        EXPECT_TRUE(r == 0 || r == 1);
+    }
+}
+
+TEST(GifFormat, RefusesBadFiles) {
+    GifSpec s;
+    s.width = 0;
+    s.height = 3;
+    s.globalTable = Table(4);
+    GifFormat zeroWidth;
+    EXPECT_EQ(zeroWidth.Read(Write(fixtures::MakeGif(s)).c_str()), 0);
+    s.width = 3;
+    s.height = 0;
+    GifFormat zeroHeight;
+    EXPECT_EQ(zeroHeight.Read(Write(fixtures::MakeGif(s)).c_str()), 0);
+    GifFormat notGif;
+    EXPECT_EQ(notGif.Read(Write(Bytes{'G', 'I', 'F', '7', '9', 'a', 0, 0, 0, 0, 0, 0, 0}).c_str()), 0);
+    GifFormat missing;
+    EXPECT_EQ(missing.Read("/nonexistent/x.gif"), 0);
+    GifFormat writer;
+    EXPECT_EQ(writer.Write("/tmp/never.gif"), 0);
+}
+
+TEST(GifFormat, OnlyTheFirstImageIsDecoded) {
+    GifSpec s;
+    s.width = 6;
+    s.height = 4;
+    s.globalTable = Table(8);
+    s.pixels = Ramp(6, 4, 8);
+    s.secondImage = true;
+    GifFormat f;
+    ASSERT_EQ(f.Read(Write(fixtures::MakeGif(s)).c_str()), 1);
+    ExpectPixels(f, s, 4);
+}
+
+TEST(GifFormat, GraphicControlBlockOfWrongSizeStopsReading) {
+    GifSpec s;
+    s.width = 2;
+    s.height = 2;
+    s.globalTable = Table(4);
+    s.pixels = {0, 1, 2, 3};
+    Bytes good = fixtures::MakeGif(s);
+    Bytes bad(good.begin(), good.begin() + 13 + 12);
+    Bytes gce = {0x21, 0xF9, 5, 1, 0, 0, 2, 0, 0};
+    bad.insert(bad.end(), gce.begin(), gce.end());
+    bad.insert(bad.end(), good.begin() + 13 + 12, good.end());
+    GifFormat f;
+    EXPECT_EQ(f.Read(Write(bad).c_str()), 1);
+    EXPECT_EQ(f.GetDib(), nullptr);  // no image was reached
+}
+
+TEST(GifFormat, UndefinedCodesAreCountedNotFatal) {
+    // clear, 1, then code 7 (two above the next free code 6), end
+    Bytes lzw;
+    std::uint32_t acc = 0;
+    int bits = 0;
+    for (int code : {4, 1, 7, 2, 5}) {
+        acc |= static_cast<std::uint32_t>(code) << bits;
+        bits += 3;
+    }
+    while (bits > 0) {
+        lzw.push_back(static_cast<std::uint8_t>(acc));
+        acc >>= 8;
+        bits -= 8;
+    }
+    Bytes file = {'G', 'I', 'F', '8', '7', 'a', 4, 0, 1, 0, 0x81, 0, 0};
+    for (int i = 0; i < 4; ++i) file.insert(file.end(), {static_cast<std::uint8_t>(i * 60), 0, 0});
+    file.insert(file.end(), {0x2C, 0, 0, 0, 0, 4, 0, 1, 0, 0, 2, static_cast<std::uint8_t>(lzw.size())});
+    file.insert(file.end(), lzw.begin(), lzw.end());
+    file.insert(file.end(), {0, 0x3B});
+    GifFormat f;
+    ASSERT_EQ(f.Read(Write(file).c_str()), 1);
+    EXPECT_EQ(f.BadCodeCount(), 1);
+    EXPECT_EQ(At(f, 0, 0), 1);
+    EXPECT_EQ(At(f, 1, 0), 1);  // decoded as the old string plus its first byte
+    EXPECT_EQ(At(f, 2, 0), 1);
+    EXPECT_EQ(At(f, 3, 0), 2);
+}
+
+}  // namespace
