@@ -174,9 +174,9 @@ wxHtml::~wxHtml() {
     DeleteFrames();
     {
         wxBusyCursor busy;
-        DeleteLinkAreaList(linkAreas);
+        DeleteLinkAreas();
         DeleteHistory();
-        DeleteImageMapList(imageMaps);
+        DeleteImageMaps();
         DeletePageLines(*lines);
         delete lines;
         lines = nullptr;
