@@ -155,6 +155,8 @@ public:
     // is drawn on outside paint events too. A test may hand the view a
     // surface of its own (the view owns it from then).
     DrawSurface* GetDrawSurface() { return surface.get(); }
+    // The back buffer on the toolkit; null while a test surface is in use.
+    WxDrawSurface* GetScreenSurface() { return screenSurface; }
     void SetDrawSurface(std::unique_ptr<DrawSurface> s);
     // The visible window's client size, in pixels.
     void GetViewClientSize(int* width, int* height) const;
