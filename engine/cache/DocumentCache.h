@@ -7,7 +7,8 @@
 
 class Image;
 
-struct CacheEntry {
+class CacheEntry {
+public:
     RefString url;           // the key
     RefString localFile;     // "" for a local file only recorded as visited
     RefString contentType;   // media type without parameters

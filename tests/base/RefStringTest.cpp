@@ -66,7 +66,8 @@ TEST(RefString, CopiesShareAndChangesDoNot) {
     c.MakeUpper();
     EXPECT_STREQ("abc", a.Text());
     EXPECT_STREQ("ABC", c.Text());
-    a = a;
+    RefString& alias = a;
+    a = alias;
     EXPECT_STREQ("abc", a.Text());
     EXPECT_EQ(1, a.Rep()->refCount);
 }
