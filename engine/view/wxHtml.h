@@ -37,6 +37,7 @@ class PendingLoad;
 class HistoryEntry;
 class CacheEntry;
 class TextStyle;
+class HtmlParse;
 class ImageMap;
 class MapArea;
 class LinkArea;
@@ -222,11 +223,28 @@ public:
     static void ListCacheEntries(PointerList& list);
 
     // ------------------------------------------------ parser and word layout
+    // The one-pass parse and layout of documentText on dc: the view's own
+    // surface for the screen (lines are stored), or a printer's.
+    void ParseHtml(DrawSurface* dc);
+    // The surface of the running parse, else the view's own.
+    DrawSurface* ParseSurface();
+    // Drops the laid-out page (lines, pending elements, link areas, image
+    // maps) so that the next ParseHtml is a first layout.
+    void ClearPageLayout();
+    // ClearPageLayout, then the first layout of documentText on the view's
+    // own surface for a window of width x height pixels (scrollX and scrollY
+    // as they are).
+    void LayoutDocument(int width, int height);
 
     // ------------------------------------------------ tags
     // (declared early because the core calls them)
     void ApplyFont(DrawSurface* dc);
     void ClearStyleStack();  // frees styleStack
+    void PushStyle();
+    void PopStyle();
+    int HandleRawModeTag(DrawSurface* dc, char** wordPosition, char* wordBuffer, char* tagText);
+    int HandleBlockTag(DrawSurface* dc, char** wordPosition, char* wordBuffer, char* tagText);
+    int HandleAnchorTag(DrawSurface* dc, char** wordPosition, char* wordBuffer, char* tagText);
 
     // ------------------------------------------------ images, loader and media
     // (declared early because the core calls them)
@@ -345,6 +363,9 @@ public:
     // ------------------------------------------------ state: document cache
 
     // ------------------------------------------------ state: parser and word layout
+    // The parse running in this view (its buffers and scan position), null
+    // between parses; a parse of another view has its own.
+    HtmlParse* activeParse = nullptr;
 
     // ------------------------------------------------ state: tags
 

@@ -36,8 +36,6 @@ void wxHtml::OnDropFiles(wxDropFilesEvent&) {}
 int wxHtml::NextAttribute(char** cursor, RefString* name, RefString* value) {
     return ReadAttribute(cursor, name, value);
 }
-void wxHtml::ApplyFont(DrawSurface*) {}
-void wxHtml::ClearStyleStack() {}
 
 // ---- mouse, keys, links and image maps
 void wxHtml::OnEvent(wxMouseEvent&) {}

@@ -1,0 +1,314 @@
+// The text layout steps of the parse: placing the collected words, the wrap
+// test, line breaks, preformatted line ends and the end of the text.
+#include "engine/layout/WordLayout.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/elements/Elements.h"
+#include "engine/parser/HtmlParse.h"
+#include "engine/view/wxHtml.h"
+#include "platform/wx/EventYield.h"
+
+// ---------------------------------------------------------------- measuring
+
+TextExtent WordMeasurer::Exact(DrawSurface* dc, const char* text, int length) {
+    TextExtent e;
+    dc->GetTextExtent(text, length, &e.width, &e.height);
+    return e;
+}
+
+TextExtent WordMeasurer::Piece(DrawSurface* dc, const char* text, int length) {
+    if (length > kMaxPieceLength) return Exact(dc, text, length);
+    const FontSpec& font = dc->GetFont();
+    if (!current_ || !(current_->font == font)) {
+        current_ = nullptr;
+        for (auto& f : fonts_)
+            if (f->font == font) current_ = f.get();
+        if (!current_) {
+            fonts_.push_back(std::make_unique<FontTable>());
+            current_ = fonts_.back().get();
+            current_->font = font;
+        }
+    }
+    std::string_view key(text, (size_t)length);
+    auto it = current_->table.find(key);
+    if (it != current_->table.end()) {
+        ++hits_;
+        return it->second;
+    }
+    ++misses_;
+    TextExtent e = Exact(dc, text, length);
+    if (current_->table.size() >= kMaxEntries) current_->table.clear();
+    current_->table.emplace(std::string(key), e);
+    return e;
+}
+
+// ---------------------------------------------------------------- layout steps
+
+void HtmlParse::ResetMeasure() {
+    measuredLength = 0;
+    measuredWidth = 0;
+    measuredHeight = 0;
+    measuredPieces = 0;
+}
+
+void HtmlParse::MeasureText(const char* text, int length, float* width, float* height) {
+    TextExtent e = WordMeasurer::Exact(dc, text, length);
+    *width = e.width;
+    *height = e.height;
+}
+
+bool HtmlParse::AtLineStart() const {
+    return view.currentX == view.leftMargin || view.currentX == lineStartX;
+}
+
+void HtmlParse::StartLayout() {
+    wxHtml& v = view;
+    v.currentX = v.currentY = v.leftMargin = v.baseLeftMargin = 4.0f;
+    v.rightMargin = v.baseRightMargin = (float)v.clientWidth - 20;
+    v.lineHeight = 0;
+    v.leftFloat = v.rightFloat = 0;
+    v.leftFloatBottom = v.rightFloatBottom = 0;
+    v.linkHeight = 0;
+    v.lineBreakPending = 0;
+    v.suppressDrawing = 0;
+    v.pageWidth = v.pageHeight = 0;
+    v.fontSize = v.baseFontSize = v.fontSizeN0;
+    if (v.plainText) {
+        // The size the text is measured in is the size it is drawn in.
+        v.fontSize = v.fontSizeN0 - 1;
+        v.styleBits = kStyleTeletype;
+    } else {
+        v.styleBits = 0;
+    }
+    v.ApplyFont(dc);
+    float w = 0, h = 0;
+    MeasureText("X", 1, &w, &h);
+    v.charWidth = w;
+    v.charHeight = h;
+    lineStartX = v.currentX;
+    ResetMeasure();
+}
+
+void HtmlParse::PlaceText(const char* text, int length, bool advance) {
+    wxHtml& v = view;
+    float w = 0, h = 0;
+    MeasureText(text, length, &w, &h);
+    v.AddElement(new TextElement(&v, v.currentX, v.currentY, w, h, RefString(text, (unsigned)length)));
+    v.linkHeight = std::max(v.linkHeight, h);
+    v.lineHeight = std::max(v.lineHeight, h);
+    if (advance) v.currentX += w;
+}
+
+void HtmlParse::PlaceWord() {
+    PlaceText(word, WordLength(), true);
+    ResetMeasure();
+}
+
+void HtmlParse::WrapTest() {
+    wxHtml& v = view;
+    int length = WordLength();
+    if (measuredLength > length) ResetMeasure();
+    // Measure the pieces added since the last test and sum them; the sum
+    // decides unless it lies within the slack of the margin.
+    if (measuredLength < length) {
+        TextExtent e = measurer.Piece(dc, word + measuredLength, length - measuredLength);
+        measuredWidth += e.width;
+        measuredHeight = std::max(measuredHeight, e.height);
+        measuredPieces += 1;
+        measuredLength = length;
+    }
+    float room = v.rightMargin - v.currentX;
+    float slack = WordMeasurer::Slack(measuredPieces);
+    bool fits;
+    float h = measuredHeight;
+    if (measuredWidth + slack < room) {
+        fits = true;
+    } else if (measuredWidth - slack >= room) {
+        fits = false;
+    } else {
+        TextExtent e = WordMeasurer::Exact(dc, word, length);
+        fits = e.width < room;
+        h = e.height;
+        // From here on the word's measure is exact.
+        measuredWidth = e.width;
+        measuredHeight = e.height;
+        measuredPieces = 1;
+    }
+    v.lineHeight = std::max(v.lineHeight, h);
+    if (fits) return;
+
+    int bp = -1;
+    for (int i = length - 1; i >= 0; --i) {
+        char c = word[i];
+        if (c == ' ' || c == '-' || c == '/') {
+            bp = i;
+            break;
+        }
+    }
+    if (bp < 1 && AtLineStart()) return;  // placed whole, past the margin
+
+    v.lineBreakPending = 1;
+    if (bp >= 0) {
+        // What stood after the break point is read again on the next line.
+        scan = srcEnd[bp];
+        write = word + bp;
+    } else {
+        // Bytes a tag handler wrote cannot be read again: they begin the next
+        // line, and the rest is read again after them.
+        int k = 0;
+        while (k < length && !srcStart[k]) ++k;
+        carryLength = std::min(k, (int)sizeof carry);
+        memcpy(carry, word, (size_t)carryLength);
+        scan = k < length ? srcStart[k] : srcEnd[length - 1];
+        write = word;
+    }
+    ResetMeasure();
+}
+
+void HtmlParse::SkipWhite() {
+    while (*scan == ' ' || *scan == '\t' || *scan == '\r' || *scan == '\n') ++scan;
+}
+
+void HtmlParse::StripTrailingBlanks() {
+    while (write > word && write[-1] == ' ') --write;
+}
+
+void HtmlParse::LineBreak() {
+    wxHtml& v = view;
+    v.pageWidth = std::max(v.pageWidth, v.currentX);
+    v.lineBreakPending = 0;
+    if (!v.plainText && !v.preformatted) SkipWhite();
+    if (!InWord()) write = word;
+    StripTrailingBlanks();
+    float h;
+    if (write != word && !v.skipText) {
+        float w = 0;
+        MeasureText(word, WordLength(), &w, &h);
+        v.AddElement(new TextElement(&v, v.currentX, v.currentY, w, h, RefString(word, (unsigned)WordLength())));
+        v.linkHeight = std::max(v.linkHeight, h);
+        write = word;
+    } else {
+        if (v.skipText) write = word;
+        h = v.charHeight;
+    }
+    ResetMeasure();
+    v.EndLine(dc);
+    v.lineHeight = std::max(v.lineHeight, h);
+    if (v.leftFloatBottom <= v.currentY) {
+        v.leftFloat = 0;
+        v.leftFloatBottom = 0;
+        v.leftMargin = v.baseLeftMargin;
+    }
+    if (v.rightFloatBottom <= v.currentY) {
+        v.rightFloat = 0;
+        v.rightFloatBottom = 0;
+        v.rightMargin = v.baseRightMargin;
+    }
+    v.currentY += v.lineHeight;
+    v.lineHeight = 0;
+    if (!v.leftFloat && v.leftFloatBottom != 0) {
+        v.currentY = v.leftFloatBottom + 2;
+        v.leftFloatBottom = 0;
+    }
+    v.currentX = v.leftMargin;
+    if (v.listDepth != 0) v.currentX += v.listDepth * 4 * v.charWidth + v.charWidth;
+    lineStartX = v.currentX;
+    if (!v.suppressDrawing && v.currentY > v.scrollY * 50 + v.clientHeight + 100) {
+        v.suppressDrawing = 1;
+        v.yielded = 1;
+        YieldToEvents();
+    }
+    if (dc != v.GetDrawSurface() && v.currentY > v.clientHeight) {
+        dc->EndPage();
+        dc->StartPage();
+        v.currentY = 0;
+    }
+    if (!v.plainText && !v.preformatted) SkipWhite();
+    last = ' ';
+    for (int i = 0; i < carryLength; ++i) {
+        srcStart[i] = nullptr;
+        srcEnd[i] = scan;
+        *write++ = carry[i];
+        last = carry[i];
+    }
+    carryLength = 0;
+}
+
+void HtmlParse::PreLineEnd() {
+    wxHtml& v = view;
+    if (!InWord()) write = word;
+    float h;
+    if (write != word && !v.skipText) {
+        float w = 0;
+        MeasureText(word, WordLength(), &w, &h);
+        v.AddElement(new TextElement(&v, v.currentX, v.currentY, w, h, RefString(word, (unsigned)WordLength())));
+        v.linkHeight = std::max(v.linkHeight, h);
+        v.currentX += w;
+    } else {
+        h = v.charHeight;
+    }
+    v.EndLine(dc);
+    v.pageWidth = std::max(v.pageWidth, v.currentX);
+    v.lineHeight = std::max(v.lineHeight, h);
+    // Floating images end, drawing stops below the window and printed pages
+    // break on preformatted lines as on any other.
+    if (v.leftFloatBottom <= v.currentY) {
+        v.leftFloat = 0;
+        v.leftFloatBottom = 0;
+        v.leftMargin = v.baseLeftMargin;
+    }
+    if (v.rightFloatBottom <= v.currentY) {
+        v.rightFloat = 0;
+        v.rightFloatBottom = 0;
+        v.rightMargin = v.baseRightMargin;
+    }
+    v.currentY += v.lineHeight;
+    v.lineHeight = 0;
+    write = word;
+    ResetMeasure();
+    if (!v.leftFloat && v.leftFloatBottom != 0) {
+        v.currentY = v.leftFloatBottom + 2;
+        v.leftFloatBottom = 0;
+    }
+    v.currentX = v.leftMargin;
+    if (v.listDepth != 0) v.currentX += v.listDepth * 8 * v.charWidth + v.charWidth;
+    lineStartX = v.currentX;
+    if (!v.suppressDrawing && v.currentY > v.scrollY * 50 + v.clientHeight + 100) {
+        v.suppressDrawing = 1;
+        v.yielded = 1;
+        YieldToEvents();
+    }
+    if (dc != v.GetDrawSurface() && v.currentY > v.clientHeight) {
+        dc->EndPage();
+        dc->StartPage();
+        v.currentY = 0;
+    }
+}
+
+void HtmlParse::EndOfTextLayout() {
+    wxHtml& v = view;
+    if (InWord() && write != word && !v.skipText) {
+        float w = 0, h = 0;
+        MeasureText(word, WordLength(), &w, &h);
+        v.AddElement(new TextElement(&v, v.currentX, v.currentY, w, h, RefString(word, (unsigned)WordLength())));
+        v.linkHeight = std::max(v.linkHeight, h);
+        v.currentX += w;
+        v.lineHeight = std::max(v.lineHeight, h);
+        v.currentY += v.lineHeight;
+        v.pageWidth = std::max(v.pageWidth, v.currentX);
+        if (v.leftFloat == 1 && v.leftFloatBottom != 0) {
+            v.currentY = v.leftFloatBottom + 2;
+            v.leftFloatBottom = 0;
+        }
+    }
+    write = word;
+    ResetMeasure();
+    v.EndLine(dc);
+}
+
+void HtmlParse::FinalStep() {
+    wxHtml& v = view;
+    v.pageHeight = std::max({v.leftFloatBottom, v.rightFloatBottom, v.currentY});
+}

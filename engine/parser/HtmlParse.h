@@ -1,0 +1,101 @@
+// The state of one running parse of a view: its two buffers, the scan
+// position, the include stack and the measuring cache. It lives for one call
+// of wxHtml::ParseHtml only, so that a parse begun in another view while this
+// one yields to the event loop shares nothing with it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/RefString.h"
+#include "engine/layout/WordLayout.h"
+
+class wxHtml;
+class DrawSurface;
+
+class HtmlParse {
+public:
+    static constexpr int kWordSize = 1024;
+    static constexpr int kTagSize = 2560;
+    // Nested includes refused beyond this depth.
+    static constexpr int kMaxIncludeDepth = 16;
+
+    HtmlParse(wxHtml& view, DrawSurface* dc);
+    ~HtmlParse();
+    HtmlParse(const HtmlParse&) = delete;
+    HtmlParse& operator=(const HtmlParse&) = delete;
+
+    // The whole parse: start, scan loop, end steps.
+    void Run();
+
+    wxHtml& view;
+    DrawSurface* dc;
+
+    // ---- buffers
+    char word[kWordSize];
+    char tag[kTagSize];
+    char* write;       // next free byte of word or tag
+    char last = ' ';   // last stored character
+    // Where re-reading must start to get word[i..] again (srcStart), and the
+    // text just after what word[i] was stored for (srcEnd). Null for bytes a
+    // tag handler wrote: those cannot be read again.
+    const char* srcStart[kWordSize];
+    const char* srcEnd[kWordSize];
+    // Handler-written bytes that a move-back could not re-read: they begin
+    // the next line instead.
+    char carry[8];
+    int carryLength = 0;
+
+    bool InWord() const { return write >= word && write < word + kWordSize; }
+    int WordLength() const { return InWord() ? (int)(write - word) : 0; }
+    bool WordEmpty() const { return !InWord() || write == word; }
+
+    // ---- scan position and include stack
+    const char* scan = nullptr;
+    const char* entityStart = nullptr;  // the "&" of the open reference
+    struct IncludeFrame {
+        const char* resume;   // just after the INCLUDE tag
+        char* text;           // the text being read when it came (null: the document)
+        RefString file;       // its local file name
+        int plainText;        // the including text's setting
+    };
+    std::vector<IncludeFrame> includeStack;
+    char* includeText = nullptr;  // owned, malloc'd; null while reading the document
+    RefString includeFile;
+
+    // ---- layout bookkeeping beyond the view's fields
+    // x at which the line being built began; a word standing there is placed
+    // whole even on an indented line.
+    float lineStartX = 0;
+    WordMeasurer measurer;
+    // Incremental measure of the word for the wrap test.
+    int measuredLength = 0;
+    float measuredWidth = 0, measuredHeight = 0;
+    int measuredPieces = 0;
+
+    // ---- scanner pieces (ParseHtml.cpp)
+    void Store(char c, const char* start, const char* end);
+    void StoreTagChar(char c);
+    void StartTagOrReference(char c);
+    void EndReference(bool terminated);
+    void DispatchTag();
+    void Include();
+    bool ReadInclude(const RefString& src, RefString* localName, char** text);
+    void EndOfText();
+
+    // ---- layout steps (WordLayout.cpp)
+    void StartLayout();
+    void MeasureText(const char* text, int length, float* width, float* height);
+    void PlaceText(const char* text, int length, bool advance);
+    void PlaceWord();
+    void WrapTest();
+    void LineBreak();
+    void PreLineEnd();
+    void EndOfTextLayout();
+    void FinalStep();
+    void SkipWhite();
+    void StripTrailingBlanks();
+    void ResetMeasure();
+    bool AtLineStart() const;
+};

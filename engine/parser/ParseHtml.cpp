@@ -1,0 +1,466 @@
+// The one-pass scanner: characters go straight into the word and tag
+// buffers, complete tags go straight to the handler chain, and the word
+// layout places the text as it comes.
+#include "engine/parser/ParseHtml.h"
+
+#include <wx/msgdlg.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "engine/base/URLUtil.h"
+#include "engine/elements/Elements.h"
+#include "engine/layout/PageLine.h"
+#include "engine/parser/Entities.h"
+#include "engine/parser/HtmlParse.h"
+#include "engine/tags/TextStyle.h"
+#include "engine/view/wxHtml.h"
+#include "engine/view/wxHtmlNavigation.h"
+#include "platform/DrawSurface.h"
+#include "platform/wx/EventYield.h"
+#include "platform/wx/Latin1.h"
+
+namespace {
+
+void DefaultMessage(const char* text) {
+    wxMessageBox(Latin1ToWx(text), "Message", wxOK | wxCENTRE);
+}
+
+ParserMessageHook messageHook = DefaultMessage;
+
+// The tag handlers in the order they are offered a tag. Null slots belong
+// to areas that take no tag yet.
+struct HandlerSlot {
+    TagHandler handler;
+    bool needsNormalMode;  // only outside raw mode and WSML blocks
+};
+
+const HandlerSlot kHandlers[] = {
+    {&wxHtml::HandleRawModeTag, false},
+    {&wxHtml::HandleBlockTag, true},
+    {nullptr, true},  // body, font, image and media tags
+    {&wxHtml::HandleAnchorTag, true},
+    {nullptr, true},  // tables
+    {nullptr, true},  // frames
+    {nullptr, true},  // forms
+    {&wxHtml::HandleCustomTag, true},
+};
+
+bool IsBlank(unsigned char c) { return c == ' ' || c == '\t'; }
+bool IsWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+ParserMessageHook SetParserMessageHook(ParserMessageHook hook) {
+    ParserMessageHook old = messageHook;
+    messageHook = hook ? hook : DefaultMessage;
+    return old;
+}
+
+void ShowParserMessage(const char* text) { messageHook(text); }
+
+// ---------------------------------------------------------------- the parse
+
+HtmlParse::HtmlParse(wxHtml& v, DrawSurface* surface) : view(v), dc(surface), write(word) {
+    word[0] = 0;
+    tag[0] = 0;
+}
+
+HtmlParse::~HtmlParse() {
+    free(includeText);
+    for (IncludeFrame& f : includeStack) free(f.text);
+}
+
+void HtmlParse::Store(char c, const char* start, const char* end) {
+    if (!InWord()) {
+        StoreTagChar(c);
+        return;
+    }
+    if (write >= word + kWordSize - 1) {
+        // A full word buffer places what it holds and goes on; collected
+        // (skipped) text keeps what it has.
+        if (view.skipText) return;
+        *write = 0;
+        PlaceWord();
+        write = word;
+    }
+    int i = (int)(write - word);
+    srcStart[i] = start;
+    srcEnd[i] = end;
+    *write++ = c;
+    last = c;
+}
+
+void HtmlParse::StoreTagChar(char c) {
+    // A full tag buffer drops the rest of the tag; the scan still runs to ">".
+    if (write < tag + kTagSize - 1) *write++ = c;
+    last = c;
+}
+
+void HtmlParse::StartTagOrReference(char c) {
+    *write = 0;
+    if (InWord() && write != word && !view.skipText) PlaceWord();
+    if (c == '<') {
+        view.inTag = 1;
+    } else {
+        view.inEntity = 1;
+        entityStart = scan;
+    }
+    write = tag;
+    last = 0;
+    ++scan;
+}
+
+void HtmlParse::EndReference(bool terminated) {
+    *write = 0;
+    view.inEntity = 0;
+    write = word;
+    ResetMeasure();
+    int ch = -1;
+    size_t length = strlen(tag);
+    if (tag[0] == '#') {
+        // Unterminated, only a number counts.
+        if (terminated || (length > 1 && isdigit((unsigned char)tag[1])) ||
+            (length > 2 && (tag[1] == '-' || tag[1] == '+') && isdigit((unsigned char)tag[2])))
+            ch = tarpa::EntityCharacter(tag);
+    } else {
+        ch = tarpa::EntityCharacter(tag);
+    }
+    if (ch > 0) {
+        Store((char)ch, entityStart, scan);
+        if (terminated) last = 0;
+    } else if (!terminated && ch < 0) {
+        // Not a reference after all: the "&" is text and what followed it is
+        // read again as text.
+        Store('&', entityStart, entityStart + 1);
+        scan = entityStart + 1;
+    } else if (terminated) {
+        last = 0;
+    }
+    // A reference that gives the byte 0 gives nothing: a NUL inside the word
+    // would end its text early for some readers and not for others.
+}
+
+void HtmlParse::DispatchTag() {
+    char* wordBuffer = word;
+    char** wordPosition = &write;
+    int taken = 0;
+    for (const HandlerSlot& slot : kHandlers) {
+        if (!slot.handler) continue;
+        if (slot.needsNormalMode && (view.rawText || view.insideWsml)) continue;
+        if ((view.*slot.handler)(dc, wordPosition, wordBuffer, tag)) {
+            taken = 1;
+            break;
+        }
+    }
+    // The WSML handler's slot comes here, tried while rawText is 0.
+    if (!taken) {
+        if (!view.rawText && (view.analysisMode || view.insideWsml) && strncasecmp(tag, "INCLUDE", 7) == 0) {
+            Include();
+        } else {
+            view.AddElement(new RawTagElement(&view, view.currentX, view.currentY, RefString(tag)));
+        }
+    }
+    // Text a handler wrote cannot be read again from the document.
+    if (write > word && write < word + kWordSize) {
+        for (int i = 0; i < (int)(write - word); ++i) {
+            srcStart[i] = nullptr;
+            srcEnd[i] = scan;
+        }
+    }
+    ResetMeasure();
+}
+
+bool HtmlParse::ReadInclude(const RefString& src, RefString* localName, char** text) {
+    *text = nullptr;
+    RefString resolved;
+    CombineURL(&resolved, view.baseURL, src);
+    RefString scheme;
+    SplitURL(resolved.Text(), &scheme, nullptr, nullptr, nullptr, nullptr);
+    std::string path;
+    bool local = false;
+    if (FileURLToPath(resolved.Text(), &path)) {
+        local = true;
+    } else if (scheme.IsEmpty() || scheme.Length() == 1) {
+        path = resolved.Text();  // a plain path
+        local = true;
+    }
+    if (local) {
+        *localName = path.c_str();
+        // Only a document that is itself a local file may include one.
+        std::string ownPath;
+        bool documentLocal = FileURLToPath(view.currentURL.Text(), &ownPath);
+        if (!documentLocal) {
+            RefString ownScheme;
+            SplitURL(view.currentURL.Text(), &ownScheme, nullptr, nullptr, nullptr, nullptr);
+            documentLocal = !view.currentURL.IsEmpty() && ownScheme.Length() <= 1;
+            if (documentLocal) ownPath = view.currentURL.Text();
+        }
+        if (!documentLocal) return false;
+    } else {
+        RefString file;
+        view.OpenURL(resolved, 1, &file, 0, 0, 0);
+        *localName = file;
+        path = file.Text();
+        if (path.empty()) return false;
+    }
+    // At most kMaxIncludeDepth texts open, and none of them twice.
+    if ((int)includeStack.size() >= kMaxIncludeDepth) return false;
+    std::string full = AbsolutePath(path);
+    auto same = [&](const RefString& open) { return !open.IsEmpty() && AbsolutePath(open.Text()) == full; };
+    if (same(includeFile)) return false;
+    for (const IncludeFrame& f : includeStack)
+        if (same(f.file)) return false;
+    std::string own;
+    if (FileURLToPath(view.currentURL.Text(), &own) && AbsolutePath(own) == full) return false;
+    if (!IsRegularFile(path)) return false;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return false;
+    size_t capacity = 4096, used = 0;
+    char* buffer = (char*)malloc(capacity + 1);
+    size_t n;
+    while ((n = fread(buffer + used, 1, capacity - used, f)) > 0) {
+        used += n;
+        if (used == capacity) {
+            capacity *= 2;
+            buffer = (char*)realloc(buffer, capacity + 1);
+        }
+    }
+    fclose(f);
+    buffer[used] = 0;
+    *text = buffer;
+    return true;
+}
+
+void HtmlParse::Include() {
+    char* cursor = tag + 7;
+    RefString name, value;
+    while (view.NextAttribute(&cursor, &name, &value)) {
+        if (strcasecmp(name.Text(), "SRC") != 0) continue;
+        RefString localName;
+        char* text = nullptr;
+        if (ReadInclude(value, &localName, &text)) {
+            includeStack.push_back(IncludeFrame{scan, includeText, includeFile, view.plainText});
+            includeText = text;
+            includeFile = localName;
+            view.plainText = IsPlainTextFileName(localName.Text()) ? 1 : 0;
+            scan = text;
+            return;
+        }
+        view.includeFailed = 1;
+        ShowParserMessage((RefString("Bad include: ") + localName).Text());
+    }
+}
+
+void HtmlParse::EndOfText() {
+    // A tag, reference or comment left open is dropped.
+    view.inTag = 0;
+    view.inEntity = 0;
+    view.inComment = 0;
+    if (!InWord()) write = word;
+    if (!includeStack.empty()) {
+        // The included text flows into the including one: its last word is
+        // placed, and the line goes on.
+        if (write != word && !view.skipText) {
+            *write = 0;
+            PlaceWord();
+        }
+        write = word;
+        ResetMeasure();
+        free(includeText);
+        IncludeFrame f = includeStack.back();
+        includeStack.pop_back();
+        includeText = f.text;
+        includeFile = f.file;
+        view.plainText = f.plainText;
+        scan = f.resume;
+        return;
+    }
+    if (view.skipText) write = word;
+    EndOfTextLayout();
+}
+
+void HtmlParse::Run() {
+    wxHtml& v = view;
+    v.parseDepth += 1;
+    scan = v.documentText ? v.documentText : "";
+    write = word;
+    last = ' ';
+
+    v.inTag = v.inEntity = v.inComment = 0;
+    v.preformatted = v.rawText = v.skipText = v.insideWsml = v.includeFailed = 0;
+    v.noBreak = v.centerBlock = v.alignCenter = v.alignRight = 0;
+    v.listDepth = 0;
+    v.quoteDepth = 0;
+    v.headingLevel = 0;
+    v.openAnchorCount = 0;
+    v.insideMap = 0;
+    v.tableDepth = v.inTable = 0;
+    v.framesetDepth = 0;
+    v.isFramesetPage = 0;
+    v.formDepth = 0;
+    v.isWsmlProject = 0;
+    v.lastElement = nullptr;
+    v.backgroundDrawn = 0;
+    v.yielded = 0;
+    v.ClearStyleStack();
+    v.backgroundImageFile = "";
+    v.bgSoundURL = "";
+    v.bgSoundLoop = 1;
+    v.lineFeedCount = 1;
+    StartLayout();
+
+    for (;;) {
+        unsigned char c = (unsigned char)*scan;
+        // 1. end of a text
+        if (ViewAbortFlag || c == 0) {
+            if (c == 0 && v.inEntity && !ViewAbortFlag) {
+                EndReference(false);
+                continue;
+            }
+            bool included = !includeStack.empty();
+            EndOfText();
+            // A set abort flag ends each including text in turn.
+            if (included) continue;
+            break;
+        }
+        // 2. CR
+        if (c == '\r') {
+            ++scan;
+            continue;
+        }
+        // An open reference ends at the first character that cannot belong
+        // to a name or number.
+        if (v.inEntity && c != ';' && !tarpa::EntityTextChar(c, tag, (int)(write - tag))) {
+            EndReference(false);
+            continue;
+        }
+        // 3. wrap test
+        if (!v.preformatted && !v.inTag && !v.inEntity && !v.noBreak && !v.skipText && !v.inComment &&
+            !v.openAnchorCount && !v.inTable && InWord() && write != word &&
+            (c == ' ' || c == '\t' || c == '\n' || c == '<')) {
+            WrapTest();
+            c = (unsigned char)*scan;
+        }
+        // 4. pending line break
+        if (!v.inTag && !v.inEntity && v.lineBreakPending) {
+            LineBreak();
+            continue;
+        }
+        // 5. line feed
+        if (c == '\n') {
+            if (v.lineFeedCount % 100 == 0) YieldToEvents();
+            v.lineFeedCount += 1;
+            ++scan;
+            if (v.inTag || v.inEntity) continue;
+            if (v.plainText) {
+                v.lineBreakPending = 1;
+            } else if (v.preformatted) {
+                PreLineEnd();
+            } else if (last != ' ' && !(v.currentX == v.leftMargin && write == word)) {
+                Store(' ', scan - 1, scan);
+            }
+            continue;
+        }
+        // 6. tag or reference start
+        if (!v.plainText && !v.inComment && (c == '<' || (c == '&' && !v.inTag))) {
+            unsigned char next = (unsigned char)scan[1];
+            if (isalpha(next) || next == '#' || next == '!' || next == '/') {
+                StartTagOrReference((char)c);
+                continue;
+            }
+        }
+        // 7. reference end
+        if (v.inEntity && c == ';') {
+            ++scan;
+            EndReference(true);
+            continue;
+        }
+        // 8. comment start
+        if (!v.analysisMode && !v.inComment && v.inTag && c == '!' && scan[1] == '-' && scan[2] == '-') {
+            v.inComment = 1;
+            scan += 3;
+            continue;
+        }
+        // 9. inside a comment
+        if (v.inComment) {
+            if (c == '-' && scan[1] == '-' && scan[2] == '>') {
+                scan += 3;
+                v.inComment = 0;
+                v.inTag = 0;
+                write = word;
+                last = 0;
+                ResetMeasure();
+            } else {
+                ++scan;
+            }
+            continue;
+        }
+        // 10. tag end
+        if (v.inTag && c == '>') {
+            ++scan;
+            last = 0;
+            v.inTag = 0;
+            *write = 0;
+            write = word;
+            DispatchTag();
+            continue;
+        }
+        // 11. blank or tab
+        if (!v.plainText && !v.preformatted && IsBlank(c)) {
+            if (last != ' ' && !(v.currentX == v.leftMargin && write == word)) Store(' ', scan, scan + 1);
+            ++scan;
+            while (IsWhite((unsigned char)*scan)) ++scan;
+            continue;
+        }
+        // 12. any other character
+        Store((char)c, scan, scan + 1);
+        ++scan;
+    }
+
+    // End of the parse.
+    FinalStep();
+    v.layoutDone += 1;
+    v.alignCenter = 0;
+    v.centerBlock = 0;
+    v.suppressDrawing = 0;
+    v.ClearStyleStack();
+    v.fontSize = v.fontSizeN0;
+    v.styleBits = 0;
+    v.parseDepth -= 1;
+}
+
+// ---------------------------------------------------------------- the view's entry points
+
+void wxHtml::ParseHtml(DrawSurface* dc) {
+    HtmlParse* outer = activeParse;
+    auto parse = std::make_unique<HtmlParse>(*this, dc);
+    activeParse = parse.get();
+    parse->Run();
+    activeParse = outer;
+}
+
+DrawSurface* wxHtml::ParseSurface() {
+    return activeParse ? activeParse->dc : GetDrawSurface();
+}
+
+void wxHtml::ClearPageLayout() {
+    if (lines) DeletePageLines(*lines);
+    DeleteElements(lineElements);
+    DeleteElements(detachedElements);
+    DeleteLinkAreas();
+    DeleteImageMaps();
+    lastElement = nullptr;
+    layoutDone = 0;
+}
+
+void wxHtml::LayoutDocument(int width, int height) {
+    ClearPageLayout();
+    clientWidth = width;
+    clientHeight = height;
+    layoutDone = 0;
+    ParseHtml(GetDrawSurface());
+}
