@@ -149,6 +149,7 @@ public:
     virtual void StartPage() {}
     virtual void EndPage() {}
     // The toolkit context behind the surface for image blits; null when none.
+    // Its device origin is the scroll origin, so it takes page coordinates too.
     virtual wxDC* NativeDC() { return nullptr; }
 
 protected:

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -33,13 +34,18 @@ bool HasBreakingCharacter(const char* text, size_t n) {
 
 }  // namespace
 
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
 // Widths known for one font on one kind of device.
 struct FontMetrics {
     WxDCSurface::MeasureRule rule = WxDCSurface::MeasureRule::WholeText;
     int height = 0, descent = 0;
     int spaceWidth = 0;
     int charWidth[256];
-    std::unordered_map<std::string, int> texts;  // words, or whole texts
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> texts;  // words, or whole texts
 
     FontMetrics() {
         for (int& w : charWidth) w = -1;
@@ -238,7 +244,6 @@ void WxDCSurface::GetTextExtent(const char* text, int length, float* width, floa
             w += m.charWidth[c];
         }
     } else if (rule == MeasureRule::Words) {
-        std::string word;
         size_t i = 0;
         while (i < n) {
             if (text[i] == ' ') {
@@ -248,19 +253,19 @@ void WxDCSurface::GetTextExtent(const char* text, int length, float* width, floa
             }
             size_t end = i;
             while (end < n && text[end] != ' ') ++end;
-            word.assign(text + i, end - i);
+            std::string_view word(text + i, end - i);
             auto it = m.texts.find(word);
             if (it == m.texts.end()) {
                 int ww = 0;
                 ToolkitTextExtent(word.data(), (int)word.size(), &ww, nullptr, nullptr);
                 if (m.texts.size() >= kMaxCachedTexts) m.texts.clear();
-                it = m.texts.emplace(word, ww).first;
+                it = m.texts.emplace(std::string(word), ww).first;
             }
             w += it->second;
             i = end;
         }
     } else if (n > 0) {
-        std::string whole(text, n);
+        std::string_view whole(text, n);
         auto it = m.texts.find(whole);
         if (it != m.texts.end()) {
             w = it->second;
@@ -268,7 +273,7 @@ void WxDCSurface::GetTextExtent(const char* text, int length, float* width, floa
             ToolkitTextExtent(text, (int)n, &w, &h, &d);
             if (h == m.height && d == m.descent) {
                 if (m.texts.size() >= kMaxCachedTexts) m.texts.clear();
-                m.texts.emplace(std::move(whole), w);
+                m.texts.emplace(std::string(whole), w);
             }
         }
     }
