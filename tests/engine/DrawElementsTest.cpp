@@ -1,0 +1,281 @@
+// What each kind of element draws on the surface, and the link areas and
+// loads that drawing registers.
+#include <wx/button.h>
+
+#include "engine/elements/Elements.h"
+#include "engine/links/LinkArea.h"
+#include "tests/engine/ViewFixture.h"
+
+namespace {
+class DrawElementsTest : public ViewFixture {
+protected:
+    void SetUp() override {
+        ViewFixture::SetUp();
+        MakeView();
+        view->backgroundDrawn = 1;
+        view->textColour = FindHtmlColour("blue");
+        view->fontSize = 12;
+    }
+    LinkArea* Area(int index) {
+        PointerListNode* n = view->linkAreas.head;
+        for (int i = 0; n && i < index; ++i) n = n->next;
+        return n ? static_cast<LinkArea*>(n->data) : nullptr;
+    }
+    PendingLoad* Load(PointerList& queue, int index) {
+        PointerListNode* n = queue.head;
+        for (int i = 0; n && i < index; ++i) n = n->next;
+        return n ? static_cast<PendingLoad*>(n->data) : nullptr;
+    }
+};
+
+TEST_F(DrawElementsTest, BaseDrawBringsTheSurfaceToTheElementsStyle) {
+    view->textColour = FindHtmlColour("red");
+    view->fontSize = 18;
+    view->styleBits = kStyleItalic;
+    view->fontFamily = 74;
+    RawTagElement tag(view, 0, 0, "X");
+    view->textColour = FindHtmlColour("blue");
+    view->fontSize = 12;
+    view->styleBits = 0;
+    view->fontFamily = 70;
+
+    view->backgroundDrawn = 0;
+    view->bgColorName = "yellow";
+    tag.Draw(Surface());
+    EXPECT_EQ(view->backgroundDrawn, 1);  // the first element paints the background
+    EXPECT_EQ(Surface()->CallsOf(DrawCallKind::Clear).size(), 1u);
+    EXPECT_EQ(Surface()->GetTextForeground(), SurfaceColour(255, 0, 0));
+    EXPECT_EQ(Surface()->GetFont(), FontSpec(18, 74, 93, 90, false));
+    EXPECT_EQ(view->textColour, FindHtmlColour("red"));
+    EXPECT_EQ(view->fontSize, 18);
+    EXPECT_EQ(view->styleBits, kStyleItalic);
+    EXPECT_EQ(view->fontFamily, 74);
+
+    // In analysis mode the background is left alone.
+    view->backgroundDrawn = 0;
+    view->analysisMode = 1;
+    Surface()->ClearCalls();
+    tag.Draw(Surface());
+    EXPECT_EQ(view->backgroundDrawn, 0);
+    EXPECT_TRUE(Surface()->CallsOf(DrawCallKind::Clear).empty());
+}
+
+TEST_F(DrawElementsTest, TextAndItsStrikeLine) {
+    view->styleBits = kStyleStrike;
+    view->textColour = FindHtmlColour("maroon");
+    TextElement struck(view, 10, 20, 60, 15, "struck");
+    view->styleBits = 0;
+    TextElement plain(view, 80, 20, 30, 15, "plain");
+    struck.Draw(Surface());
+    plain.Draw(Surface());
+    auto texts = Surface()->CallsOf(DrawCallKind::Text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, "struck");
+    EXPECT_EQ(texts[0].x, 10);
+    EXPECT_EQ(texts[0].y, 20);
+    EXPECT_EQ(texts[1].text, "plain");
+    auto lines = Surface()->CallsOf(DrawCallKind::Line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_FLOAT_EQ(lines[0].x, 10);
+    EXPECT_FLOAT_EQ(lines[0].y, 20 + 15 * 0.6666667f);
+    EXPECT_FLOAT_EQ(lines[0].x2, 70);
+    EXPECT_FLOAT_EQ(lines[0].y2, lines[0].y);
+    EXPECT_EQ(lines[0].pen, (PenSpec{SurfaceColour(128, 0, 0), 1, kDrawSolid}));
+}
+
+TEST_F(DrawElementsTest, BulletsLabelsAndRules) {
+    view->textColour = FindHtmlColour("green");
+    BulletItemElement bullet(view, 30, 40, 10, 15);
+    NumberedItemElement number(view, 30, 60, 18, 15, "12.");
+    RuleElement rule(view, 4, 100, 300, 5);
+    bullet.Draw(Surface());
+    auto ellipses = Surface()->CallsOf(DrawCallKind::Ellipse);
+    ASSERT_EQ(ellipses.size(), 1u);
+    EXPECT_EQ(ellipses[0].x, 30);
+    EXPECT_EQ(ellipses[0].y, 45);
+    EXPECT_EQ(ellipses[0].x2, 4);
+    EXPECT_EQ(ellipses[0].y2, 4);
+    EXPECT_EQ(ellipses[0].pen.colour, SurfaceColour(255, 0, 0));
+    EXPECT_EQ(Surface()->GetPen(), (PenSpec{SurfaceColour(0, 128, 0), 1, kDrawSolid}));
+
+    number.Draw(Surface());
+    EXPECT_EQ(Surface()->DrawnTexts(), "12.");
+
+    Surface()->ClearCalls();
+    rule.Draw(Surface());
+    wxColour darkGrey = wxTheColourDatabase->Find("DARK GREY");
+    SurfaceColour groove(darkGrey.Red(), darkGrey.Green(), darkGrey.Blue());
+    struct Line {
+        float x1, y1, x2, y2;
+        PenSpec pen;
+    } expected[] = {
+        {4, 100, 304, 100, {groove, 1, kDrawSolid}},
+        {4, 100, 4, 103, {groove, 1, kDrawSolid}},
+        {5, 102, 304, 102, {SurfaceColour(240, 240, 240), 4, kDrawSolid}},
+        {304, 102, 304, 99, {SurfaceColour(240, 240, 240), 4, kDrawSolid}},
+    };
+    auto lines = Surface()->CallsOf(DrawCallKind::Line);
+    ASSERT_EQ(lines.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(lines[i].x, expected[i].x1) << i;
+        EXPECT_EQ(lines[i].y, expected[i].y1) << i;
+        EXPECT_EQ(lines[i].x2, expected[i].x2) << i;
+        EXPECT_EQ(lines[i].y2, expected[i].y2) << i;
+        EXPECT_EQ(lines[i].pen, expected[i].pen) << i;
+    }
+    EXPECT_EQ(Surface()->GetPen(), (PenSpec{SurfaceColour(0, 128, 0), 1, kDrawSolid}));
+}
+
+TEST_F(DrawElementsTest, SuppressedDrawingPaintsNothingButStillRegisters) {
+    view->suppressDrawing = 1;
+    TextElement text(view, 0, 0, 10, 15, "t");
+    BulletItemElement bullet(view, 0, 0, 10, 15);
+    NumberedItemElement number(view, 0, 0, 10, 15, "1.");
+    RuleElement rule(view, 0, 0, 100, 2);
+    LineBreakElement br(view, 0, 0);
+    AnchorElement anchor(view, 5, 6, "x.html", "", 0);
+    ImageElement image(view, 7, 8, 20, 20, "", "i.gif", "", 0, 0, "", 0, -1);
+    view->textColour = FindHtmlColour("red");  // no base Draw may apply it
+    for (PageElement* e : std::initializer_list<PageElement*>{&text, &bullet, &number, &rule, &br, &anchor, &image})
+        e->Draw(Surface());
+    EXPECT_TRUE(Surface()->Calls().empty());
+    EXPECT_EQ(view->textColour, FindHtmlColour("red"));
+    EXPECT_EQ(view->linkAreas.Count(), 1);
+    EXPECT_EQ(view->imageQueue.Count(), 1);
+}
+
+TEST_F(DrawElementsTest, MarqueeLeavesTheSurfaceAlone) {
+    view->textColour = FindHtmlColour("red");
+    view->fontSize = 30;
+    MarqueeElement marquee(view, 0, 0, 200, 20);
+    view->textColour = FindHtmlColour("blue");
+    view->fontSize = 12;
+    view->backgroundDrawn = 0;
+    FontSpec font = Surface()->GetFont();
+    marquee.Draw(Surface());
+    EXPECT_TRUE(Surface()->Calls().empty());
+    EXPECT_EQ(Surface()->GetFont(), font);
+    EXPECT_EQ(view->backgroundDrawn, 0);
+    EXPECT_EQ(view->fontSize, 12);
+}
+
+TEST_F(DrawElementsTest, LinkAreasOfAnchorsInTheFirstLayoutOnly) {
+    AnchorElement link(view, 40, 100, "doc.html", "right", 0);
+    link.Draw(Surface());
+    ASSERT_EQ(view->linkAreas.Count(), 1);
+    LinkArea* area = Area(0);
+    EXPECT_EQ(link.linkArea, area);
+    EXPECT_EQ(area->isName, 0);
+    EXPECT_EQ(area->isMap, 0);
+    EXPECT_EQ(area->href, "doc.html");
+    EXPECT_EQ(area->useMap, "");
+    EXPECT_EQ(area->target, "right");
+    EXPECT_EQ(area->x, 40);
+    EXPECT_EQ(area->y, 100);
+    EXPECT_EQ(area->width, 0);
+    EXPECT_EQ(area->anchor, &link);
+
+    struct Case {
+        float endX, linkHeight, width, height;
+    } cases[] = {{100, 0, 60, 15}, {100, 40, 60, 40}, {10, 3, -30, 15}};  // 15: "X" at 12 pt
+    for (const Case& c : cases) {
+        view->linkHeight = c.linkHeight;
+        AnchorEndElement end(view, c.endX, 100);
+        end.Draw(Surface());
+        EXPECT_EQ(area->width, c.width);
+        EXPECT_EQ(area->height, c.height);
+    }
+
+    view->layoutDone = 1;  // repaints register nothing
+    AnchorElement name(view, 0, 0, "here", "", 1);
+    name.Draw(Surface());
+    AnchorEndElement end(view, 500, 0);
+    end.Draw(Surface());
+    EXPECT_EQ(view->linkAreas.Count(), 1);
+    EXPECT_EQ(area->width, -30);
+}
+
+TEST_F(DrawElementsTest, ImagesInAndOutsideLinks) {
+    AnchorElement link(view, 10, 10, "big.html", "", 0);
+    link.Draw(Surface());
+    ImageElement inLink(view, 10, 10, 64, 48, "", "a.gif", "", 0, 1, "#m1", 0, -1);
+    inLink.Draw(Surface());
+    ASSERT_EQ(view->linkAreas.Count(), 1);
+    EXPECT_EQ(Area(0)->isMap, 1);
+    EXPECT_EQ(Area(0)->useMap, "#m1");
+    EXPECT_EQ(Area(0)->height, 48);
+
+    view->openAnchorCount = 0;
+    ImageElement alone(view, 100, 200, 30, 20, "", "b.gif", "", 0, 0, "#m2", 0, -1);
+    alone.Draw(Surface());
+    ASSERT_EQ(view->linkAreas.Count(), 2);
+    LinkArea* map = Area(1);
+    EXPECT_EQ(map->href, "#m2");
+    EXPECT_EQ(map->useMap, "#m2");
+    EXPECT_EQ(map->target, "");
+    EXPECT_EQ(map->x, 100);
+    EXPECT_EQ(map->y, 200);
+    EXPECT_EQ(map->width, 30);
+    EXPECT_EQ(map->height, 20);
+    EXPECT_EQ(map->anchor, nullptr);
+
+    ImageElement plain(view, 0, 0, 5, 5, "", "c.gif", "", 0, 0, "", 0, -1);
+    plain.Draw(Surface());
+    EXPECT_EQ(view->linkAreas.Count(), 2);
+    view->openAnchorCount = 1;  // the anchor element is still alive
+}
+
+TEST_F(DrawElementsTest, ImagesAndVideosQueueTheirLoads) {
+    ImageElement image(view, 3, 4, 30, 40, "", "pic.gif", "clip.avi", 0, 0, "", 0, -1);
+    image.Draw(Surface());
+    ASSERT_EQ(view->imageQueue.Count(), 1);
+    ASSERT_EQ(view->mediaQueue.Count(), 1);
+    PendingLoad* load = Load(view->imageQueue, 0);
+    EXPECT_EQ(load->imageURL, "pic.gif");
+    EXPECT_EQ(load->videoURL, "");
+    EXPECT_EQ(load->x, 3);
+    EXPECT_EQ(load->y, 4);
+    EXPECT_EQ(load->width, 30);
+    EXPECT_EQ(load->height, 40);
+    PendingLoad* video = Load(view->mediaQueue, 0);
+    EXPECT_EQ(video->videoURL, "clip.avi");
+    EXPECT_EQ(video->imageURL, "");
+
+    view->layoutDone = 1;  // a repaint asks for the image again, not the video
+    image.Draw(Surface());
+    EXPECT_EQ(view->mediaQueue.Count(), 1);
+    EXPECT_GE(view->imageQueue.Count(), 1);
+
+    DeletePendingLoads(view->imageQueue);
+    DeletePendingLoads(view->mediaQueue);
+    view->layoutDone = 0;
+    view->analysisMode = 1;
+    image.Draw(Surface());
+    EXPECT_TRUE(view->imageQueue.IsEmpty());
+    EXPECT_TRUE(view->mediaQueue.IsEmpty());
+}
+
+TEST_F(DrawElementsTest, FormControlsArePlacedOnlyWhenAsked) {
+    wxButton* button = new wxButton(view, wxID_ANY, "Go", wxPoint(1, 1), wxSize(10, 10));
+    button->Hide();
+    wxButton* secret = new wxButton(view, wxID_ANY, "secret", wxPoint(1, 1), wxSize(10, 10));
+    secret->Hide();
+    FormControlElement control(view, 120.7f, 230.2f, 60, 25, button);
+    HiddenControlElement hidden(view, 10, 10, secret);
+
+    view->placeControls = 0;
+    control.Draw(Surface());
+    EXPECT_FALSE(button->IsShown());
+
+    view->placeControls = 1;
+    view->scrollX = 1;
+    view->scrollY = 2;
+    control.Draw(Surface());
+    hidden.Draw(Surface());
+    EXPECT_TRUE(button->IsShown());
+    EXPECT_EQ(button->GetPosition(), wxPoint(70, 130));
+    EXPECT_EQ(button->GetSize(), wxSize(60, 25));
+    EXPECT_FALSE(secret->IsShown());
+    EXPECT_EQ(secret->GetPosition(), wxPoint(1, 1));
+}
+}  // namespace

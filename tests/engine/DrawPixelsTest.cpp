@@ -1,0 +1,85 @@
+// A few drawings checked in real pixels of the view's back buffer.
+#include "engine/elements/Elements.h"
+#include "tests/engine/ViewFixture.h"
+
+namespace {
+class DrawPixelsTest : public ViewFixture {
+protected:
+    void SetUp() override {
+        ViewFixture::SetUp();
+        MakeRealView(400, 300);
+        ASSERT_NE(RealSurface(), nullptr);
+        view->bgColorName = "white";
+        view->textColorName = "black";
+        view->DrawBackground();
+        view->textColour = FindHtmlColour("black");
+        view->fontSize = 0;  // the first element sets its own font
+    }
+    SurfaceColour Pixel(int x, int y) {
+        SurfaceColour c;
+        EXPECT_TRUE(RealSurface()->ReadPixel(x, y, &c.red, &c.green, &c.blue));
+        return c;
+    }
+    int CountPixels(int x0, int y0, int x1, int y1, bool (*match)(SurfaceColour)) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (match(Pixel(x, y))) ++n;
+        return n;
+    }
+};
+
+bool IsDark(SurfaceColour c) { return c.red < 128 && c.green < 128 && c.blue < 128; }
+bool IsRed(SurfaceColour c) { return c.red > 200 && c.green < 60 && c.blue < 60; }
+
+TEST_F(DrawPixelsTest, BackgroundColourFillsTheWindow) {
+    view->bgColorName = "navy";
+    view->DrawBackground();
+    EXPECT_EQ(Pixel(0, 0), SurfaceColour(0, 0, 128));
+    EXPECT_EQ(Pixel(399, 299), SurfaceColour(0, 0, 128));
+}
+
+TEST_F(DrawPixelsTest, TextIsDrawnInsideItsBox) {
+    view->fontSize = 14;
+    view->textColour = FindHtmlColour("black");
+    TextElement probe(view, 0, 0, 0, 0, "Hello");
+    probe.SelectFont(view->GetDrawSurface());
+    float w = 0, h = 0;
+    view->GetDrawSurface()->GetTextExtent("Hello", 5, &w, &h);
+    TextElement text(view, 20, 30, w, h, "Hello");
+    view->fontSize = 0;
+    text.Draw(view->GetDrawSurface());
+    EXPECT_GT(CountPixels(20, 30, 20 + (int)w, 30 + (int)h, IsDark), 20);
+    EXPECT_EQ(CountPixels(20 + (int)w + 2, 30, 20 + (int)w + 40, 30 + (int)h, IsDark), 0);
+    EXPECT_EQ(CountPixels(0, 0, 400, 28, IsDark), 0);
+}
+
+TEST_F(DrawPixelsTest, StrikeLineCrossesTheText) {
+    view->fontSize = 14;
+    view->styleBits = kStyleStrike;
+    view->textColour = FindHtmlColour("red");
+    TextElement text(view, 20, 30, 80, 18, "iiii");
+    view->fontSize = 0;
+    view->styleBits = 0;
+    view->textColour = nullptr;
+    text.Draw(view->GetDrawSurface());
+    int row = 30 + (int)(18 * 0.6666667f);
+    EXPECT_EQ(CountPixels(22, row, 98, row + 1, IsRed), 98 - 22);
+}
+
+TEST_F(DrawPixelsTest, BulletIsARedRing) {
+    BulletItemElement bullet(view, 50, 50, 10, 15);
+    bullet.Draw(view->GetDrawSurface());
+    EXPECT_GT(CountPixels(49, 54, 56, 61, IsRed), 3);
+    EXPECT_EQ(CountPixels(60, 40, 80, 70, IsRed), 0);
+}
+
+TEST_F(DrawPixelsTest, RuleIsAGroove) {
+    RuleElement rule(view, 10, 100, 200, 4);
+    rule.Draw(view->GetDrawSurface());
+    wxColour grey = wxTheColourDatabase->Find("DARK GREY");
+    EXPECT_EQ(Pixel(100, 100), SurfaceColour(grey.Red(), grey.Green(), grey.Blue()));
+    EXPECT_EQ(Pixel(100, 102), SurfaceColour(240, 240, 240));
+    EXPECT_EQ(Pixel(100, 110), SurfaceColour(255, 255, 255));
+}
+}  // namespace
