@@ -1,14 +1,41 @@
 #include "app/BrowserApp.h"
 
-#include <wx/frame.h>
-#include <wx/panel.h>
-
+#include "app/BrowserFrame.h"
+#include "app/StartupRules.h"
 #include "engine/base/Deliverable.h"
+#include "engine/view/wxHtml.h"
+#include "platform/Profile.h"
+#include "platform/wx/EventYield.h"
+#include "platform/wx/Latin1.h"
+
+BrowserFrame* StartBrowser(const std::vector<std::string>& arguments) {
+    const Deliverable& program = CurrentDeliverable();
+    StartupSettings s = DecideStartup(
+        [](const char* key) {
+            std::string value;
+            return ProfileGetString("TARPA", key, &value) ? value : std::string();
+        },
+        program);
+    BrowserFrame* frame = CreateBrowserFrame(s.left, s.top, s.width, s.height);
+    if (s.applyProxy) {
+        AppliedTransferSettings& t = TransferSettings();
+        t.proxyServer = s.proxyServer;
+        t.proxyPort = s.proxyPort;
+        t.proxyExclude = s.proxyExclude;
+        t.proxiesEnabled = s.proxiesEnabled;
+    }
+    if (s.applyCookies) TransferSettings().acceptCookies = s.cookies;
+    frame->view->SetCaching(s.caching, s.persistent, "");
+    YieldToEvents();
+    std::string first = FirstURLToLoad(arguments, WxToLatin1(Latin1ToWx(frame->homeURL.Text())));
+    if (!first.empty()) frame->view->LoadURL(first.c_str(), 0, 0, 0);
+    return frame;
+}
 
 bool BrowserApp::OnInit() {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "TARPA", wxPoint(100, 100), wxSize(600, 500));
-    new wxPanel(frame, wxID_ANY);
-    frame->Show(true);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(WxToFileName(argv[i]));
+    BrowserFrame* frame = StartBrowser(arguments);
     SetTopWindow(frame);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/view/wxHtml.h"
 #include "engine/view/wxHtmlNavigation.h"
 
 ImageMap::~ImageMap() {
@@ -79,7 +80,10 @@ int MapAreaContains(const MapArea& area, float x, float y) {
 
 void DeleteLinkAreaList(PointerList& areas) {
     void* data;
-    while (areas.PopFront(data)) delete static_cast<LinkArea*>(data);
+    while (areas.PopFront(data)) {
+        if (HoverLink == data) HoverLink = nullptr;
+        delete static_cast<LinkArea*>(data);
+    }
 }
 
 void DeleteImageMapList(PointerList& maps) {

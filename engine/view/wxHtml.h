@@ -254,6 +254,10 @@ public:
     // ------------------------------------------------ mouse, keys, links and image maps
     void OnEvent(wxMouseEvent& event);
     void OnChar(wxKeyEvent& event);
+    // Empty linkAreas / imageMaps, deleting the records; HoverLink is
+    // forgotten when it was one of this view's areas.
+    void DeleteLinkAreas();
+    void DeleteImageMaps();
     LinkArea* FindLinkAt(float x, float y);
     LinkArea* FindAnchor(const char* name);
     int SelectLineAt(float x, float y);

@@ -18,28 +18,11 @@ int wxHtml::TileImage(DrawSurface*, const RefString&, float, float, float, float
 
 // ---- loading, navigation and history
 int wxHtml::SaveDocument() { return 0; }
-int wxHtml::Reload(int) { return 0; }
-int wxHtml::LoadURL(const RefString&, int, int, int) { return 0; }
-int wxHtml::Stop() { return ActiveRequestCount; }
-int wxHtml::Back() { return 0; }
-void wxHtml::PushHistory() {}
-void wxHtml::SetPage(char* text, int copy) {
-    char* owned = copy ? strdup(text ? text : "") : text;
-    free(documentText);
-    documentText = owned;
-}
-int wxHtml::OpenURL(const RefString&, int, RefString*, int, int, int) { return 0; }
-void wxHtml::DeleteHistory() {}
-void wxHtml::OnDropFiles(wxDropFilesEvent&) {}
 
 // ---- parser and tags
 int wxHtml::NextAttribute(char** cursor, RefString* name, RefString* value) {
     return ReadAttribute(cursor, name, value);
 }
-
-// ---- mouse, keys, links and image maps
-void wxHtml::OnEvent(wxMouseEvent&) {}
-void wxHtml::OnChar(wxKeyEvent& event) { event.Skip(); }
 
 // ---- frames, forms, tables, WSML
 void wxHtml::DeleteFrames() {}

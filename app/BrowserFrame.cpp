@@ -1,0 +1,534 @@
+#include "app/BrowserFrame.h"
+
+#include <wx/button.h>
+#include <wx/dcscreen.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/print.h>
+#include <wx/printdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+#include <wx/utils.h>
+
+#include "app/FrameView.h"
+#include "engine/base/Deliverable.h"
+#include "engine/view/wxHtml.h"
+#include "engine/view/wxHtmlLoad.h"
+#include "engine/view/wxHtmlNavigation.h"
+#include "platform/Profile.h"
+#include "platform/wx/Latin1.h"
+#include "platform/wx/WxDrawSurface.h"
+
+BrowserFrame* FirstBrowserFrame = nullptr;
+int OpenFrameCount = 0;
+
+namespace {
+const char* const kSection = "TARPA";
+const int kToolbarHeight = 80;
+const int kStripHeight = 5;
+const int kViewTop = kToolbarHeight + kStripHeight;
+
+wxColour LightGrey() { return wxTheColourDatabase->Find("LIGHT GREY"); }
+
+void SolidBackground(wxWindow* w, const wxColour& c) {
+    if (!w) return;
+    w->SetBackgroundColour(c);
+    w->Refresh(true);
+}
+
+// Printing draws the screen layout: one logical unit is one screen pixel.
+class PrintSurface : public WxDCSurface {
+public:
+    PrintSurface(wxDC* dc, double scaleX, double scaleY) : WxDCSurface(dc, true), sx(scaleX), sy(scaleY) {
+        dc->SetUserScale(sx, sy);
+    }
+    void StartPage() override {
+        WxDCSurface::StartPage();
+        if (dc_) dc_->SetUserScale(sx, sy);
+        ApplyAll();
+    }
+
+private:
+    double sx, sy;
+};
+}  // namespace
+
+AppliedTransferSettings& TransferSettings() {
+    static AppliedTransferSettings settings;
+    return settings;
+}
+
+std::function<wxString(const wxString&, const wxString&, bool)> BrowserFrame::fileSelector;
+std::function<wxString(const wxString&, const wxString&)> BrowserFrame::textEntry;
+std::function<wxDC*(wxWindow*)> BrowserFrame::printerDC;
+
+// ---------------------------------------------------------------- throbber
+
+ThrobberTimer::~ThrobberTimer() { Stop(); }
+
+void ThrobberTimer::Notify() {
+    const char* name = NextThrobberColour();
+    if (ownerFrame && ownerFrame->stripPanel) SolidBackground(ownerFrame->stripPanel, *FindHtmlColour(name));
+}
+
+// ---------------------------------------------------------------- the view's side
+
+void FrameViewLoadStarting(BrowserFrame* owner) {
+    if (!owner) return;
+    owner->throbber.Start(100);
+    if (owner->stopButton) owner->stopButton->Enable(true);
+}
+
+void FrameViewLoadEnded(BrowserFrame* owner, wxHtml* view, int result) {
+    if (!owner) return;
+    if (!result) {
+        if (owner->stopButton) owner->stopButton->Enable(false);
+        owner->throbber.Stop();
+    } else if (owner->compileButton) {
+        owner->compileButton->Enable(view->isWsmlProject != 0);
+    }
+}
+
+void FrameViewPageLoaded(BrowserFrame* owner, wxHtml* view, const RefString& url) {
+    if (!owner) return;
+    if (!url.IsEmpty() && owner->urlText) owner->urlText->ChangeValue(Latin1ToWx(url.Text()));
+    if (view->imageQueue.IsEmpty() && view->mediaQueue.IsEmpty()) {
+        if (owner->stopButton) owner->stopButton->Enable(false);
+        owner->throbber.Stop();
+        SolidBackground(owner->stripPanel, LightGrey());
+    }
+}
+
+// ---------------------------------------------------------------- construction
+
+BrowserFrame::BrowserFrame(const wxString& title, int x, int y, int width, int height)
+    : wxFrame(nullptr, wxID_ANY, title, wxPoint(x, y), wxSize(width, height), wxDEFAULT_FRAME_STYLE, "frame"),
+      throbber(this) {
+    ++OpenFrameCount;
+    Bind(wxEVT_SIZE, &BrowserFrame::OnSizeEvent, this);
+    Bind(wxEVT_CLOSE_WINDOW, &BrowserFrame::OnCloseEvent, this);
+    Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnMenuCommand(e.GetId()); });
+}
+
+BrowserFrame* CreateBrowserFrame(int x, int y, int width, int height) {
+    const Deliverable& program = CurrentDeliverable();
+    const bool viewer = program.localFilesOnly;
+    auto* frame = new BrowserFrame("Tarpa/2.17", x, y, width, height);
+    if (!FirstBrowserFrame) FirstBrowserFrame = frame;
+
+    std::string home;
+    if (ProfileGetString(kSection, "Home", &home)) frame->homeURL = home.c_str();
+
+    auto* file = new wxMenu;
+    file->Append(kCmdNewBrowser, "&New browser");
+    file->AppendSeparator();
+    if (!viewer) file->Append(kCmdOpenURL, "Open &URL...");
+    file->Append(kCmdOpenFile, "&Open file...");
+    file->Append(kCmdSaveAs, "Save file &as...");
+    file->Append(kCmdSaveGeneratedAs, "Save generated file &as...");
+    file->AppendSeparator();
+    file->Append(kCmdPrint, "&Print");
+    file->AppendSeparator();
+    file->Append(kCmdClearCache, "&Clear cache");
+    file->AppendSeparator();
+    file->Append(kCmdExit, "E&xit");
+    auto* viewMenu = new wxMenu;
+    viewMenu->Append(kCmdReloadFromHost, "&Reload (from host)");
+    viewMenu->Append(kCmdBack, "&Back");
+    viewMenu->Append(kCmdStop, "&Stop");
+    viewMenu->AppendSeparator();
+    viewMenu->Append(kCmdHome, "Go to &home page");
+    viewMenu->AppendSeparator();
+    viewMenu->Append(kCmdToggleImages, "Toggle &images");
+    viewMenu->Append(kCmdToggleFrames, "Toggle &frames");
+    viewMenu->Append(kCmdToggleTables, "Toggle &tables");
+    viewMenu->AppendSeparator();
+    viewMenu->Append(kCmdRefresh, "&Refresh screen");
+    viewMenu->AppendSeparator();
+    viewMenu->Append(kCmdViewSource, "View document s&ource...");
+    viewMenu->Append(kCmdViewGenerated, "View &generated source...");
+    if (!viewer) {
+        viewMenu->Append(kCmdShowMail, "Show &mail...");
+        viewMenu->Append(kCmdSendMail, "Sen&d mail...");
+    }
+    auto* options = new wxMenu;
+    options->Append(kCmdSetHome, "Set document &as home");
+    options->Append(kCmdConfigure, "&Configure...");
+    auto* help = new wxMenu;
+    help->Append(kCmdAbout, "&About...");
+    auto* bar = new wxMenuBar;
+    bar->Append(file, "&File");
+    bar->Append(viewMenu, "&View");
+    bar->Append(options, "&Options");
+    bar->Append(help, "&Help");
+    frame->SetMenuBar(bar);
+
+    if (viewer) {
+        frame->CreateStatusBar(1);
+    } else {
+        frame->CreateStatusBar(2);
+        int widths[2] = {(2 * width) / 3, -1};
+        frame->GetStatusBar()->SetStatusWidths(2, widths);
+    }
+
+    frame->toolbarPanel = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(width, kToolbarHeight),
+                                      wxBORDER_SIMPLE | wxTAB_TRAVERSAL, "panel");
+    frame->stripPanel = new wxPanel(frame, wxID_ANY, wxPoint(0, kToolbarHeight), wxSize(width, kStripHeight),
+                                    wxBORDER_SIMPLE, "panel");
+    wxPanel* tb = frame->toolbarPanel;
+    tb->SetBackgroundColour(LightGrey());
+    tb->SetFont(wxFont(10, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false));
+
+    auto* rows = new wxBoxSizer(wxVERTICAL);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto button = [&](const char* label, wxButton** slot) {
+        auto* b = new wxButton(tb, wxID_ANY, label);
+        buttons->Add(b, 0, wxALL, 1);
+        if (slot) *slot = b;
+        return b;
+    };
+    auto press = [frame](int command) { return [frame, command](wxCommandEvent&) { frame->PressButton(command); }; };
+    button("Back", &frame->backButton)->Bind(wxEVT_BUTTON, press(kCmdBack));
+    button("Home", &frame->homeButton)->Bind(wxEVT_BUTTON, press(kCmdHome));
+    button("Reload", &frame->reloadButton)->Bind(wxEVT_BUTTON, press(kCmdReloadFromHost));
+    button("Print", &frame->printButton)->Bind(wxEVT_BUTTON, press(kCmdPrint));
+    button("Stop", &frame->stopButton)->Bind(wxEVT_BUTTON, press(kCmdStop));
+    button("Verify", &frame->verifyButton)->Bind(wxEVT_BUTTON, [frame](wxCommandEvent&) { frame->VerifyButtonProc(); });
+    button("Compile", &frame->compileButton)
+        ->Bind(wxEVT_BUTTON, [frame](wxCommandEvent&) { frame->CompileButtonProc(); });
+    if (!viewer) button("Mail", &frame->mailButton)->Bind(wxEVT_BUTTON, press(kCmdSendMail));
+    // Exit may delete the window: nothing may touch it afterwards.
+    button("Exit", &frame->exitButton)->Bind(wxEVT_BUTTON, [frame](wxCommandEvent&) { frame->OnMenuCommand(kCmdExit); });
+    frame->stopButton->Enable(false);
+    frame->compileButton->Enable(false);
+    rows->Add(buttons, 0);
+
+    int clientWidth = 0, clientHeight = 0;
+    frame->GetClientSize(&clientWidth, &clientHeight);
+    auto* field = new wxBoxSizer(wxHORIZONTAL);
+    auto* label = new wxStaticText(tb, wxID_ANY, " Document:");
+    int fieldWidth = (clientWidth * 9) / 10 - label->GetBestSize().GetWidth();
+    frame->urlText = new wxTextCtrl(tb, wxID_ANY, Latin1ToWx(frame->homeURL.Text()), wxDefaultPosition,
+                                    wxSize(fieldWidth > 50 ? fieldWidth : 50, -1), wxTE_PROCESS_ENTER);
+    frame->urlText->Bind(wxEVT_TEXT_ENTER, [frame](wxCommandEvent&) { frame->URLTextEnter(); });
+    field->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
+    field->Add(frame->urlText, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    rows->Add(field, 0);
+    tb->SetSizer(rows);
+    tb->Layout();
+
+    SolidBackground(frame->stripPanel, LightGrey());
+
+    wxHtml* view = nullptr;
+    if (viewer) view = new LocalFrameView(frame, frame, 0, kViewTop, clientWidth, clientHeight - kViewTop, wxBORDER_SIMPLE);
+    else view = new FrameView(frame, frame, 0, kViewTop, clientWidth, clientHeight - kViewTop, wxBORDER_SIMPLE);
+    view->framesEnabled = 1;
+    frame->view = view;
+
+    frame->Show(true);
+    return frame;
+}
+
+BrowserFrame::~BrowserFrame() {
+    throbber.Stop();
+    SaveSettings(0);
+    delete view;
+    view = nullptr;
+    delete toolbarPanel;
+    toolbarPanel = nullptr;
+    delete stripPanel;
+    stripPanel = nullptr;
+    --OpenFrameCount;
+    // Only tests outlive the first window; they may build another one.
+    if (FirstBrowserFrame == this) FirstBrowserFrame = nullptr;
+}
+
+// ---------------------------------------------------------------- settings
+
+void BrowserFrame::SaveSettings(int flag) {
+    wxPoint p = GetPosition();
+    wxSize s = GetSize();
+    ProfileWriteInt(kSection, "Left", p.x);
+    ProfileWriteInt(kSection, "Top", p.y);
+    ProfileWriteInt(kSection, "Width", s.GetWidth());
+    ProfileWriteInt(kSection, "Height", s.GetHeight());
+    if (!flag) return;
+    const Deliverable& program = CurrentDeliverable();
+    const AppliedTransferSettings& t = TransferSettings();
+    bool viewer = program.localFilesOnly;
+    ProfileWriteString(kSection, "ProxyServer", viewer ? "" : t.proxyServer.c_str());
+    ProfileWriteString(kSection, "ProxyPort", viewer ? "" : t.proxyPort.c_str());
+    ProfileWriteString(kSection, "ProxyExclude", viewer ? "" : t.proxyExclude.c_str());
+    ProfileWriteInt(kSection, "Proxies", viewer ? 0 : t.proxiesEnabled);
+    int on = 0, persistent = 0;
+    RefString directory;
+    if (view) view->GetCaching(&on, &persistent, &directory);
+    ProfileWriteInt(kSection, "Caching", on);
+    ProfileWriteInt(kSection, "Persistent", persistent);
+    ProfileWriteString(kSection, "Family", view && view->IsSansSerif() ? "wxDEFAULT" : "wxROMAN");
+    if (program.cookies) ProfileWriteInt(kSection, "Cookies", t.acceptCookies);
+}
+
+// ---------------------------------------------------------------- size and close
+
+void BrowserFrame::OnSizeEvent(wxSizeEvent& event) {
+    event.Skip();
+    if (!view) return;
+    int w = 0, h = 0;
+    GetClientSize(&w, &h);
+    view->SetSize(0, kViewTop, w, h - kViewTop);
+    view->Reload(0);
+}
+
+int BrowserFrame::OnClose() {
+    if (this == FirstBrowserFrame && OpenFrameCount != 1) return 0;
+    if (view) view->Stop();
+    return 1;
+}
+
+void BrowserFrame::OnCloseEvent(wxCloseEvent& event) {
+    if (event.CanVeto() && !OnClose()) {
+        event.Veto();
+        return;
+    }
+    CloseWhenIdle();
+}
+
+void BrowserFrame::CloseWhenIdle() {
+    if (closePending) return;
+    if (!view || !view->IsBusy()) {
+        Destroy();
+        return;
+    }
+    // The parse or fetch running in the view is still on the call stack: the
+    // window goes once it has returned.
+    closePending = true;
+    ViewAbortFlag = 1;
+    Hide();
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        if (!closePending) return;
+        if (view && view->IsBusy()) {
+            event.RequestMore();
+            return;
+        }
+        closePending = false;
+        Destroy();
+    });
+}
+
+// ---------------------------------------------------------------- toolbar
+
+void BrowserFrame::PressButton(int command) {
+    wxWindow* focus = view;
+    OnMenuCommand(command);
+    if (focus) focus->SetFocus();
+}
+
+ToolbarState BrowserFrame::CurrentToolbarState() const {
+    ToolbarState s;
+    s.home = homeButton->IsEnabled();
+    s.back = backButton->IsEnabled();
+    s.print = printButton->IsEnabled();
+    s.reload = reloadButton->IsEnabled();
+    s.compile = compileButton->IsEnabled();
+    s.verify = verifyButton->IsEnabled();
+    s.urlField = urlText->IsEnabled();
+    s.stop = stopButton->IsEnabled();
+    s.compileLabel = WxToLatin1(compileButton->GetLabel());
+    s.verifyLabel = WxToLatin1(verifyButton->GetLabel());
+    return s;
+}
+
+void BrowserFrame::ApplyToolbarState(const ToolbarState& s) {
+    homeButton->Enable(s.home);
+    backButton->Enable(s.back);
+    printButton->Enable(s.print);
+    reloadButton->Enable(s.reload);
+    compileButton->Enable(s.compile);
+    verifyButton->Enable(s.verify);
+    urlText->Enable(s.urlField);
+    stopButton->Enable(s.stop);
+    compileButton->SetLabel(Latin1ToWx(s.compileLabel));
+    verifyButton->SetLabel(Latin1ToWx(s.verifyLabel));
+}
+
+void BrowserFrame::CompileButtonProc() {
+    ToolbarState s = CurrentToolbarState();
+    if (BeginProjectButton(s, ProjectButton::Compile)) {
+        ApplyToolbarState(s);
+        // Compiling a project is not built yet; the buttons already follow it.
+        EndProjectButton(s, ProjectButton::Compile);
+    } else {
+        if (view) {
+            view->ClearOutputWindow();
+            view->HideOutputWindow();
+        }
+    }
+    ApplyToolbarState(s);
+    if (view) view->SetFocus();
+}
+
+void BrowserFrame::VerifyButtonProc() {
+    ToolbarState s = CurrentToolbarState();
+    if (BeginProjectButton(s, ProjectButton::Verify)) {
+        ApplyToolbarState(s);
+        // Project and site verification are not built yet.
+        EndProjectButton(s, ProjectButton::Verify);
+    } else {
+        if (view) {
+            view->ClearOutputWindow();
+            view->HideOutputWindow();
+        }
+    }
+    ApplyToolbarState(s);
+    if (view) view->SetFocus();
+}
+
+void BrowserFrame::URLTextEnter() {
+    if (!view) return;
+    std::string url = NormaliseFieldURL(WxToLatin1(urlText->GetValue()));
+    view->LoadURL(url.c_str(), 0, 0, 0);
+}
+
+// ---------------------------------------------------------------- printing
+
+int BrowserFrame::PrintOn(wxDC* dc) {
+    if (!dc || !dc->IsOk() || !view || !view->documentText) return 0;
+    wxScreenDC screen;
+    wxSize screenPPI = screen.GetPPI(), printerPPI = dc->GetPPI();
+    double sx = screenPPI.x > 0 ? (double)printerPPI.x / screenPPI.x : 1.0;
+    double sy = screenPPI.y > 0 ? (double)printerPPI.y / screenPPI.y : 1.0;
+    if (!dc->StartDoc(GetTitle())) return 0;
+    dc->StartPage();
+    {
+        PrintSurface surface(dc, sx, sy);
+        view->ParseHtml(&surface);
+    }
+    dc->EndPage();
+    dc->EndDoc();
+    return 1;
+}
+
+void BrowserFrame::Print() {
+    if (!view || DeferWhileBusy(view, [this] { Print(); })) return;
+    wxDC* dc = nullptr;
+    if (printerDC) {
+        dc = printerDC(this);
+    } else {
+        wxPrintDialogData data;
+        wxPrintDialog dialog(this, &data);
+        if (dialog.ShowModal() == wxID_OK) dc = dialog.GetPrintDC();
+    }
+    if (!dc) return;
+    PrintOn(dc);
+    delete dc;
+}
+
+// ---------------------------------------------------------------- commands
+
+void BrowserFrame::ToggleAndReload(int* flag) {
+    if (DeferWhileBusy(view, [this, flag] { ToggleAndReload(flag); })) return;
+    *flag = *flag == 0 ? 1 : 0;
+    view->Reload(0);
+}
+
+void BrowserFrame::OnMenuCommand(int id) {
+    const Deliverable& program = CurrentDeliverable();
+    auto ask = [this](const wxString& message, const wxString& name, bool save) {
+        if (fileSelector) return fileSelector(message, name, save);
+        return wxFileSelector(message, "", name, "html", "*", save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN,
+                              this);
+    };
+    if (!view && id != kCmdExit) return;
+    switch (id) {
+        case kCmdExit:
+            if (!OnClose()) wxBell();
+            else CloseWhenIdle();
+            break;
+        case kCmdOpenFile: {
+            std::string path = WxToFileName(ask("Open file", "", false));
+            if (!path.empty()) view->LoadURL(PathToFileURL(AbsolutePath(path)).c_str(), 0, 0, 0);
+            break;
+        }
+        case kCmdOpenURL: {
+            if (program.localFilesOnly) break;
+            wxString answer = textEntry ? textEntry("Enter text", "Open URL")
+                                        : wxGetTextFromUser("Enter text", "Open URL", "", this);
+            if (!answer.empty()) view->LoadURL(WxToLatin1(answer).c_str(), 0, 0, 0);
+            break;
+        }
+        case kCmdPrint:
+            Print();
+            break;
+        case kCmdBack:
+            view->Back();
+            break;
+        case kCmdClearCache:
+            view->ClearCache();
+            view->Reload(0);
+            break;
+        case kCmdStop:
+            view->Stop();
+            if (stopButton) stopButton->Enable(false);
+            throbber.Stop();
+            break;
+        case kCmdSaveAs: {
+            std::string name = WxToFileName(ask("Save file", FileNameToWx(view->ProposedFileName().Text()), true));
+            if (!name.empty()) view->SaveSource(name.c_str());
+            break;
+        }
+        case kCmdAbout:
+            if (DeferWhileBusy(view, [this] { OnMenuCommand(kCmdAbout); })) break;
+            // A page the user asked for: an earlier Stop must not cut it short.
+            ViewAbortFlag = 0;
+            view->ShowAbout();
+            break;
+        case kCmdRefresh:
+            view->Reload(0);
+            break;
+        case kCmdToggleImages:
+            ToggleAndReload(&view->imagesEnabled);
+            break;
+        case kCmdToggleFrames:
+            ToggleAndReload(&view->framesEnabled);
+            break;
+        case kCmdToggleTables:
+            ToggleAndReload(&view->tablesEnabled);
+            break;
+        case kCmdNewBrowser: {
+            wxPoint p = GetPosition();
+            wxSize s = GetSize();
+            RefString url = view->currentURL;
+            BrowserFrame* other = CreateBrowserFrame(p.x + 20, p.y + 20, s.GetWidth(), s.GetHeight());
+            if (!url.IsEmpty()) other->view->LoadURL(url, 0, 0, 0);
+            break;
+        }
+        case kCmdHome:
+            view->LoadURL(homeURL, 0, 0, 0);
+            break;
+        case kCmdSetHome:
+            homeURL = view->currentURL;
+            ProfileWriteString(kSection, "Home", homeURL.Text());
+            break;
+        case kCmdReloadFromHost:
+            view->Reload(1);
+            break;
+        case kCmdSendMail:
+            if (!program.localFilesOnly) view->MailTo("", "", "");
+            break;
+        // The source window, the configuration dialog, mail reading and the
+        // regenerated source come with their own parts of the program.
+        case kCmdViewSource:
+        case kCmdConfigure:
+        case kCmdShowMail:
+        case kCmdViewGenerated:
+        case kCmdSaveGeneratedAs:
+        default:
+            break;
+    }
+}

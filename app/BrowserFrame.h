@@ -1,0 +1,113 @@
+// The main browser window: menus, the toolbar with the " Document:" field,
+// the throbber strip, the page view and a status line.
+#pragma once
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "app/StartupRules.h"
+#include "engine/base/RefString.h"
+
+class wxButton;
+class wxPanel;
+class wxTextCtrl;
+class wxHtml;
+class wxDC;
+class BrowserFrame;
+
+// Animates the strip under the toolbar while a load runs.
+class ThrobberTimer : public wxTimer {
+public:
+    explicit ThrobberTimer(BrowserFrame* owner) : ownerFrame(owner) {}
+    ~ThrobberTimer() override;
+    void Notify() override;
+    BrowserFrame* ownerFrame;
+};
+
+enum BrowserCommand {
+    kCmdExit = 1,
+    kCmdOpenFile = 2,
+    kCmdOpenURL = 3,
+    kCmdPrint = 4,
+    kCmdBack = 6,
+    kCmdClearCache = 7,
+    kCmdStop = 8,
+    kCmdSaveAs = 9,
+    kCmdAbout = 10,
+    kCmdRefresh = 11,
+    kCmdToggleImages = 12,
+    kCmdViewSource = 13,
+    kCmdNewBrowser = 14,
+    kCmdHome = 15,
+    kCmdSetHome = 16,
+    kCmdReloadFromHost = 19,
+    kCmdToggleFrames = 20,
+    kCmdConfigure = 21,
+    kCmdShowMail = 22,
+    kCmdToggleTables = 23,
+    kCmdViewGenerated = 24,
+    kCmdSaveGeneratedAs = 25,
+    kCmdSendMail = 26,
+};
+
+class BrowserFrame : public wxFrame {
+public:
+    BrowserFrame(const wxString& title, int x, int y, int width, int height);
+    ~BrowserFrame() override;
+
+    void OnMenuCommand(int id);
+    // 1 when the window may close.
+    int OnClose();
+    void SaveSettings(int flag);
+    // Closes the window now, or, while its view is busy, as soon as it is idle.
+    void CloseWhenIdle();
+
+    // The toolbar buttons; each gives the focus back to the view.
+    void PressButton(int command);
+    void CompileButtonProc();
+    void VerifyButtonProc();
+    void URLTextEnter();
+
+    // Prints the view's document on the device context: the page breaks of
+    // the layout, one per screenful, scaled from screen to device resolution.
+    int PrintOn(wxDC* dc);
+
+    // Dialog answers, replaceable by tests: "" means cancelled.
+    static std::function<wxString(const wxString& message, const wxString& defaultName, bool save)> fileSelector;
+    static std::function<wxString(const wxString& message, const wxString& caption)> textEntry;
+    static std::function<wxDC*(wxWindow* parent)> printerDC;
+
+    wxButton* compileButton = nullptr;
+    wxHtml* view = nullptr;  // the FrameView, owned
+    wxPanel* toolbarPanel = nullptr;
+    wxPanel* stripPanel = nullptr;
+    wxTextCtrl* urlText = nullptr;
+    wxButton *stopButton = nullptr, *backButton = nullptr, *homeButton = nullptr, *reloadButton = nullptr,
+             *printButton = nullptr, *mailButton = nullptr, *exitButton = nullptr, *verifyButton = nullptr;
+    RefString homeURL;
+    ThrobberTimer throbber;
+    bool closePending = false;
+
+private:
+    void OnSizeEvent(wxSizeEvent& event);
+    void OnCloseEvent(wxCloseEvent& event);
+    void ApplyToolbarState(const ToolbarState& state);
+    ToolbarState CurrentToolbarState() const;
+    void Print();
+    void ToggleAndReload(int* flag);
+    friend BrowserFrame* CreateBrowserFrame(int x, int y, int width, int height);
+};
+
+BrowserFrame* CreateBrowserFrame(int x, int y, int width, int height);
+
+extern BrowserFrame* FirstBrowserFrame;
+extern int OpenFrameCount;
+
+// Settings the transfer layer keeps once it exists; held here meanwhile so
+// that the configuration is written back as it was read.
+struct AppliedTransferSettings {
+    std::string proxyServer, proxyPort, proxyExclude;
+    int proxiesEnabled = 0;
+    int acceptCookies = 1;  // every view of the process
+};
+AppliedTransferSettings& TransferSettings();

@@ -1,0 +1,163 @@
+// The view's answer to the mouse: hover status text, link clicks, jumps to
+// NAME anchors, image maps, and the right-button popup menu.
+#include <wx/menu.h>
+#include <wx/utils.h>
+
+#include <cstdio>
+
+#include "engine/elements/Elements.h"
+#include "engine/layout/PageLine.h"
+#include "engine/links/LinkArea.h"
+#include "engine/view/HistoryEntry.h"
+#include "engine/view/wxHtml.h"
+#include "engine/view/wxHtmlNavigation.h"
+
+namespace {
+// What the popup menu's commands act on, taken when the menu opens: the
+// pointer may move on (and the page may change) before a command arrives.
+LinkArea popupLink;
+}  // namespace
+
+void wxHtml::DeleteLinkAreas() {
+    if (HoverLink == &popupLink && PopupView.get() == this) HoverLink = nullptr;
+    DeleteLinkAreaList(linkAreas);
+}
+
+void wxHtml::DeleteImageMaps() { DeleteImageMapList(imageMaps); }
+
+LinkArea* wxHtml::FindLinkAt(float px, float py) {
+    PointerListIterator it(linkAreas);
+    void* data;
+    while (it.Next(data)) {
+        LinkArea* a = static_cast<LinkArea*>(data);
+        if (a->isName) continue;
+        if (a->x <= px && px < a->x + a->width && a->y <= py && py < a->y + a->height) return a;
+    }
+    return nullptr;
+}
+
+LinkArea* wxHtml::FindAnchor(const char* name) {
+    PointerListIterator it(linkAreas);
+    void* data;
+    while (it.Next(data)) {
+        LinkArea* a = static_cast<LinkArea*>(data);
+        if (a->isName && SameTextIgnoringCase(a->href.Text(), name)) return a;
+    }
+    return nullptr;
+}
+
+int wxHtml::SelectLineAt(float px, float py) {
+    if (!lines) return 0;
+    PointerListIterator lineIt(*lines);
+    void* data;
+    while (lineIt.Next(data)) {
+        PageLine* line = static_cast<PageLine*>(data);
+        if (!(line->y < py)) continue;
+        PointerListIterator elementIt(line->elements);
+        void* e;
+        while (elementIt.Next(e)) {
+            if (static_cast<PageElement*>(e)->HitTest(px, py, line->height)) {
+                centerBlock = line->centerBlock;
+                alignCenter = line->alignCenter;
+                leftMargin = line->leftMargin;
+                rightMargin = line->rightMargin;
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+void wxHtml::OnChar(wxKeyEvent& event) { event.Skip(); }
+
+void wxHtml::OnEvent(wxMouseEvent& event) {
+    int startX = 0, startY = 0;
+    GetViewStart(&startX, &startY);
+    float x = (float)(event.GetX() + startX * kScrollUnitPixels);
+    float y = (float)(event.GetY() + startY * kScrollUnitPixels);
+    if (event.ButtonDown() || event.ButtonUp()) SetFocus();
+    event.Skip();
+
+    LinkArea* link = FindLinkAt(x, y);
+    HoverLink = link;
+
+    if (event.RightUp()) {
+        PopupView = this;
+        SelectLineAt(x, y);
+        popupMenu->Enable(104, GetParent() && wxDynamicCast(GetParent(), wxHtml) && !history.IsEmpty());
+        popupMenu->Enable(100, link != nullptr);
+        popupMenu->Enable(105, link != nullptr);
+        if (link) {
+            popupLink = *link;
+            HoverLink = &popupLink;
+        }
+        PopupMenu(popupMenu, (int)(x - kScrollUnitPixels * startX), (int)(y - kScrollUnitPixels * startY));
+        return;
+    }
+
+    if (!link) {
+        SetCursor(wxCursor(wxCURSOR_ARROW));
+        SetStatusText("", 0);
+        return;
+    }
+    SetCursor(wxCursor(wxCURSOR_HAND));
+
+    RefString status;
+    float relX = x - link->x, relY = y - link->y;
+    if (!link->useMap.IsEmpty()) {
+        const char* mapName = link->useMap.Text() + 1;
+        PointerListIterator maps(imageMaps);
+        void* m;
+        while (maps.Next(m)) {
+            ImageMap* map = static_cast<ImageMap*>(m);
+            if (!SameTextIgnoringCase(map->name.Text(), mapName)) continue;
+            PointerListIterator areas(map->areas);
+            void* a;
+            while (areas.Next(a)) {
+                MapArea* area = static_cast<MapArea*>(a);
+                if (MapAreaContains(*area, relX, relY)) {
+                    status = area->href;
+                    SetStatusText(status.Text(), 0);
+                    break;
+                }
+            }
+        }
+    }
+    if (status.IsEmpty() && link->isMap) {
+        char coords[64];
+        std::snprintf(coords, sizeof coords, "?%g,%g", (double)(int)relX, (double)(int)relY);
+        status = link->href + coords;
+        SetStatusText(status.Text(), 0);
+    } else if (status.IsEmpty() && link->useMap.IsEmpty()) {
+        status = link->href;
+        SetStatusText(status.Text(), 0);
+    }
+
+    if (!event.LeftUp()) return;
+    if (status.Text()[0] == '#') {
+        LinkArea* anchor = FindAnchor(status.Text() + 1);
+        if (!anchor) {
+            wxBell();
+            return;
+        }
+        if (!currentURL.IsEmpty()) {
+            auto* entry = new HistoryEntry;
+            entry->scrollX = startX;
+            entry->scrollY = startY;
+            entry->backgroundColour = backgroundColour;
+            entry->url = baseURL;
+            history.Append((void*)entry);
+        }
+        SetCursor(wxCursor(wxCURSOR_ARROW));
+        Refresh(true);
+        Scroll(0, (int)(anchor->y * 0.02));
+        SetStatusText("", 0);
+        return;
+    }
+    if (Stop() != 0) return;
+    SetStatusText("Loading...", 0);
+    wxHtml* targetView = this;
+    // The URL text outlives the page that this load replaces.
+    RefString url = status;
+    targetView->LoadURL(url, 0, 0, 0);
+}
