@@ -43,19 +43,26 @@ std::string HomeDirectory() {
     return ".";
 }
 
-bool ReadWholeFile(const std::string& path, std::string* out) {
+// *missing tells a file that does not exist from one that cannot be read.
+bool ReadWholeFile(const std::string& path, std::string* out, bool* missing = nullptr) {
     out->clear();
+    if (missing) *missing = false;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        if (missing) *missing = errno == ENOENT;
+        return false;
+    }
     char buf[8192];
+    bool ok = true;
     for (;;) {
         ssize_t n = read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
         if (n <= 0) break;
         out->append(buf, (size_t)n);
     }
     close(fd);
-    return true;
+    return ok;
 }
 
 // One line of the file with its terminator kept apart, so that a write can
@@ -240,7 +247,10 @@ bool ProfileWriteString(const char* section, const char* key, const char* value)
     std::string target = WriteTarget();
     DirectoryLock lock(target.substr(0, target.rfind('/') + 1));
     std::string all;
-    ReadWholeFile(target, &all);  // a missing file is an empty profile
+    bool missing = false;
+    // A missing file is an empty profile; one that cannot be read must not be
+    // replaced by a file holding only this key.
+    if (!ReadWholeFile(target, &all, &missing) && !missing) return false;
 
     std::string_view want = Trim(section), wantKey = Trim(key);
     std::vector<Line> lines = SplitLines(all);

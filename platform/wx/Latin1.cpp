@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if wxUSE_UNICODE_UTF8
+#error "Latin1ToWx writes one wxChar per byte: it needs a wide-character wxString"
+#endif
+
 wxString Latin1ToWx(const char* text, long length) {
     if (!text) return wxString();
     size_t n = length < 0 ? std::strlen(text) : (size_t)length;

@@ -1,6 +1,7 @@
 #include "platform/Profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -236,4 +237,15 @@ TEST(Profile, SymlinkedProfileKeepsTheLink) {
     char buf[4096];
     EXPECT_GT(readlink(ProfilePath().c_str(), buf, sizeof buf), 0);
     EXPECT_EQ(ReadFile(real), "[TARPA]\nTop=2\n");
+}
+
+TEST(Profile, UnreadableProfileIsNotReplaced) {
+    IsolateHome();
+    // A directory in the profile's place cannot be read, even by root.
+    ASSERT_EQ(mkdir(ProfilePath().c_str(), 0755), 0);
+    WriteFile(ProfilePath() + "/inside", "keep");
+    EXPECT_FALSE(ProfileWriteInt("TARPA", "Left", 2));
+    std::string s;
+    EXPECT_FALSE(ProfileGetString("TARPA", "Left", &s));
+    EXPECT_EQ(ReadFile(ProfilePath() + "/inside"), "keep");
 }
