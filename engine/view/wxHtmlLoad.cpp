@@ -104,7 +104,9 @@ RefString wxHtml::ResolveURL(const RefString& url) {
     return result;
 }
 
-int wxHtml::LoadURL(const RefString& url, int post, int head, int extra) {
+int wxHtml::LoadURL(const RefString& urlArgument, int post, int head, int extra) {
+    // The argument may be currentURL itself (Reload), which PushHistory clears.
+    RefString url = urlArgument;
     if (DeferWhileBusy(this, [this, url, post, head, extra] { LoadURL(url, post, head, extra); })) return 1;
     ViewAbortFlag = 0;
     if (editMode) return 0;
@@ -127,8 +129,10 @@ int wxHtml::LoadURL(const RefString& url, int post, int head, int extra) {
     return result;
 }
 
-int wxHtml::OpenURL(const RefString& url, int inlineLoad, RefString* localFile, int post, int head, int extra) {
+int wxHtml::OpenURL(const RefString& urlArgument, int inlineLoad, RefString* localFile, int post, int head,
+                    int extra) {
     (void)extra;
+    RefString url = urlArgument;
     RefString ignored;
     if (!localFile) localFile = &ignored;
     RefString resolved = ResolveURL(url);

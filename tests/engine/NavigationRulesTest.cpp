@@ -66,8 +66,11 @@ TEST(NavigationRules, FileURLNamesAnAbsolutePath) {
     for (const Case& c : cases) {
         std::string path = "unchanged";
         EXPECT_EQ(FileURLToPath(c.url, &path), c.ok) << c.url;
-        if (c.ok) EXPECT_EQ(path, c.path) << c.url;
-        else EXPECT_EQ(path, "unchanged") << c.url;
+        if (c.ok) {
+            EXPECT_EQ(path, c.path) << c.url;
+        } else {
+            EXPECT_EQ(path, "unchanged") << c.url;
+        }
     }
     EXPECT_EQ(PathToFileURL("/home/u/x.html"), "file:///home/u/x.html");
     std::string back;
