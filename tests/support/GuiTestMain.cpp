@@ -10,6 +10,12 @@
 
 #include "tests/support/TestSupport.h"
 
+// The toolkit's own libraries (fontconfig, GTK) keep allocations for the life
+// of the process; leak reports would drown ours, so GUI binaries leave leak
+// checking to the headless tests.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1"; }
+
 namespace {
 class TestApp : public wxApp {
 public:
