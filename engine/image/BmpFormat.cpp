@@ -130,6 +130,16 @@ Dib ReadBmpStream(std::FILE* file) {
     if (!block) return nullptr;
     DibInfoHeader h = DibGetHeader(block);
     std::size_t offset = DibPixelOffset(h);
+    // A file shorter than its rows is refused before the rows are allocated.
+    long here = std::ftell(file);
+    if (here >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
+        long end = std::ftell(file);
+        if (end < here || static_cast<std::uint64_t>(end - here) < h.sizeImage ||
+            std::fseek(file, here, SEEK_SET) != 0) {
+            DibFree(block);
+            return nullptr;
+        }
+    }
     Dib grown = DibResize(block, offset + h.sizeImage);
     if (!grown) {
         DibFree(block);

@@ -52,10 +52,12 @@ private:
 
 constexpr int kMaxCodes = 4096;
 
+// Every string the table defines has already been written to the output
+// once, so a code is kept as the place and length of that copy; decoding a
+// code is a copy from earlier output instead of a walk along a prefix chain,
+// which also bounds the work per code by its length.
 struct LzwTables {
-    std::uint16_t prefix[kMaxCodes];
-    std::uint8_t suffix[kMaxCodes];
-    std::uint8_t first[kMaxCodes];
+    std::uint32_t offset[kMaxCodes];
     std::uint16_t length[kMaxCodes];
 };
 
@@ -66,26 +68,31 @@ std::size_t DecodeLzw(const std::uint8_t* data, std::size_t n, int codeSize, std
                       std::size_t capacity, LzwTables& t, int* badCodes) {
     const int clear = 1 << codeSize;
     const int endCode = clear + 1;
-    for (int i = 0; i < clear; ++i) {
-        t.prefix[i] = 0;
-        t.suffix[i] = static_cast<std::uint8_t>(i);
-        t.first[i] = static_cast<std::uint8_t>(i);
-        t.length[i] = 1;
-    }
     int width = codeSize + 1;
     int limit = 1 << width;
     int nextFree = clear + 2;
-    int oldCode = -1;
+    bool haveOld = false;
+    std::size_t oldPos = 0, oldLen = 0;
     std::size_t pos = 0;
     std::uint64_t bitBuffer = 0;
     int bitCount = 0;
     std::size_t in = 0;
 
     while (pos < capacity) {
-        while (bitCount < width) {
-            if (in >= n) return pos;  // end of the data ends decoding
-            bitBuffer |= static_cast<std::uint64_t>(data[in++]) << bitCount;
-            bitCount += 8;
+        if (bitCount < width) {
+            if (in + 8 <= n) {
+                // Refill several bytes at once while far from the end.
+                while (bitCount <= 56) {
+                    bitBuffer |= static_cast<std::uint64_t>(data[in++]) << bitCount;
+                    bitCount += 8;
+                }
+            } else {
+                while (bitCount < width) {
+                    if (in >= n) return pos;  // end of the data ends decoding
+                    bitBuffer |= static_cast<std::uint64_t>(data[in++]) << bitCount;
+                    bitCount += 8;
+                }
+            }
         }
         int code = static_cast<int>(bitBuffer & static_cast<std::uint64_t>(limit - 1));
         bitBuffer >>= width;
@@ -95,67 +102,51 @@ std::size_t DecodeLzw(const std::uint8_t* data, std::size_t n, int codeSize, std
             width = codeSize + 1;
             limit = 1 << width;
             nextFree = clear + 2;
-            oldCode = -1;
+            haveOld = false;
             continue;
         }
         if (code == endCode) break;
 
-        if (oldCode < 0) {
+        if (!haveOld) {
             // First code after a clear: a root, or 0 when it names no string.
-            int value = code < nextFree ? code : 0;
-            if (value >= clear) value = 0;
-            out[pos++] = static_cast<std::uint8_t>(value);
-            oldCode = value;
+            int value = code < clear ? code : 0;
+            out[pos] = static_cast<std::uint8_t>(value);
+            oldPos = pos++;
+            oldLen = 1;
+            haveOld = true;
             continue;
         }
 
-        int stringCode = code;
-        bool special = false;
-        if (code >= nextFree) {
+        std::size_t len;
+        std::size_t room = capacity - pos;
+        if (code < clear) {
+            out[pos] = static_cast<std::uint8_t>(code);
+            len = 1;
+        } else if (code < nextFree) {
+            len = t.length[code];
+            const std::uint8_t* src = out + t.offset[code];
+            std::size_t copy = len < room ? len : room;
+            std::memcpy(out + pos, src, copy);
+        } else {
+            // Not yet defined: the old string followed by its own first byte.
             if (code > nextFree) ++*badCodes;
-            stringCode = oldCode;
-            special = true;
+            len = oldLen + 1;
+            std::size_t copy = len < room ? len : room;
+            for (std::size_t k = 0; k < copy; ++k) out[pos + k] = out[oldPos + k];
         }
-        std::uint8_t firstChar = t.first[stringCode];
+        if (len > room) return capacity;
         if (nextFree < kMaxCodes) {
-            t.prefix[nextFree] = static_cast<std::uint16_t>(oldCode);
-            t.suffix[nextFree] = special ? t.first[oldCode] : firstChar;
-            t.first[nextFree] = t.first[oldCode];
-            t.length[nextFree] = static_cast<std::uint16_t>(t.length[oldCode] + 1);
+            t.offset[nextFree] = static_cast<std::uint32_t>(oldPos);
+            t.length[nextFree] = static_cast<std::uint16_t>(oldLen + 1);
             ++nextFree;
             if (nextFree >= limit && width < 12) {
                 limit <<= 1;
                 ++width;
             }
         }
-        // The special case writes the old string followed by its first byte.
-        std::size_t len = t.length[stringCode];
-        std::size_t total = len + (special ? 1 : 0);
-        if (pos + total <= capacity) {
-            std::uint8_t* p = out + pos + len - 1;
-            int c = stringCode;
-            // Chains are bounded by the lengths stored with the codes.
-            for (std::size_t k = 0; k + 1 < len; ++k) {
-                *p-- = t.suffix[c];
-                c = t.prefix[c];
-            }
-            *p = t.suffix[c];
-            if (special) out[pos + len] = firstChar;
-            pos += total;
-        } else {
-            std::uint8_t stack[kMaxCodes + 1];
-            int c = stringCode;
-            for (std::size_t k = len; k-- > 0;) {
-                stack[k] = t.suffix[c];
-                c = t.prefix[c];
-            }
-            if (special) stack[len] = firstChar;
-            std::size_t room = capacity - pos;
-            std::memcpy(out + pos, stack, room);
-            pos += room;
-        }
-        // After the special case the string just written is the new code.
-        oldCode = special ? nextFree - 1 : code;
+        oldPos = pos;
+        oldLen = len;
+        pos += len;
     }
     return pos;
 }

@@ -9,9 +9,6 @@ public:
     int Read(const char* name) override;
     int Write(const char* name) override;
     int ReadFrom(std::FILE* file);
-
-private:
-    int unused_ = 0;  // the handlers share one shape; PNG has no quality
 };
 
 // Lets CreateImageFormat build PNG handlers in this program.
