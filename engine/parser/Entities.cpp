@@ -51,7 +51,7 @@ const char* EntityName(int i) { return kEntities[i].name; }
 int EntityCode(int i) { return kEntities[i].code; }
 
 bool EntityTextChar(unsigned char c, const char* text, int length) {
-    if (std::isalnum(c)) return true;
+    if (length == 0 || std::isalnum(c)) return true;  // the opening "#", "!" or "/" too
     // The sign that atoi reads after the "#".
     return length == 1 && text[0] == '#' && (c == '-' || c == '+');
 }
