@@ -186,6 +186,13 @@ public:
     // The repaint of the stored lines into the view's surface; OnPaint runs it
     // and then shows the surface.
     void PaintLines();
+    // Asks for a paint that redraws the stored lines (the toolkit's Refresh
+    // means "the picture is out of date").
+    void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
+    // After drawing on the view's surface outside a paint (parser, loader,
+    // marquee): the next paint only shows the surface, so nothing drawn into
+    // it is painted over and no load is queued again.
+    void ShowDrawing();
     void DrawBackground();
     // Colour of a BODY colour text: "#rrggbb" through NearestColour, else a
     // colour name. The result is shared; nobody frees it.
@@ -392,6 +399,7 @@ private:
     WxDrawSurface* screenSurface = nullptr;  // the surface when it is the screen's back buffer
     int scrollUnitsX = 0, scrollUnitsY = 0;
     int viewStartX = 0, viewStartY = 0;
+    bool linesStale = true;  // the surface does not hold the stored lines yet
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -20,6 +20,7 @@ void wxHtml::EndLine(DrawSurface* dc) {
     // A later pass over a page already laid out (printing) keeps the screen's
     // lines as they are; its elements wait in detachedElements, since the
     // paragraph handler may still read lastElement.
+    if (dc && dc == surface.get() && !layoutDone) ShowDrawing();
     if (layoutDone || (dc && dc->IsPrinter())) {
         void* data = nullptr;
         while (lineElements.PopFront(data)) detachedElements.Append(data);
@@ -99,7 +100,8 @@ void wxHtml::OnPaint(wxPaintEvent&) {
     int w = 0, h = 0;
     GetClientSize(&w, &h);
     if (screen && (screen->Width() != w || screen->Height() != h)) screen->Resize(w, h);
-    if (documentText && !parseDepth && !ActiveRequestCount && !analysisMode) {
+    if (linesStale && documentText && !parseDepth && !ActiveRequestCount && !analysisMode) {
+        linesStale = false;
         // What the system erased under the old toolkit before a paint: the
         // lines below redraw the rest.
         if (screen) {
@@ -112,6 +114,13 @@ void wxHtml::OnPaint(wxPaintEvent&) {
     }
     if (screen) screen->CopyTo(windowDC);
 }
+
+void wxHtml::Refresh(bool eraseBackground, const wxRect* rect) {
+    linesStale = true;
+    wxPanel::Refresh(eraseBackground, rect);
+}
+
+void wxHtml::ShowDrawing() { wxPanel::Refresh(false); }
 
 void wxHtml::PaintLines() {
     if (!surface) return;

@@ -321,6 +321,28 @@ TEST_F(LineDrawTest, PaintingWaitsWhileAParseOrATransferRuns) {
     ActiveRequestCount = 0;
 }
 
+TEST_F(LineDrawTest, ShowingDrawingsDoesNotPaintOverThem) {
+    MakeView(400, 300);
+    frame->Show();
+    view->documentText = strdup("x");
+    StoreLine(10, 15, "line");
+    view->layoutDone = 1;
+    Surface()->ClearCalls();
+    view->Refresh();
+    view->Update();
+    Flush();
+    EXPECT_EQ(Surface()->DrawnTexts(), "line");
+    Surface()->ClearCalls();
+    view->ShowDrawing();  // what the loader does after it drew an image
+    view->Update();
+    Flush();
+    EXPECT_TRUE(Surface()->Calls().empty());
+    view->Refresh(false);
+    view->Update();
+    Flush();
+    EXPECT_EQ(Surface()->DrawnTexts(), "line");
+}
+
 TEST_F(LineDrawTest, ScrollPositionsAreClampedToTheRange) {
     MakeView(800, 600);
     view->SetScrollbars(50, 50, 40, 100, 0, 0);
