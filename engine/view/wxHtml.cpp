@@ -218,6 +218,7 @@ void wxHtml::SetDrawSurface(std::unique_ptr<DrawSurface> s) {
     if (surface) {
         surface->SetScrollOrigin(scrollX, scrollY);
         ApplyBaseFont();
+        GetViewClientSize(&clientWidth, &clientHeight);
     }
 }
 
@@ -234,7 +235,12 @@ std::unique_ptr<DrawSurface> wxHtml::CreateScreenSurface() {
     return screen;
 }
 
-void wxHtml::GetViewClientSize(int* width, int* height) const { GetClientSize(width, height); }
+// A test surface stands for the window: its page size is the client size, so
+// layout does not depend on the room the toolkit's scroll bars take.
+void wxHtml::GetViewClientSize(int* width, int* height) const {
+    if (surface && !screenSurface) surface->GetPageSize(width, height);
+    else GetClientSize(width, height);
+}
 
 // ---------------------------------------------------------------- scrolling
 
@@ -248,7 +254,7 @@ void wxHtml::SetScrollbars(int pixelsPerUnitX, int pixelsPerUnitY, int unitsX, i
 
 void wxHtml::UpdateScrollbars(int xPos, int yPos) {
     int w = 0, h = 0;
-    GetClientSize(&w, &h);
+    GetViewClientSize(&w, &h);
     int pageX = w / kScrollUnitPixels, pageY = h / kScrollUnitPixels;
     viewStartX = ClampScroll(xPos, scrollUnitsX, pageX);
     viewStartY = ClampScroll(yPos, scrollUnitsY, pageY);
@@ -282,7 +288,7 @@ void wxHtml::OnScrollWin(wxScrollWinEvent& event) {
     bool vertical = event.GetOrientation() == wxVERTICAL;
     int pos = vertical ? viewStartY : viewStartX;
     int w = 0, h = 0;
-    GetClientSize(&w, &h);
+    GetViewClientSize(&w, &h);
     int page = (vertical ? h : w) / kScrollUnitPixels;
     if (page < 1) page = 1;
     wxEventType type = event.GetEventType();

@@ -159,7 +159,8 @@ public:
     // The back buffer on the toolkit; null while a test surface is in use.
     WxDrawSurface* GetScreenSurface() { return screenSurface; }
     void SetDrawSurface(std::unique_ptr<DrawSurface> s);
-    // The visible window's client size, in pixels.
+    // The visible window's client size, in pixels (a test surface's page
+    // size while one is in use).
     void GetViewClientSize(int* width, int* height) const;
 
     // Scrolling in units of 50 pixels: the range is unitsX by unitsY units,

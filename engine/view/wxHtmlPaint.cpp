@@ -131,7 +131,7 @@ void wxHtml::PaintLines() {
     scrollY = newY;
     if (placeControls) ShowFormControls(0);
     surface->SetScrollOrigin(scrollX, scrollY);
-    GetClientSize(&clientWidth, &clientHeight);
+    GetViewClientSize(&clientWidth, &clientHeight);
     backgroundDrawn = 0;
 
     float top = (float)(scrollY * kScrollUnitPixels);

@@ -347,7 +347,9 @@ TEST_F(LineDrawTest, ScrollPositionsAreClampedToTheRange) {
     MakeView(800, 600);
     view->SetScrollbars(50, 50, 40, 100, 0, 0);
     int w = 0, h = 0;
-    view->GetClientSize(&w, &h);  // the scroll bars take their room
+    view->GetViewClientSize(&w, &h);
+    EXPECT_EQ(w, 800);  // the test surface stands for the window
+    EXPECT_EQ(h, 600);
     int mostX = 40 - w / 50, mostY = 100 - h / 50;
     struct Case {
         int x, y, expectedX, expectedY;
