@@ -213,6 +213,22 @@ TEST_F(LineDrawTest, RepaintDrawsEveryLineThatMeetsTheWindow) {
     EXPECT_EQ(Surface()->DrawnTexts(), "tall|clipped|inside");
 }
 
+TEST_F(LineDrawTest, RepaintUsesTheCurrentClientSize) {
+    MakeView(800, 600);
+    view->backgroundDrawn = 1;
+    StoreLine(0, 15, "first");
+    StoreLine(700, 15, "second");
+    view->layoutDone = 1;
+    Surface()->ClearCalls();
+    view->PaintLines();
+    EXPECT_EQ(Surface()->DrawnTexts(), "first");
+    Surface()->SetPageSize(800, 900);  // the window grew
+    Surface()->ClearCalls();
+    view->PaintLines();
+    EXPECT_EQ(view->clientHeight, 900);
+    EXPECT_EQ(Surface()->DrawnTexts(), "first|second");
+}
+
 TEST_F(LineDrawTest, RepaintStartsEachLineWithoutAStyle) {
     MakeView();
     view->textColour = FindHtmlColour("green");
