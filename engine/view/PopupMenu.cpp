@@ -31,8 +31,8 @@ int wxHtml::RunScript(const char*) { return 1; }
 
 void wxHtml::SetStatusText(const char* text, int field) {
     for (wxWindow* w = GetParent(); w; w = w->GetParent()) {
-        wxFrame* frame = wxDynamicCast(w, wxFrame);
-        if (!frame) continue;
+        if (!w->IsKindOf(wxCLASSINFO(wxFrame))) continue;
+        wxFrame* frame = static_cast<wxFrame*>(w);
         wxStatusBar* bar = frame->GetStatusBar();
         if (bar && field >= 0 && field < bar->GetFieldsCount()) bar->SetStatusText(Latin1ToWx(text), field);
         return;
