@@ -1,6 +1,7 @@
 #include "app/BrowserFrame.h"
 
 #include <wx/button.h>
+#include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -13,6 +14,8 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
+
+#include <memory>
 
 #include "app/FrameView.h"
 #include "engine/base/Deliverable.h"
@@ -40,19 +43,35 @@ void SolidBackground(wxWindow* w, const wxColour& c) {
     w->Refresh(true);
 }
 
-// Printing draws the screen layout: one logical unit is one screen pixel.
+// Printing lays the page out exactly as the screen does: text is measured
+// with screen metrics, one logical unit is one screen pixel, and the device
+// scale takes it to the printer's resolution. So a printed page holds what
+// one screenful of the window shows.
 class PrintSurface : public WxDCSurface {
 public:
-    PrintSurface(wxDC* dc, double scaleX, double scaleY) : WxDCSurface(dc, true), sx(scaleX), sy(scaleY) {
+    PrintSurface(wxDC* dc, double scaleX, double scaleY)
+        : WxDCSurface(dc, true), screenBitmap(1, 1), sx(scaleX), sy(scaleY) {
+        screenDC.SelectObject(screenBitmap);
+        screenMetrics = std::make_unique<WxDCSurface>(&screenDC);
         dc->SetUserScale(sx, sy);
+    }
+    ~PrintSurface() override { screenDC.SelectObject(wxNullBitmap); }
+    void GetTextExtent(const char* text, int length, float* width, float* height, float* descent) override {
+        screenMetrics->SetFont(GetFont());
+        screenMetrics->GetTextExtent(text, length, width, height, descent);
     }
     void StartPage() override {
         WxDCSurface::StartPage();
+        ++pages;
         if (dc_) dc_->SetUserScale(sx, sy);
         ApplyAll();
     }
+    int pages = 1;
 
 private:
+    wxBitmap screenBitmap;
+    wxMemoryDC screenDC;
+    std::unique_ptr<WxDCSurface> screenMetrics;
     double sx, sy;
 };
 }  // namespace

@@ -1,0 +1,67 @@
+// Main windows built the way the program builds them, in this test process.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+
+#include <string>
+#include <vector>
+
+#include "app/BrowserApp.h"
+#include "app/BrowserFrame.h"
+#include "engine/base/Deliverable.h"
+#include "engine/view/wxHtml.h"
+#include "engine/view/wxHtmlLoad.h"
+#include "platform/Profile.h"
+#include "platform/wx/EventYield.h"
+#include "tests/support/TestSupport.h"
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home = testsupport::IsolateHome();
+        dir = testsupport::MakeTempDir("app");
+        SetDeliverable(kTarpa32);
+        ViewAbortFlag = 0;
+        ActiveRequestCount = 0;
+        oldHook = SetViewMessageHook([this](const std::string& m) { messages.push_back(m); });
+    }
+    void TearDown() override {
+        Flush();
+        // Other windows first: the first one refuses to go while they exist.
+        while (OpenFrameCount > 0) {
+            wxWindow* last = nullptr;
+            for (wxWindow* w : wxTopLevelWindows)
+                if (wxDynamicCast(w, BrowserFrame) && w != FirstBrowserFrame && !wxPendingDelete.Member(w)) last = w;
+            if (!last) last = FirstBrowserFrame;
+            if (!last) break;
+            delete last;
+        }
+        Flush();
+        BrowserFrame::fileSelector = nullptr;
+        BrowserFrame::textEntry = nullptr;
+        BrowserFrame::printerDC = nullptr;
+        SetViewMessageHook(oldHook);
+        SetDeliverable(kTarpa32);
+        ActiveRequestCount = 0;
+        ViewAbortFlag = 0;
+    }
+    std::string Page(const std::string& name, const std::string& text) {
+        std::string path = dir + "/" + name;
+        EXPECT_TRUE(testsupport::WriteFile(path, text));
+        return path;
+    }
+    static std::string URL(const std::string& path) { return "file://" + path; }
+    static void Flush(int n = 10) {
+        for (int i = 0; i < n; ++i) YieldToEvents();
+        if (wxTheApp) wxTheApp->ProcessIdle();
+    }
+    static std::string Profile(const char* key) {
+        std::string v;
+        return ProfileGetString("TARPA", key, &v) ? v : std::string("<absent>");
+    }
+
+    std::string home, dir;
+    std::vector<std::string> messages;
+    ViewMessageHook oldHook;
+};
