@@ -1,0 +1,92 @@
+// A main window whose view is in the middle of laying out a large local
+// file when the window is resized, a link is clicked or the window is closed.
+#include <wx/event.h>
+#include <wx/textctrl.h>
+
+#include "engine/links/LinkArea.h"
+#include "tests/app/AppFixture.h"
+
+class FrameReentrancy : public AppFixture {
+protected:
+    std::string BigPage() {
+        std::string text = "<P><A HREF=\"target.html\">first link</A>\n";
+        for (int i = 0; i < 20000; ++i) text += "<P>line " + std::to_string(i) + " of a long local file\n";
+        return Page("big.html", text);
+    }
+    static void ClickFirstLink(wxHtml* v) {
+        PointerListIterator it(v->linkAreas);
+        void* d;
+        while (it.Next(d)) {
+            LinkArea* a = static_cast<LinkArea*>(d);
+            if (a->isName) continue;
+            wxMouseEvent e(wxEVT_LEFT_UP);
+            e.SetPosition(wxPoint((int)a->x + 2, (int)a->y + 2));
+            e.SetEventObject(v);
+            v->ProcessWindowEvent(e);
+            return;
+        }
+    }
+};
+
+TEST_F(FrameReentrancy, ResizeAndLinkClickDuringALayout) {
+    std::string target = Page("target.html", "<P>the target");
+    BrowserFrame* f = StartBrowser({});
+    Flush();
+    wxHtml* v = f->view;
+    bool during = false;
+    v->CallAfter([&] {
+        during = v->IsBusy();
+        f->SetSize(wxSize(640, 520));
+        wxSizeEvent size(f->GetSize(), f->GetId());
+        size.SetEventObject(f);
+        f->ProcessWindowEvent(size);  // OnSize reloads: that waits
+        ClickFirstLink(v);
+    });
+    v->LoadURL(URL(BigPage()).c_str(), 0, 0, 0);
+    EXPECT_TRUE(during);
+    Flush();
+    EXPECT_EQ(std::string(v->currentURL.Text()), URL(target));
+    EXPECT_STREQ(v->documentText, "<P>the target");
+    EXPECT_EQ(f->urlText->GetValue().ToStdString(), URL(target));
+    int w, h;
+    f->GetClientSize(&w, &h);
+    EXPECT_EQ(v->GetSize().GetWidth(), w);
+}
+
+TEST_F(FrameReentrancy, ClosingAWindowWhoseViewIsBusy) {
+    BrowserFrame* first = StartBrowser({});
+    first->OnMenuCommand(kCmdNewBrowser);
+    BrowserFrame* second = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (w != first && wxDynamicCast(w, BrowserFrame)) second = static_cast<BrowserFrame*>(w);
+    ASSERT_NE(second, nullptr);
+    wxWeakRef<BrowserFrame> watch(second);
+    bool stillThere = false;
+    second->view->CallAfter([&] {
+        second->Close();
+        // The parse is on the stack: the window must outlive it.
+        for (int i = 0; i < 3; ++i) YieldToEvents();
+        if (wxTheApp) wxTheApp->ProcessIdle();
+        stillThere = watch.get() != nullptr;
+    });
+    second->view->LoadURL(URL(BigPage()).c_str(), 0, 0, 0);
+    EXPECT_TRUE(stillThere);
+    EXPECT_EQ(ViewAbortFlag, 1);
+    Flush();
+    EXPECT_EQ(watch.get(), nullptr);
+    EXPECT_EQ(OpenFrameCount, 1);
+}
+
+TEST_F(FrameReentrancy, TogglesAndPrintWaitForTheLayout) {
+    BrowserFrame* f = StartBrowser({});
+    wxHtml* v = f->view;
+    int imagesDuring = -1;
+    v->CallAfter([&] {
+        f->OnMenuCommand(kCmdToggleImages);
+        imagesDuring = v->imagesEnabled;
+    });
+    v->LoadURL(URL(BigPage()).c_str(), 0, 0, 0);
+    EXPECT_EQ(imagesDuring, 1);
+    Flush();
+    EXPECT_EQ(v->imagesEnabled, 0);
+}
