@@ -1,0 +1,148 @@
+// Test servers and a transfer subclass for the network tests.
+#pragma once
+
+#include "net/URLTransfer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace nettest {
+
+// One accepted connection of a ScriptedServer, seen from the server side.
+class ServerConnection {
+public:
+    explicit ServerConnection(int fd) : fd(fd) {}
+    // The next request: head up to the empty line, plus a Content-Length body.
+    // "" when the client closed or nothing came within 10 seconds.
+    std::string ReadRequest();
+    void Send(const std::string& bytes);
+    void Close();
+    // True when the client closed (read gives 0) within 10 seconds.
+    bool WaitClosed();
+    int fd;
+
+private:
+    std::string pending;
+};
+
+// Listens on a free loopback port and hands each accepted connection to the
+// next handler, in order, on its own thread.
+class ScriptedServer {
+public:
+    using Handler = std::function<void(ServerConnection&)>;
+    explicit ScriptedServer(std::vector<Handler> handlers);
+    ~ScriptedServer();
+
+    int port = 0;
+    std::string Port() const { return std::to_string(port); }
+    int Accepted() const { return accepted.load(); }
+    // Every request read through ServerConnection::ReadRequest, in order.
+    std::vector<std::string> Requests();
+    void Record(const std::string& request);
+    // Waits until every handler has run.
+    void Finish();
+
+private:
+    void Run();
+    int listenFd = -1;
+    std::vector<Handler> handlers;
+    std::thread thread;
+    std::atomic<int> accepted{0};
+    std::atomic<bool> stopping{false};
+    std::vector<int> active;  // open connections, -1 once closed
+    std::mutex mutex;
+    std::vector<std::string> requests;
+};
+
+// Reads one request, records it, sends the answer and keeps the connection.
+ScriptedServer::Handler Answer(ScriptedServer& server, const std::string& response);
+// The same for several requests in a row on one connection.
+ScriptedServer::Handler AnswerAll(ScriptedServer& server, std::vector<std::string> responses, bool closeAfter = false);
+
+// A response with a Content-Length for body.
+std::string Response(const std::string& statusLine, const std::string& headers, const std::string& body);
+
+// A test's own nginx on a free loopback port, with its own prefix.
+class Nginx {
+public:
+    // extraServer: a second server block template; "@ORIGIN@" is replaced by
+    // the first server's port, "@PORT@" by the second one's.
+    explicit Nginx(bool withProxy = false);
+    ~Nginx();
+    bool Started() const { return pid > 0; }
+    std::string Root() const { return prefix + "/html"; }
+    std::string AccessLog() const;
+    std::string ProxyLog() const;
+    int port = 0;
+    int proxyPort = 0;
+    std::string prefix;
+
+private:
+    bool Start(bool withProxy);
+    int pid = -1;
+};
+
+int FreePort();
+// Waits up to 10 seconds for a listener on the port.
+bool WaitListening(int port);
+
+// Overrides every hook; records what the transfer asked and said.
+class TestTransfer : public URLTransfer {
+public:
+    RefString AskSaveFileName(const RefString& path) override;
+    RefString AskCredentials(const RefString& parameters) override;
+    void ShowProgress(const char* text, int value) override;
+    void CacheAdd(const RefString& url, const RefString& localFile, const RefString& lastModified,
+                  const RefString& expires, int errorFlag, const RefString& contentType, int headFlag) override;
+    int CacheLookup(const RefString& url, RefString& localFile, RefString& lastModified, RefString& expires,
+                    int& errorFlag, RefString& contentType, int headFlag) override;
+    int CacheRemove(const RefString& url) override;
+    void Yield() override;
+
+    std::vector<std::string> progress;
+    std::vector<std::string> askedSave;
+    std::vector<std::string> askedCredentials;
+    std::vector<std::string> credentialAnswers;  // taken in order; "" when used up
+    std::string saveAnswer;
+    struct Added {
+        std::string url, file, lastModified, expires, type;
+        int error;
+    };
+    std::vector<Added> added;
+    bool haveCached = false;
+    Added cached;
+    int yields = 0;
+    std::function<void()> onYield;
+
+    bool Showed(const std::string& prefix) const;
+};
+
+// A seconds clock the test moves by hand.
+extern time_t fakeNow;
+time_t FakeClock();
+
+// Resets every process-wide piece of the transfer, with a private cache
+// directory and the fake clock.
+class TransferTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // A plain GET of path from the host and port, into a temporary file.
+    int Get(const std::string& host, const std::string& port, const std::string& path, RefString* file = nullptr);
+    std::string dir;
+    std::unique_ptr<TestTransfer> t;
+};
+
+int PoolSize();
+PooledConnection* PoolEntry(int index);
+// Files left in a directory.
+std::vector<std::string> FilesIn(const std::string& dir);
+
+}  // namespace nettest

@@ -1,0 +1,152 @@
+// The exact bytes of request heads, as a scripted server receives them.
+#include "engine/base/Deliverable.h"
+#include "tests/net/NetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace nettest;
+
+namespace {
+const char* const kAccept =
+    "Accept: text/html, text/plain, image/gif, image/x-ms-bmp\n"
+    "Accept: image/jpeg, image/pjpeg, image/png, image/xpm, audio/x-wav, application/x-msvideo\n"
+    "Accept: application/*\n";
+
+std::string Head(const std::string& requestLine, const std::string& host, const std::string& afterAgent,
+                 const std::string& tail, const char* agentEnd = "WIN32)") {
+    return requestLine + "\nHost: " + host + "\nConnection: keep-alive, persist\nPersist: " + host +
+           "\nKeep-Alive:\nUser-Agent: Tarpa/2.17 (Windows; " + agentEnd + "\n" + afterAgent + kAccept + tail + "\n";
+}
+
+void AddCookie(const char* host, const char* name, const char* value, int secure = 0) {
+    CookieEntry* c = new CookieEntry;
+    c->host = host;
+    c->name = name;
+    c->value = value;
+    c->secure = secure;
+    URLTransfer::CookieList.Prepend(static_cast<void*>(c));
+}
+
+void AddCredentials(const std::string& url, const char* credentials) {
+    CredentialEntry* c = new CredentialEntry;
+    c->url = url.c_str();
+    c->scheme = "Basic";
+    c->parameters = "realm=\"r\"";
+    c->credentials = credentials;
+    URLTransfer::CredentialList.Prepend(static_cast<void*>(c));
+}
+
+class RequestHeadBytes : public TransferTest {};
+}  // namespace
+
+TEST_F(RequestHeadBytes, Table) {
+    struct Case {
+        const char* what;
+        bool proxied;
+        const char* host;  // "" = the server's own address
+        std::string port;  // "@" = the server's port
+        const char* path;
+        int post, head, put;
+        const char* body;
+        std::function<void(const std::string& serverPort)> setup;
+        std::function<std::string(const std::string& serverPort)> expected;
+    };
+    const Deliverable* deliverable = &kTarpa32;
+    std::vector<Case> cases = {
+        {"direct GET, path without '/'", false, "", "@", "dir/page.html", 0, 0, 0, "", nullptr,
+         [](const std::string&) { return Head("GET /dir/page.html HTTP/1.1", "127.0.0.1", "", ""); }},
+        {"direct HEAD, path with '/'", false, "", "@", "/x.gif", 0, 1, 0, "", nullptr,
+         [](const std::string&) { return Head("HEAD /x.gif HTTP/1.1", "127.0.0.1", "", ""); }},
+        {"direct GET, empty path", false, "", "@", "", 0, 0, 0, "", nullptr,
+         [](const std::string&) { return Head("GET / HTTP/1.1", "127.0.0.1", "", ""); }},
+        {"blanks in the path", false, "", "@", "a b/c d.html", 0, 0, 0, "", nullptr,
+         [](const std::string&) { return Head("GET /a%20b/c%20d.html HTTP/1.1", "127.0.0.1", "", ""); }},
+        {"proxied GET, port 80 left out", true, "www.example.invalid", "80", "a.html", 0, 0, 0, "", nullptr,
+         [](const std::string&) {
+             return Head("GET http://www.example.invalid/a.html HTTP/1.1", "www.example.invalid", "", "");
+         }},
+        {"proxied GET, empty port", true, "www.example.invalid", "", "a.html", 0, 0, 0, "", nullptr,
+         [](const std::string&) {
+             return Head("GET http://www.example.invalid/a.html HTTP/1.1", "www.example.invalid", "", "");
+         }},
+        {"proxied GET, other port in the URL only", true, "www.example.invalid", "8080", "a.html", 0, 0, 0, "",
+         nullptr,
+         [](const std::string&) {
+             return Head("GET http://www.example.invalid:8080/a.html HTTP/1.1", "www.example.invalid", "", "");
+         }},
+        {"direct POST", false, "", "@", "cgi/form", 1, 0, 0, "a=1&b=two", nullptr,
+         [](const std::string&) {
+             return Head("POST /cgi/form HTTP/1.1", "127.0.0.1", "",
+                         "Content-Type: application/x-www-form-urlencoded\nContent-Length: 9\n") +
+                    "a=1&b=two";
+         }},
+        {"proxied POST", true, "www.example.invalid", "", "f", 1, 0, 0, "q=x", nullptr,
+         [](const std::string&) {
+             return Head("POST http://www.example.invalid/f HTTP/1.1", "www.example.invalid", "",
+                         "Content-Type: application/x-www-form-urlencoded\nContent-Length: 3\n") +
+                    "q=x";
+         }},
+        {"PUT", false, "", "@", "pub/index.html", 0, 0, 1, "<P>hi", nullptr,
+         [](const std::string&) {
+             return Head("PUT /pub/index.html HTTP/1.1", "127.0.0.1", "",
+                         "Content-Type: text/html\nContent-Length: 5\n") +
+                    "<P>hi";
+         }},
+        {"cookies of the host, newest first", false, "", "@", "c", 0, 0, 0, "",
+         [](const std::string&) {
+             AddCookie("127.0.0.1", "old", "1");
+             AddCookie("other.host", "x", "y");
+             AddCookie("127.0.0.1", "new", "2");
+             AddCookie("127.0.0.1", "secret", "s", 1);  // Secure: never over plain HTTP
+         },
+         [](const std::string&) { return Head("GET /c HTTP/1.1", "127.0.0.1", "Cookie: new=2; old=1\n", ""); }},
+        {"remembered credentials", false, "", "@", "private/p.html", 0, 0, 0, "",
+         [](const std::string& port) {
+             AddCredentials("http://127.0.0.1:" + port + "/private/other.html", "b3RoZXI6eA==");
+             AddCredentials("http://127.0.0.1:" + port + "/private/p.html", "dXNlcjpwdw==");
+         },
+         [](const std::string&) {
+             return Head("GET /private/p.html HTTP/1.1", "127.0.0.1", "Authorization: Basic dXNlcjpwdw==\n", "");
+         }},
+        {"16-bit build: WIN16) and no cookies", false, "", "@", "p", 0, 0, 0, "",
+         [&deliverable](const std::string&) {
+             AddCookie("127.0.0.1", "a", "1");
+             deliverable = &kTarpa16S;
+         },
+         [](const std::string&) { return Head("GET /p HTTP/1.1", "127.0.0.1", "", "", "WIN16)"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        deliverable = &kTarpa32;
+        ScriptedServer server({Answer(server, Response("HTTP/1.1 200 OK", "Content-Type: text/html\r\n", "ok"))});
+        if (c.setup) c.setup(server.Port());
+        SetDeliverable(*deliverable);
+        if (c.proxied) URLTransfer::SetProxy("127.0.0.1", server.Port().c_str(), 1, "");
+        std::string port = c.port == "@" ? server.Port() : c.port;
+        std::string host = *c.host ? c.host : "127.0.0.1";
+        RefString file = "";
+        int rc = t->Transact(host.c_str(), port.c_str(), c.path, file, 0, c.post, c.head, URLTransfer::kHttp, c.put,
+                             c.body);
+        EXPECT_EQ(rc, 1);
+        t.reset();  // closes the pooled connection, so the server's handler ends
+        server.Finish();
+        auto requests = server.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0], c.expected(server.Port()));
+    }
+}
+
+TEST_F(RequestHeadBytes, PostBodyGoesOutInBlocksOf1024) {
+    std::string body(2500, 'x');
+    ScriptedServer server({Answer(server, Response("HTTP/1.1 200 OK", "Content-Type: text/html\r\n", "ok"))});
+    RefString file = "";
+    EXPECT_EQ(t->Request("127.0.0.1", server.Port().c_str(), "f", file, 0, 1, 0, 1, body.c_str()), 1);
+    t.reset();
+    server.Finish();
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].substr(requests[0].size() - 2500), body);
+    EXPECT_NE(requests[0].find("Content-Length: 2500\n"), std::string::npos);
+}
