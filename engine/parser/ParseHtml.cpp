@@ -41,7 +41,7 @@ struct HandlerSlot {
 const HandlerSlot kHandlers[] = {
     {&wxHtml::HandleRawModeTag, false},
     {&wxHtml::HandleBlockTag, true},
-    {nullptr, true},  // body, font, image and media tags
+    {&wxHtml::HandleMediaTag, true},
     {&wxHtml::HandleAnchorTag, true},
     {nullptr, true},  // tables
     {nullptr, true},  // frames

@@ -258,6 +258,13 @@ public:
     // (declared early because the core calls them)
     int IsQueuedAt(const RefString& url, float x, float y);
     int TileImage(DrawSurface* dc, const RefString& file, float x, float width, float y, float height);
+    // Measures (measureOnly) or draws the image of a local file through the
+    // shared ImageCache; a width or height of exactly -1 takes the image's.
+    int DrawImageFile(int measureOnly, DrawSurface* dc, const RefString& file, float x, float y, float* width,
+                      float* height);
+    int PlaySound(const RefString& file);
+    int PlayVideo(int unused, DrawSurface* dc, const RefString& file, float x, float y, float width, float height);
+    int HandleMediaTag(DrawSurface* dc, char** wordPosition, char* wordBuffer, char* tagText);
 
     // ------------------------------------------------ mouse, keys, links and image maps
     void OnEvent(wxMouseEvent& event);

@@ -12,10 +12,6 @@
 // ---- page timer
 void PageTimer::Notify() {}
 
-// ---- images, loader and media
-void LoaderTimer::Notify() {}
-int wxHtml::TileImage(DrawSurface*, const RefString&, float, float, float, float) { return 0; }
-
 // ---- loading, navigation and history
 int wxHtml::SaveDocument() { return 0; }
 
@@ -29,4 +25,3 @@ void wxHtml::DeleteFrames() {}
 void wxHtml::ShowFormControls(int) {}
 void FreeTable(HtmlTable*) {}
 void wxHtml::DrawTable(DrawSurface*, HtmlTable*, float, float) {}
-int wxHtml::IsQueuedAt(const RefString&, float, float) { return 0; }

@@ -1,0 +1,241 @@
+// Background loading: the loader timer takes one queued image, video or
+// sound per tick (all of them in one call in the 16-bit programs), images go
+// through the shared ImageCache, and page backgrounds are tiled.
+#include <wx/module.h>
+#include <wx/weakref.h>
+
+#include <memory>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "engine/base/Deliverable.h"
+#include "engine/cache/DocumentCache.h"
+#include "engine/draw/ImageDraw.h"
+#include "engine/draw/SurfaceColours.h"
+#include "engine/elements/PageElement.h"
+#include "engine/image/Image.h"
+#include "engine/view/wxHtml.h"
+#include "platform/DrawSurface.h"
+
+namespace {
+
+constexpr int kImageCacheSize = 20;
+
+// The five known extensions; anything else (a four-letter jpeg too) is none.
+int TypeOfFile(const char* file) {
+    const char* dot = file ? strrchr(file, '.') : nullptr;
+    if (!dot) return -1;
+    static const struct {
+        const char* ext;
+        int type;
+    } kTypes[] = {{"bmp", 0}, {"gif", 2}, {"xpm", 3}, {"jpg", 1}, {"png", 4}};
+    for (const auto& t : kTypes)
+        if (strcasecmp(dot + 1, t.ext) == 0) return t.type;
+    return -1;
+}
+
+// One background image per view and page: repaints of the page tile the
+// same decoded picture (whose converted bitmap stays with it) instead of
+// reading the file again.
+struct TileEntry {
+    wxWeakRef<wxHtml> view;
+    int generation = 0;
+    RefString file;
+    std::unique_ptr<Image> image;
+};
+std::vector<TileEntry>& TileEntries() {
+    static std::vector<TileEntry> entries;
+    return entries;
+}
+constexpr std::size_t kTileEntries = 4;
+
+// Bitmaps must go before the toolkit does.
+class TileCacheModule : public wxModule {
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override { TileEntries().clear(); }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(TileCacheModule);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(TileCacheModule, wxModule);
+
+Image* TileImageFor(wxHtml* view, const RefString& file, int type) {
+    auto& entries = TileEntries();
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (!it->view.get()) {
+            it = entries.erase(it);
+            continue;
+        }
+        if (it->view.get() == view && it->generation == view->pageGeneration && it->file == file)
+            return it->image.get();
+        ++it;
+    }
+    // A view keeps one entry: a new page or file replaces its old one.
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (it->view.get() == view) {
+            entries.erase(it);
+            break;
+        }
+    auto image = std::make_unique<Image>(std::string(file.Text()), type);
+    if (image->Width() < 1 || image->Height() < 1) return nullptr;
+    if (entries.size() >= kTileEntries) entries.erase(entries.begin());
+    TileEntry entry;
+    entry.view = view;
+    entry.generation = view->pageGeneration;
+    entry.file = file;
+    entry.image = std::move(image);
+    entries.push_back(std::move(entry));
+    return entries.back().image.get();
+}
+
+PendingLoad* TakeFront(PointerList& queue) {
+    void* data = nullptr;
+    if (!queue.PopFront(data)) return nullptr;
+    return static_cast<PendingLoad*>(data);
+}
+
+void DeleteDiscardedViews(wxHtml* view) {
+    void* data = nullptr;
+    while (view->discardedViews.PopFront(data)) delete static_cast<wxHtml*>(data);
+}
+
+// One image entry: fetch, draw into its box, or the placeholder. The entry
+// has left its queue before anything that can yield.
+void LoadImageEntry(wxHtml* view, PendingLoad* entry) {
+    wxWeakRef<wxHtml> alive(view);
+    if (!ViewAbortFlag && !entry->imageURL.IsEmpty()) {
+        RefString localFile;
+        if (view->OpenURL(entry->imageURL, 1, &localFile, 0, 0, 0) && alive.get()) {
+            DrawSurface* dc = view->GetDrawSurface();
+            if (dc && !view->DrawImageFile(0, dc, localFile, entry->x, entry->y, &entry->width, &entry->height)) {
+                dc->SetPen(ToSurfaceColour(view->textColour), 1, kDrawSolid);
+                dc->SetBrush(ToSurfaceColour(view->backgroundColour), kDrawTransparent);
+                dc->DrawRectangle(entry->x, entry->y, entry->width, entry->height);
+            }
+            // Only the back buffer changed: show it without redrawing the
+            // lines, which would queue this image again.
+            view->ShowDrawing();
+        }
+    }
+    delete entry;
+}
+
+void LoadMediaEntry(wxHtml* view, PendingLoad* entry) {
+    wxWeakRef<wxHtml> alive(view);
+    if (!ViewAbortFlag) {
+        RefString localFile;
+        if (!entry->videoURL.IsEmpty()) {
+            if (view->OpenURL(entry->videoURL, 1, &localFile, 0, 0, 0) && alive.get())
+                view->PlayVideo(0, view->GetDrawSurface(), localFile, entry->x, entry->y, entry->width, entry->height);
+        } else if (!entry->soundURL.IsEmpty()) {
+            if (view->OpenURL(entry->soundURL, 1, &localFile, 0, 0, 0) && alive.get()) view->PlaySound(localFile);
+        }
+    }
+    delete entry;
+}
+
+}  // namespace
+
+void LoaderTimer::Notify() {
+    wxHtml* v = view;
+    if (!v) return;
+    wxWeakRef<wxHtml> alive(v);
+    const Deliverable& d = CurrentDeliverable();
+    if (d.requestLimit == RequestLimit::OneAtATime) {
+        if (ActiveRequestCount != 0 || v->parseDepth != 0) return;
+        DeleteDiscardedViews(v);
+        Stop();
+        while (alive.get() && (!v->imageQueue.IsEmpty() || !v->mediaQueue.IsEmpty())) {
+            if (PendingLoad* e = TakeFront(v->imageQueue))
+                LoadImageEntry(v, e);
+            else if (PendingLoad* m = TakeFront(v->mediaQueue))
+                LoadMediaEntry(v, m);
+        }
+        if (alive.get()) v->OnPageLoaded("");
+        return;
+    }
+    int limit = d.requestLimit == RequestLimit::FixedFour ? 4 : MaxRequests;
+    // Equality, not at-least: with more requests than that running (several
+    // views loading) the step goes on.
+    if (ActiveRequestCount == limit) return;
+    if (v->parseDepth != 0) return;
+    DeleteDiscardedViews(v);
+    if (PendingLoad* e = TakeFront(v->imageQueue))
+        LoadImageEntry(v, e);
+    else if (PendingLoad* m = TakeFront(v->mediaQueue))
+        LoadMediaEntry(v, m);
+    if (!alive.get()) return;
+    if (v->imageQueue.IsEmpty() && v->mediaQueue.IsEmpty() && ActiveRequestCount == 0) {
+        Stop();
+        v->OnPageLoaded("");
+    }
+}
+
+int wxHtml::IsQueuedAt(const RefString& url, float x, float y) {
+    PointerList* queues[2] = {&mediaQueue, &imageQueue};
+    for (PointerList* q : queues) {
+        for (PointerListNode* n = q->head; n; n = n->next) {
+            PendingLoad* e = static_cast<PendingLoad*>(n->data);
+            if (e->x == x && e->y == y && (e->soundURL == url || e->imageURL == url || e->videoURL == url)) return 1;
+        }
+    }
+    return 0;
+}
+
+int wxHtml::DrawImageFile(int measureOnly, DrawSurface* dc, const RefString& file, float x, float y, float* width,
+                          float* height) {
+    int type = TypeOfFile(file.Text());
+    if (type < 0) return 0;
+    ImageCacheEntry* found = nullptr;
+    PointerListIterator it(ImageCache);
+    void* data = nullptr;
+    while (it.Next(data)) {
+        ImageCacheEntry* e = static_cast<ImageCacheEntry*>(data);
+        if (e->url == file) {
+            found = e;
+            break;
+        }
+    }
+    Image* image = nullptr;
+    if (found) {
+        if (measureOnly) {
+            if (*width == -1.0f) *width = (float)found->width;
+            if (*height == -1.0f) *height = (float)found->height;
+            return 1;
+        }
+        it.RemoveCurrent();
+        image = found->image;
+        delete found;
+    } else {
+        image = new Image(std::string(file.Text()), type);
+        if (image->Width() < 1 || image->Height() < 1) {
+            delete image;
+            return 0;
+        }
+    }
+    if (*width == -1.0f) *width = (float)image->Width();
+    if (*height == -1.0f) *height = (float)image->Height();
+    if (!measureOnly) StretchDrawImage(dc, *image, x, y, *width, *height);
+    ImageCache.Append(new ImageCacheEntry{file, image, image->Width(), image->Height()});
+    while (ImageCache.Count() > kImageCacheSize) {
+        void* front = nullptr;
+        ImageCache.PopFront(front);
+        ImageCacheEntry* e = static_cast<ImageCacheEntry*>(front);
+        delete e->image;
+        delete e;
+    }
+    return 1;
+}
+
+int wxHtml::TileImage(DrawSurface* dc, const RefString& file, float x, float width, float y, float height) {
+    int type = TypeOfFile(file.Text());
+    if (type < 0) return 0;
+    Image* image = TileImageFor(this, file, type);
+    if (!image) return 0;
+    const float w = (float)image->Width(), h = (float)image->Height();
+    for (float cy = y; cy < y + height; cy += h)
+        for (float cx = x; cx < x + width; cx += w) DrawImageAt(dc, *image, cx, cy);
+    return 1;
+}
