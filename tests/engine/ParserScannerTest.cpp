@@ -183,7 +183,7 @@ TEST_F(ParserScannerTest, StartResetsAndEndRestores) {
     view->noBreak = 1;
     view->listDepth = 3;
     view->openAnchorCount = 2;
-    Layout("<CENTER>x <B>y");
+    Layout("<I>x <B>y");
     EXPECT_EQ(view->layoutDone, 1);
     EXPECT_EQ(view->parseDepth, 0);
     EXPECT_EQ(view->styleBits, 0);

@@ -24,7 +24,7 @@ TEST_F(TagDocumentTest, AnchorsAndHeadingsInOrder) {
         {"<H3>x<P>y", "h3 \"x\" /h3 p \"y\""},
         {"<H2>x</H5>y", "h2 \"x\" /h2 \"y\""},
         {"</H2>x", "\"x\""},
-        {"<HR>", "<HR>"},
+        {"<HX>", "<HX>"},
         {"<HTML lang=en><HEAD x>t</HEAD></HTML>", "\"t\""},
         {"<TITLE>My page</TITLE>body", "\"body\""},
     };
