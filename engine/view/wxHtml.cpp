@@ -299,6 +299,7 @@ void wxHtml::OnScrollWin(wxScrollWinEvent& event) {
     else if (type == wxEVT_SCROLLWIN_PAGEUP) pos -= page;
     else if (type == wxEVT_SCROLLWIN_PAGEDOWN) pos += page;
     else pos = event.GetPosition();
+    if (pos < 0) pos = 0;  // Scroll reads a negative position as "keep"
     if (vertical) Scroll(-1, pos);
     else Scroll(pos, -1);
 }

@@ -1,4 +1,6 @@
 // A few drawings checked in real pixels of the view's back buffer.
+#include <cstring>
+
 #include "engine/elements/Elements.h"
 #include "tests/engine/ViewFixture.h"
 
@@ -81,5 +83,28 @@ TEST_F(DrawPixelsTest, RuleIsAGroove) {
     EXPECT_EQ(Pixel(100, 100), SurfaceColour(grey.Red(), grey.Green(), grey.Blue()));
     EXPECT_EQ(Pixel(100, 102), SurfaceColour(240, 240, 240));
     EXPECT_EQ(Pixel(100, 110), SurfaceColour(255, 255, 255));
+}
+}  // namespace
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+
+namespace {
+TEST_F(DrawPixelsTest, PaintCopiesTheBackBufferToTheWindow) {
+    view->documentText = strdup("x");
+    view->bgColorName = "teal";
+    view->DrawBackground();
+    view->ShowDrawing();
+    view->Update();
+    Flush();
+    wxClientDC window(view);
+    wxBitmap shot(50, 50);
+    wxMemoryDC memory(shot);
+    if (!memory.Blit(0, 0, 50, 50, &window, 100, 100)) GTEST_SKIP() << "the window cannot be read back";
+    memory.SelectObject(wxNullBitmap);
+    wxImage image = shot.ConvertToImage();
+    EXPECT_EQ(image.GetRed(25, 25), 0);
+    EXPECT_EQ(image.GetGreen(25, 25), 128);
+    EXPECT_EQ(image.GetBlue(25, 25), 128);
 }
 }  // namespace

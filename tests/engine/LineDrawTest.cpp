@@ -378,4 +378,26 @@ TEST_F(LineDrawTest, ScrollPositionsAreClampedToTheRange) {
         EXPECT_EQ(y, c.expectedY);
     }
 }
+TEST_F(LineDrawTest, ScrollBarEventsMoveTheViewStart) {
+    MakeView(800, 600);  // 12 units to a page
+    view->SetScrollbars(50, 50, 0, 100, 0, 0);
+    struct Case {
+        wxEventType type;
+        int position;
+        int expected;
+    } cases[] = {
+        {wxEVT_SCROLLWIN_LINEDOWN, 0, 1},     {wxEVT_SCROLLWIN_LINEDOWN, 0, 2}, {wxEVT_SCROLLWIN_PAGEDOWN, 0, 14},
+        {wxEVT_SCROLLWIN_PAGEUP, 0, 2},       {wxEVT_SCROLLWIN_LINEUP, 0, 1},   {wxEVT_SCROLLWIN_PAGEUP, 0, 0},
+        {wxEVT_SCROLLWIN_THUMBTRACK, 40, 40}, {wxEVT_SCROLLWIN_BOTTOM, 0, 88},  {wxEVT_SCROLLWIN_TOP, 0, 0},
+    };
+    for (const Case& c : cases) {
+        wxScrollWinEvent event(c.type, c.position, wxVERTICAL);
+        event.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(event);
+        int x = -1, y = -1;
+        view->GetViewStart(&x, &y);
+        EXPECT_EQ(y, c.expected) << "event " << (&c - cases);
+        EXPECT_EQ(x, 0);
+    }
+}
 }  // namespace
