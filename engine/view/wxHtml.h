@@ -4,7 +4,8 @@
 //
 // This header is shared: each area of the engine adds its declarations in its
 // own marked section below and nowhere else. Field names are the names every
-// part of the engine uses; keep them.
+// part of the engine uses; keep them. Operations of areas not built yet have
+// stand-in bodies in wxHtmlPending.cpp until their area replaces them.
 #pragma once
 
 #include <wx/panel.h>
