@@ -154,6 +154,9 @@ Result Measure(const std::string& doc, int runs) {
     std::vector<double> ours, theirs;
     size_t lines = 0;
     for (int run = 0; run < runs; ++run) {
+        // Freeing the last run's page is not part of a layout (the HTML
+        // window frees its old page outside the timing too).
+        view->ClearPageLayout();
         free(view->documentText);
         view->documentText = strdup(doc.c_str());
         ViewAbortFlag = 0;
