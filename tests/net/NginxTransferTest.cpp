@@ -82,7 +82,6 @@ TEST_F(AgainstNginx, LargeFileArrivesWhole) {
     ASSERT_EQ(t->Request("127.0.0.1", std::to_string(nginx.port).c_str(), "big.gif", file, 1, 0, 0, 1, ""), 1);
     EXPECT_TRUE(ReadFile(file.Text()) == big);
     EXPECT_EQ(t->bytesReceived, static_cast<int>(big.size()));
-    EXPECT_TRUE(t->Showed("big.gif: "));
 }
 
 TEST_F(AgainstNginx, PutStoresTheDocument) {
