@@ -1,5 +1,7 @@
 #include "app/BrowserApp.h"
 
+#include <wx/app.h>
+
 #include "app/BrowserFrame.h"
 #include "app/StartupRules.h"
 #include "engine/base/Deliverable.h"
@@ -26,9 +28,14 @@ BrowserFrame* StartBrowser(const std::vector<std::string>& arguments) {
     }
     if (s.applyCookies) TransferSettings().acceptCookies = s.cookies;
     frame->view->SetCaching(s.caching, s.persistent, "");
+    ++StartupInProgress;
     YieldToEvents();
-    std::string first = FirstURLToLoad(arguments, WxToLatin1(Latin1ToWx(frame->homeURL.Text())));
-    if (!first.empty()) frame->view->LoadURL(first.c_str(), 0, 0, 0);
+    std::string first = FirstURLToLoad(arguments, frame->homeURL.Text());
+    if (!first.empty() && !frame->closePending) frame->view->LoadURL(first.c_str(), 0, 0, 0);
+    --StartupInProgress;
+    // A window closed meanwhile waits for an idle event, which the main loop
+    // only sends once something wakes it.
+    if (frame->closePending) wxWakeUpIdle();
     return frame;
 }
 

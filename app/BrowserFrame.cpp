@@ -28,6 +28,7 @@
 
 BrowserFrame* FirstBrowserFrame = nullptr;
 int OpenFrameCount = 0;
+int StartupInProgress = 0;
 
 namespace {
 const char* const kSection = "TARPA";
@@ -319,19 +320,21 @@ void BrowserFrame::OnCloseEvent(wxCloseEvent& event) {
 
 void BrowserFrame::CloseWhenIdle() {
     if (closePending) return;
-    if (!view || !view->IsBusy()) {
+    auto busy = [this] { return (view && view->IsBusy()) || StartupInProgress > 0; };
+    if (!busy()) {
         Destroy();
         return;
     }
-    // The parse or fetch running in the view is still on the call stack: the
-    // window goes once it has returned.
+    // The parse or fetch running in the view (or the start-up, which yields
+    // before its first load) is still on the call stack: the window goes
+    // once it has returned.
     closePending = true;
     ViewAbortFlag = 1;
     Hide();
-    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+    Bind(wxEVT_IDLE, [this, busy](wxIdleEvent& event) {
         event.Skip();
         if (!closePending) return;
-        if (view && view->IsBusy()) {
+        if (busy()) {
             event.RequestMore();
             return;
         }

@@ -102,6 +102,8 @@ BrowserFrame* CreateBrowserFrame(int x, int y, int width, int height);
 
 extern BrowserFrame* FirstBrowserFrame;
 extern int OpenFrameCount;
+// Nonzero while the application starts: a window closed meanwhile goes after.
+extern int StartupInProgress;
 
 // Settings the transfer layer keeps once it exists; held here meanwhile so
 // that the configuration is written back as it was read.

@@ -160,12 +160,14 @@ int wxHtml::OpenURL(const RefString& urlArgument, int inlineLoad, RefString* loc
         ++fetchDepth;
         result = FetchHTTP(host, port, path, localFile, inlineLoad, post, head, SameTextIgnoringCase(s, "https"));
         --fetchDepth;
+        wxWakeUpIdle();
         if (!result && inlineLoad) return 0;
         localName = *localFile;
     } else if (SameTextIgnoringCase(s, "ftp")) {
         ++fetchDepth;
         result = FetchFTP(host, port, path, localFile, inlineLoad);
         --fetchDepth;
+        wxWakeUpIdle();
         if (!result && inlineLoad) return 0;
         localName = *localFile;
     } else if (SameTextIgnoringCase(s, "mailto")) {
@@ -347,7 +349,9 @@ void wxHtml::SetPage(char* text, int copy) {
     pageTimer.Start(100);
     SetStatusText("Done.", 0);
     Refresh(false);
-    if (deferredOperation) wxWakeUpIdle();
+    // Work that waited for this parse (here or in a window that is closing)
+    // runs from an idle event; make sure one comes.
+    wxWakeUpIdle();
 }
 
 // ---------------------------------------------------------------- stopping

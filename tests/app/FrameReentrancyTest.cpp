@@ -90,3 +90,17 @@ TEST_F(FrameReentrancy, TogglesAndPrintWaitForTheLayout) {
     Flush();
     EXPECT_EQ(v->imagesEnabled, 0);
 }
+
+TEST_F(FrameReentrancy, ClosingTheWindowWhileTheProgramStarts) {
+    std::string page = Page("p.html", "<P>first");
+    wxTheApp->CallAfter([] {
+        if (FirstBrowserFrame) FirstBrowserFrame->Close();
+    });
+    BrowserFrame* f = StartBrowser({page});
+    wxWeakRef<BrowserFrame> watch(f);
+    ASSERT_NE(watch.get(), nullptr);  // start-up could finish with its window
+    EXPECT_TRUE(f->closePending);
+    Flush();
+    EXPECT_EQ(watch.get(), nullptr);
+    EXPECT_EQ(OpenFrameCount, 0);
+}
