@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <unistd.h>
 
 using namespace nettest;
 using testsupport::ReadFile;
@@ -25,6 +26,18 @@ std::vector<std::string> Lines(const std::string& text) {
     std::string l;
     while (std::getline(in, l))
         if (!l.empty()) lines.push_back(l);
+    return lines;
+}
+
+// nginx writes a log line after the response has gone out: give it a moment
+// to catch up before reading.
+std::vector<std::string> LogLines(const Nginx& nginx, bool proxy, size_t expected) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200; ++i) {
+        lines = Lines(proxy ? nginx.ProxyLog() : nginx.AccessLog());
+        if (lines.size() >= expected) break;
+        usleep(10000);
+    }
     return lines;
 }
 }  // namespace
@@ -59,7 +72,7 @@ TEST_F(AgainstNginx, GetHeadAndReuseOfThePooledConnection) {
     EXPECT_EQ(PoolSize(), 1);
 
     t.reset();
-    auto log = Lines(nginx.AccessLog());
+    auto log = LogLines(nginx, false, 4);
     ASSERT_EQ(log.size(), 4u);
     // "$connection $connection_requests ...": one connection, four requests.
     std::string connection = log[0].substr(0, log[0].find(' '));
@@ -92,7 +105,7 @@ TEST_F(AgainstNginx, PutStoresTheDocument) {
     EXPECT_EQ(t->statusCode, 201);
     EXPECT_EQ(ReadFile(nginx.Root() + "/site/new.html"), page);
     EXPECT_TRUE(t->askedSave.empty());
-    auto log = Lines(nginx.AccessLog());
+    auto log = LogLines(nginx, false, 1);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("\"PUT /site/new.html HTTP/1.1\" 201"), std::string::npos);
 }
@@ -109,7 +122,7 @@ TEST_F(AgainstNginx, ProxyRouteAndExclusionList) {
     ASSERT_EQ(Get("www.example.invalid", "", "p.html", &file), 1);
     EXPECT_EQ(ReadFile(file.Text()), "through");
     ASSERT_EQ(Get("www.example.invalid", "", "p.html"), 1);
-    auto proxyLog = Lines(nginx.ProxyLog());
+    auto proxyLog = LogLines(nginx, true, 2);
     ASSERT_EQ(proxyLog.size(), 2u);
     EXPECT_NE(proxyLog[0].find("\"GET http://www.example.invalid/p.html HTTP/1.1\" 200"), std::string::npos);
     EXPECT_EQ(proxyLog[1].substr(0, proxyLog[1].find(' ')), proxyLog[0].substr(0, proxyLog[0].find(' ')));
@@ -122,8 +135,8 @@ TEST_F(AgainstNginx, ProxyRouteAndExclusionList) {
     // The same name in capitals is not "localhost", but the list excludes it.
     ASSERT_EQ(Get("LOCALHOST", origin, "p.html", &excluded), 1);
     EXPECT_EQ(ReadFile(excluded.Text()), "through");
+    auto originLog = LogLines(nginx, false, 4);
     EXPECT_EQ(Lines(nginx.ProxyLog()).size(), 2u);
-    auto originLog = Lines(nginx.AccessLog());
     ASSERT_EQ(originLog.size(), 4u);  // two via the proxy, two direct
     EXPECT_NE(originLog[2].find("\"GET /p.html HTTP/1.1\""), std::string::npos);
     EXPECT_NE(originLog[3].find("\"GET /p.html HTTP/1.1\""), std::string::npos);
