@@ -103,6 +103,9 @@ public:
 class RuleElement : public PageElement {
 public:
     RuleElement(wxHtml* view, float x, float y, float width, float height) : PageElement(view, x, y, width, height) {}
+    // The rule handler centres the rule itself; starting its line at the
+    // element's own x keeps that centring instead of pulling it to the margin.
+    int IsBlockStart() const override { return 1; }
     void Draw(DrawSurface* dc) override;
     PageElement* Clone() const override { return new RuleElement(*this); }
 };

@@ -63,7 +63,7 @@ TEST_F(ElementKindsTest, KindTestsAndTheirCopies) {
         {"image left", [&] { return image(4); }, Bits({Image, Floating}), -1},
         {"image right", [&] { return image(5); }, Bits({Image, Floating}), -1},
         {"marquee", [v] { return new MarqueeElement(v, 0, 0, 100, 20); }, 0, -1},
-        {"rule", [v] { return new RuleElement(v, 0, 0, 100, 2); }, 0, -1},
+        {"rule", [v] { return new RuleElement(v, 0, 0, 100, 2); }, Bits({BlockStart}), -1},
         {"list start", [v] { return new ListStartElement(v, 0, 0, kListOL); }, Bits({BlockStart}), -1},
         {"list end", [v] { return new ListEndElement(v, 0, 0, kListUL); }, Bits({BlockEnd}), -1},
         {"list item", [v] { return new ListItemElement(v, 0, 0, 0, 0); }, Bits({ListItem, BlockStart}), -1},
