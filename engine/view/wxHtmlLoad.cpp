@@ -20,6 +20,7 @@
 #include "engine/base/URLUtil.h"
 #include "engine/layout/PageLine.h"
 #include "engine/links/LinkArea.h"
+#include "engine/media/Media.h"
 #include "engine/view/HistoryEntry.h"
 #include "engine/view/wxHtml.h"
 #include "engine/view/wxHtmlNavigation.h"
@@ -306,6 +307,7 @@ void wxHtml::SetPage(char* text, int copy) {
     pageStartTime = time(nullptr);
     refreshURL = "";
     marqueeText = "";
+    SendViewMediaCommand("close Animation");
 
     bgColorName = nextBgColor;
     textColorName = nextText;
@@ -373,6 +375,7 @@ int wxHtml::Stop() {
     delete deferredOperation;
     deferredOperation = nullptr;
     int count = StopLoading();
+    SendViewMediaCommand("close Animation");
     Refresh(true);
     return count;
 }

@@ -1,4 +1,5 @@
 #include "engine/elements/PageElement.h"
+#include "platform/MediaCommand.h"
 #include "engine/view/HistoryEntry.h"
 #include "tests/engine/LoadFixture.h"
 
@@ -105,8 +106,10 @@ TEST_F(History, StopEndsLoadsAndEmptiesTheQueues) {
     EXPECT_FALSE(view->pageTimer.IsRunning());
     EXPECT_FALSE(view->loaderTimer.IsRunning());
     EXPECT_TRUE(view->imageQueue.IsEmpty());
+    ClearMediaCommandLog();
     ActiveRequestCount = 1;
     EXPECT_EQ(view->Stop(), 1);
+    EXPECT_EQ(MediaCommandLog(), std::vector<std::string>{"close Animation"});
     ActiveRequestCount = 0;
     // The next load clears the flag.
     ASSERT_EQ(view->LoadURL(URL(a).c_str(), 0, 0, 0), 1);

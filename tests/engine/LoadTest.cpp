@@ -5,6 +5,7 @@
 
 #include "engine/elements/PageElement.h"
 #include "engine/links/LinkArea.h"
+#include "platform/MediaCommand.h"
 #include "engine/view/HistoryEntry.h"
 #include "tests/engine/LoadFixture.h"
 
@@ -219,7 +220,10 @@ TEST_F(Load, SetPageEmptiesTheLoadQueues) {
         view->imageQueue.Append((void*)new PendingLoad);
         view->mediaQueue.Append((void*)new PendingLoad);
     }
+    ClearMediaCommandLog();
     view->SetPage(const_cast<char*>("<P>x"), 1);
+    ASSERT_FALSE(MediaCommandLog().empty());
+    EXPECT_EQ(MediaCommandLog().front(), "close Animation");
     EXPECT_TRUE(view->imageQueue.IsEmpty());
     EXPECT_TRUE(view->mediaQueue.IsEmpty());
 }
