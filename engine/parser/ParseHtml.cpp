@@ -33,20 +33,23 @@ ParserMessageHook messageHook = DefaultMessage;
 
 // The tag handlers in the order they are offered a tag. Null slots belong
 // to areas that take no tag yet.
+enum class Offered { Always, NormalMode, OutsideRawMode };
+
 struct HandlerSlot {
     TagHandler handler;
-    bool needsNormalMode;  // only outside raw mode and WSML blocks
+    Offered when;  // NormalMode: raw mode off and no WSML block open
 };
 
 const HandlerSlot kHandlers[] = {
-    {&wxHtml::HandleRawModeTag, false},
-    {&wxHtml::HandleBlockTag, true},
-    {&wxHtml::HandleMediaTag, true},
-    {&wxHtml::HandleAnchorTag, true},
-    {nullptr, true},  // tables
-    {nullptr, true},  // frames
-    {nullptr, true},  // forms
-    {&wxHtml::HandleCustomTag, true},
+    {&wxHtml::HandleRawModeTag, Offered::Always},
+    {&wxHtml::HandleBlockTag, Offered::NormalMode},
+    {&wxHtml::HandleMediaTag, Offered::NormalMode},
+    {&wxHtml::HandleAnchorTag, Offered::NormalMode},
+    {nullptr, Offered::NormalMode},  // tables
+    {nullptr, Offered::NormalMode},  // frames
+    {nullptr, Offered::NormalMode},  // forms
+    {&wxHtml::HandleCustomTag, Offered::NormalMode},
+    {nullptr, Offered::OutsideRawMode},  // WSML
 };
 
 bool IsBlank(unsigned char c) { return c == ' ' || c == '\t'; }
@@ -150,13 +153,13 @@ void HtmlParse::DispatchTag() {
     int taken = 0;
     for (const HandlerSlot& slot : kHandlers) {
         if (!slot.handler) continue;
-        if (slot.needsNormalMode && (view.rawText || view.insideWsml)) continue;
+        if (slot.when == Offered::NormalMode && (view.rawText || view.insideWsml)) continue;
+        if (slot.when == Offered::OutsideRawMode && view.rawText) continue;
         if ((view.*slot.handler)(dc, wordPosition, wordBuffer, tag)) {
             taken = 1;
             break;
         }
     }
-    // The WSML handler's slot comes here, tried while rawText is 0.
     if (!taken) {
         if (!view.rawText && (view.analysisMode || view.insideWsml) && strncasecmp(tag, "INCLUDE", 7) == 0) {
             Include();

@@ -338,7 +338,8 @@ int BlockHandler::Run() {
     if (TagStarts(tag, "UL", 2)) return ListStart(2), 1;
     if (TagStarts(tag, "MENU", 4)) return ListStart(3), 1;
     if (TagStarts(tag, "DIR", 3)) return ListStart(4), 1;
-    if (TagStarts(tag, "LI", 2) && !TagIs(tag, "LISTING")) {
+    // LINK (a head tag of nearly every page) is no list item either.
+    if (TagStarts(tag, "LI", 2) && !TagIs(tag, "LISTING") && !TagIs(tag, "LINK") && !TagStarts(tag, "LINK ", 5)) {
         if (v.listDepth > 0 && InnermostKind() == 4) {
             v.EndLine(dc);
             Break();

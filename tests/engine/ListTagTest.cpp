@@ -62,6 +62,7 @@ TEST_F(ListTagTest, KindsAndItems) {
         {"<OL><LI>a</UL>", "list1 #1.   \"a\" /list1"},  // an end tag of any kind closes
         {"</UL>x", "</UL> \"x\""},                       // no list open: not taken
         {"<LISTING>x", "\"x\""},
+        {"<LINK REL=stylesheet HREF=s.css>y", "<LINK REL=stylesheet HREF=s.css> \"y\""},
     };
     for (const auto& c : cases) {
         DestroyView();
