@@ -1,0 +1,2 @@
+// The image file builders of the decoder tests, for the engine tests.
+#include "tests/image/ImageFixtures.cpp"

@@ -1,0 +1,156 @@
+// Images on the real toolkit surface, checked in pixels of the back buffer.
+#include <wx/utils.h>
+
+#include <string>
+
+#include "engine/cache/DocumentCache.h"
+#include "engine/image/PngJpegRegistration.h"
+#include "engine/elements/Elements.h"
+#include "engine/layout/PageLine.h"
+#include "engine/view/wxHtmlNavigation.h"
+#include "tests/engine/ViewFixture.h"
+#include "platform/wx/DibRender.h"
+#include "tests/image/ImageFixtures.h"
+
+namespace {
+
+class CountingRealView : public wxHtml {
+public:
+    CountingRealView(wxWindow* parent, int w, int h) : wxHtml(parent, 0, 0, w, h) {}
+    int AcceptURL(const RefString& url) override {
+        std::string u = url.Text();
+        if (u.size() > 4 && u.compare(u.size() - 4, 4, ".gif") == 0) ++imageFetches;
+        return wxHtml::AcceptURL(url);
+    }
+    void OnPageLoaded(const RefString& url) override {
+        if (url.IsEmpty()) ++loadedSignals;
+        wxHtml::OnPageLoaded(url);
+    }
+    int imageFetches = 0;
+    int loadedSignals = 0;
+};
+
+class ImagePixelTest : public ViewFixture {
+protected:
+    void SetUp() override {
+        ViewFixture::SetUp();
+        RegisterPngAndJpegFormats();
+        ClearImageCache();
+        dir = testsupport::MakeTempDir("pixels");
+        frame = new wxFrame(nullptr, wxID_ANY, "pixels", wxPoint(0, 0), wxDefaultSize);
+        frame->SetClientSize(300, 200);
+        counting = new CountingRealView(frame, 300, 200);
+        counting->SetSize(0, 0, 300, 200);
+        view = counting;
+        frame->Show();
+        Flush();
+    }
+    void TearDown() override {
+        ClearImageCache();
+        ViewFixture::TearDown();
+    }
+    // Runs the event loop until the loader has signalled the end of the page
+    // and no paint has queued anything again for a while.
+    void WaitForImages() {
+        int quiet = 0;
+        for (int i = 0; i < 400 && quiet < 10; ++i) {
+            YieldToEvents();
+            wxMilliSleep(5);
+            bool idle = counting->loadedSignals > 0 && view->imageQueue.IsEmpty() && !view->loaderTimer.IsRunning();
+            quiet = idle ? quiet + 1 : 0;
+        }
+    }
+    SurfaceColour Pixel(int x, int y) {
+        SurfaceColour c;
+        EXPECT_TRUE(RealSurface()->ReadPixel(x, y, &c.red, &c.green, &c.blue));
+        return c;
+    }
+    // Device position of the first image element.
+    bool ImageBox(float* x, float* y) {
+        for (PointerListNode* n = view->lines->head; n; n = n->next)
+            for (PointerListNode* e = static_cast<PageLine*>(n->data)->elements.head; e; e = e->next) {
+                PageElement* el = static_cast<PageElement*>(e->data);
+                if (el->IsImage()) {
+                    *x = el->x;
+                    *y = el->y;
+                    return true;
+                }
+            }
+        return false;
+    }
+    std::string dir;
+    CountingRealView* counting = nullptr;
+};
+
+TEST_F(ImagePixelTest, TransparentGifShowsTheBackgroundThrough) {
+    // 8 x 8: a red cross on the transparent index 0.
+    fixtures::GifSpec s;
+    s.width = 8;
+    s.height = 8;
+    s.globalTable = {0x000000, 0xFF0000, 0x0000FF, 0xFFFFFF};
+    s.transparentIndex = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) s.pixels.push_back(x == 3 || y == 3 ? 1 : 0);
+    testsupport::WriteFile(dir + "/cross.gif", fixtures::ToString(fixtures::MakeGif(s)));
+    testsupport::WriteFile(dir + "/page.html",
+                           "<BODY BGCOLOR=#00FF00><IMG SRC=\"cross.gif\" WIDTH=32 HEIGHT=32> after");
+    view->LoadURL(PathToFileURL(dir + "/page.html").c_str(), 0, 0, 0);
+    WaitForImages();
+    float x = 0, y = 0;
+    ASSERT_TRUE(ImageBox(&x, &y));
+    int ix = (int)x, iy = (int)y;
+    // each picture pixel is 4 x 4 on the screen
+    EXPECT_EQ(Pixel(ix + 1, iy + 1), SurfaceColour(0, 255, 0)) << "background through the transparent pixel";
+    EXPECT_EQ(Pixel(ix + 30, iy + 30), SurfaceColour(0, 255, 0));
+    EXPECT_EQ(Pixel(ix + 13, iy + 1), SurfaceColour(255, 0, 0)) << "the cross itself";
+    EXPECT_EQ(Pixel(ix + 1, iy + 14), SurfaceColour(255, 0, 0));
+    // The loader's drawing does not start the load over: one fetch for the
+    // first layout's drawing, none for the loader's own.
+    int fetches = counting->imageFetches;
+    for (int i = 0; i < 20; ++i) {
+        YieldToEvents();
+        wxMilliSleep(5);
+    }
+    EXPECT_EQ(counting->imageFetches, fetches);
+    EXPECT_EQ(view->imageQueue.Count(), 0);
+}
+
+TEST_F(ImagePixelTest, WrapperPageOfAPngShowsTheImage) {
+    Image picture;
+    picture.Create(20, 10, 24, -1);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) picture.SetRGB(x, y, 200, 30, 90);
+    ASSERT_EQ(picture.Save(dir + "/photo.png", -1), 1);
+    view->LoadURL(PathToFileURL(dir + "/photo.png").c_str(), 0, 0, 0);
+    WaitForImages();
+    float x = 0, y = 0;
+    ASSERT_TRUE(ImageBox(&x, &y));
+    EXPECT_EQ(Pixel((int)x + 10, (int)y + 5), SurfaceColour(200, 30, 90));
+    EXPECT_EQ(Pixel((int)x + 19, (int)y + 9), SurfaceColour(200, 30, 90));
+}
+
+TEST_F(ImagePixelTest, BodyBackgroundIsTiledFromOneDecodedPicture) {
+    Image tile;
+    tile.Create(4, 4, 24, -1);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) tile.SetRGB(x, y, x < 2 ? 255 : 0, 0, x < 2 ? 0 : 255);
+    ASSERT_EQ(tile.Save(dir + "/tile.bmp", -1), 1);
+    testsupport::WriteFile(dir + "/bg.html", "<BODY BACKGROUND=\"tile.bmp\">text");
+    view->LoadURL(PathToFileURL(dir + "/bg.html").c_str(), 0, 0, 0);
+    WaitForImages();
+    view->Refresh();
+    Flush();
+    EXPECT_EQ(view->backgroundImageFile, (dir + "/tile.bmp").c_str());
+    EXPECT_EQ(Pixel(200 + 0, 150), SurfaceColour(255, 0, 0));
+    EXPECT_EQ(Pixel(200 + 2, 150), SurfaceColour(0, 0, 255));
+    EXPECT_EQ(Pixel(297, 197), SurfaceColour(255, 0, 0)) << "tiles reach the corner";
+    // Repaints of the same page use the picture decoded first.
+    long conversions = WxDibSurface::ConversionCount();
+    for (int i = 0; i < 3; ++i) {
+        view->Refresh();
+        Flush();
+    }
+    EXPECT_EQ(WxDibSurface::ConversionCount(), conversions);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// A layout fixture whose view takes a snapshot at every tag beginning
+// "PROBE": the cursor, the margins and the element added last, as they are
+// before the line is placed (placing a line moves its elements).
+#pragma once
+
+#include "tests/engine/ParserFixture.h"
+
+class SnapshotView : public wxHtml {
+public:
+    struct Snapshot {
+        float x, y, leftMargin, rightMargin, lineHeight;
+        float ex = 0, ey = 0, ew = 0, eh = 0;
+        bool haveElement = false;
+    };
+    SnapshotView(wxWindow* parent, int width, int height) : wxHtml(parent, 0, 0, width, height) {}
+    int HandleCustomTag(DrawSurface*, char**, char*, char* tagText) override {
+        if (strncmp(tagText, "PROBE", 5) != 0) return 0;
+        Snapshot s{currentX, currentY, leftMargin, rightMargin, lineHeight};
+        if (lastElement) {
+            s.ex = lastElement->x;
+            s.ey = lastElement->y;
+            s.ew = lastElement->width;
+            s.eh = lastElement->height;
+            s.haveElement = true;
+        }
+        shots.push_back(s);
+        return 1;
+    }
+    std::vector<Snapshot> shots;
+};
+
+class SnapshotFixture : public ParserFixture {
+protected:
+    SnapshotView* MakeSnapshotView(int width = 600, int height = 500) {
+        ViewAbortFlag = 0;
+        frame = new wxFrame(nullptr, wxID_ANY, "test", wxPoint(0, 0), wxDefaultSize);
+        frame->SetClientSize(width, height);
+        snap = new SnapshotView(frame, width, height);
+        snap->SetSize(0, 0, width, height);
+        view = snap;
+        auto fixed = std::make_unique<FixedMetricSurface>(width, height, 24);
+        surface = fixed.get();
+        view->SetDrawSurface(std::move(fixed));
+        return snap;
+    }
+    const SnapshotView::Snapshot& Shot(size_t i) const { return snap->shots.at(i); }
+    SnapshotView* snap = nullptr;
+};
