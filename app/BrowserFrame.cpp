@@ -206,7 +206,9 @@ BrowserFrame* CreateBrowserFrame(int x, int y, int width, int height) {
     auto* rows = new wxBoxSizer(wxVERTICAL);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto button = [&](const char* label, wxButton** slot) {
-        auto* b = new wxButton(tb, wxID_ANY, label);
+        // Sized to the label, as toolkit buttons used to be: nine of them fit
+        // on the row of a 600-pixel window.
+        auto* b = new wxButton(tb, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
         buttons->Add(b, 0, wxALL, 1);
         if (slot) *slot = b;
         return b;
