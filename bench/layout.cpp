@@ -153,7 +153,8 @@ Result Measure(const std::string& doc, int runs) {
 
     std::vector<double> ours, theirs;
     size_t lines = 0;
-    for (int run = 0; run < runs; ++run) {
+    // Run 0 warms the font and measure caches of both and is not counted.
+    for (int run = 0; run <= runs; ++run) {
         // Freeing the last run's page is not part of a layout (the HTML
         // window frees its old page outside the timing too).
         view->ClearPageLayout();
@@ -162,12 +163,12 @@ Result Measure(const std::string& doc, int runs) {
         ViewAbortFlag = 0;
         auto t0 = std::chrono::steady_clock::now();
         view->LayoutDocument(800, 600);
-        ours.push_back(Seconds(t0));
+        if (run) ours.push_back(Seconds(t0));
         lines = (size_t)view->lines->Count();
 
         auto t1 = std::chrono::steady_clock::now();
         html->SetPage(text);
-        theirs.push_back(Seconds(t1));
+        if (run) theirs.push_back(Seconds(t1));
         html->SetPage("");
     }
     delete wxFrameWin;
