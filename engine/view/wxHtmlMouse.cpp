@@ -84,7 +84,7 @@ void wxHtml::OnEvent(wxMouseEvent& event) {
     if (event.RightUp()) {
         PopupView = this;
         SelectLineAt(x, y);
-        popupMenu->Enable(104, GetParent() && wxDynamicCast(GetParent(), wxHtml) && !history.IsEmpty());
+        popupMenu->Enable(104, GetParent() && dynamic_cast<wxHtml*>(GetParent()) && !history.IsEmpty());
         popupMenu->Enable(100, link != nullptr);
         popupMenu->Enable(105, link != nullptr);
         if (link) {

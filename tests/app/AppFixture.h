@@ -32,7 +32,7 @@ protected:
         while (OpenFrameCount > 0) {
             wxWindow* last = nullptr;
             for (wxWindow* w : wxTopLevelWindows)
-                if (wxDynamicCast(w, BrowserFrame) && w != FirstBrowserFrame && !wxPendingDelete.Member(w)) last = w;
+                if (dynamic_cast<BrowserFrame*>(w) && w != FirstBrowserFrame && !wxPendingDelete.Member(w)) last = w;
             if (!last) last = FirstBrowserFrame;
             if (!last) break;
             delete last;

@@ -23,7 +23,7 @@ protected:
     static std::vector<std::string> Buttons(BrowserFrame* f) {
         std::vector<std::string> labels;
         for (wxWindow* w : f->toolbarPanel->GetChildren())
-            if (wxButton* b = wxDynamicCast(w, wxButton)) labels.push_back(b->GetLabel().ToStdString());
+            if (wxButton* b = dynamic_cast<wxButton*>(w)) labels.push_back(b->GetLabel().ToStdString());
         return labels;
     }
 };
@@ -270,7 +270,7 @@ TEST_F(Frame, NewBrowserAndClosingTheFirstWindow) {
     ASSERT_EQ(OpenFrameCount, 2);
     BrowserFrame* second = nullptr;
     for (wxWindow* w : wxTopLevelWindows)
-        if (w != f && wxDynamicCast(w, BrowserFrame)) second = static_cast<BrowserFrame*>(w);
+        if (w != f && dynamic_cast<BrowserFrame*>(w)) second = static_cast<BrowserFrame*>(w);
     ASSERT_NE(second, nullptr);
     Flush();
     EXPECT_EQ(second->GetPosition(), wxPoint(120, 120));

@@ -58,7 +58,7 @@ TEST_F(FrameReentrancy, ClosingAWindowWhoseViewIsBusy) {
     first->OnMenuCommand(kCmdNewBrowser);
     BrowserFrame* second = nullptr;
     for (wxWindow* w : wxTopLevelWindows)
-        if (w != first && wxDynamicCast(w, BrowserFrame)) second = static_cast<BrowserFrame*>(w);
+        if (w != first && dynamic_cast<BrowserFrame*>(w)) second = static_cast<BrowserFrame*>(w);
     ASSERT_NE(second, nullptr);
     wxWeakRef<BrowserFrame> watch(second);
     bool stillThere = false;
