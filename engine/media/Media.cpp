@@ -15,7 +15,7 @@ namespace {
 // looked for below the program's top-level windows.
 wxWindow* FindViewByHandle(wxWindow* root, unsigned long long handle) {
     if (!root) return nullptr;
-    if (wxDynamicCast(root, wxHtml) && MediaHandleOf(root) == handle) return root;
+    if (root->IsKindOf(wxCLASSINFO(wxHtml)) && MediaHandleOf(root) == handle) return root;
     for (wxWindow* child : root->GetChildren())
         if (wxWindow* found = FindViewByHandle(child, handle)) return found;
     return nullptr;
