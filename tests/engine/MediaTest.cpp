@@ -216,3 +216,20 @@ TEST_F(MediaTest, LoaderPlaysQueuedSoundsAndVideos) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(MediaTest, ThePlayerStandsInWhereTheToolkitHasOne) {
+    MakeView(400, 300);
+    backend->SetUsePlayer(true);
+    std::string a = dir + "/not-really.avi";
+    testsupport::WriteFile(a, "RIFF0000AVI LIST");
+    view->PlayVideo(0, nullptr, a.c_str(), 1, 2, 30, 40);
+    wxWindow* video = backend->VideoWindow();
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->GetParent(), view);
+    EXPECT_EQ(backend->VideoIsPlayer(), TARPA_HAVE_WXMEDIA != 0);
+    Flush();
+    EXPECT_EQ(SendViewMediaCommand("close Animation"), 1);
+    EXPECT_EQ(backend->VideoWindow(), nullptr);
+}
+}  // namespace
