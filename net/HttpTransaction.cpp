@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <strings.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@ constexpr int kLineLength = 1024;
 constexpr int kBlock = 1024;
 constexpr int kIdleSeconds = 60;
 constexpr int kMaxRedirects = 20;
+constexpr size_t kFileBuffer = 65536;
 
 bool HasControl(const RefString& s) {
     for (const char* p = s.Text(); *p; ++p)
@@ -441,7 +443,9 @@ int TransferPass::Run() {
             release();
             return kFailed;
         }
-        std::setvbuf(file, nullptr, _IOFBF, 65536);
+        // glibc ignores the size without a buffer of our own and writes 4 KB at a time.
+        std::unique_ptr<char[]> fileBuffer(new char[kFileBuffer]);
+        std::setvbuf(file, fileBuffer.get(), _IOFBF, kFileBuffer);
 
         // Body.
         const long total = chunked ? -1 : head.contentLength;
@@ -471,17 +475,19 @@ int TransferPass::Run() {
             }
             lastData = URLTransfer::Now();
             unsigned long want = static_cast<unsigned long>(remaining);
-            int n = socket->Receive(block, want < kBlock ? static_cast<int>(want) : kBlock);
+            int length = want < kBlock ? static_cast<int>(want) : kBlock;
+            const char* received = block;
+            int n = socket->IsSecure() ? socket->Receive(block, length) : socket->ReceiveInPlace(&received, length);
             if (n < 1) {
                 closedEarly = true;
                 break;
             }
             if (pooled) pooled->lastUse = URLTransfer::Now();
-            const char* data = block;
+            const char* data = received;
             size_t count = static_cast<size_t>(n);
             if (chunked) {
                 size_t used = 0;
-                count = decoder.Feed(block, count, decoded, &used);
+                count = decoder.Feed(received, count, decoded, &used);
                 data = decoded;
                 // Bytes past the last chunk belong to no response we asked for.
                 if (used < static_cast<size_t>(n)) closedEarly = true;

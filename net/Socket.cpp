@@ -83,6 +83,23 @@ int Socket::Receive(char* buffer, int length) {
     return n;
 }
 
+int Socket::ReceiveInPlace(const char** data, int length) {
+    if (length <= 0) return 0;
+    while (Buffered() == 0) {
+        int n = Fill();
+        if (n > 0) break;
+        if (n == 0) return 0;
+        int err = WsaGetLastError();
+        if (err == kWsaEINTR) continue;
+        if (err == kWsaEWOULDBLOCK) return 0;
+        return -err;
+    }
+    int n = Buffered() < length ? Buffered() : length;
+    *data = readAhead + bufferStart;
+    bufferStart += n;
+    return n;
+}
+
 int Socket::Peek(char* buffer, int length) {
     if (length <= 0) return 0;
     if (Buffered() > 0) {
@@ -140,11 +157,8 @@ int Socket::ReadLine(char* buffer, int length) {
 
 int Socket::Wait(int seconds, int microseconds, int flags) {
     if (!connected || handle == -1) return 0;
-    if ((flags & kWaitRead) && Buffered() > 0) {
-        int others = flags & ~kWaitRead;
-        int more = others ? SockWait(handle, 0, others) : 0;
-        return 1 + (more > 0 ? more : 0);
-    }
+    // Bytes already read ahead are ready without asking the kernel.
+    if ((flags & kWaitRead) && Buffered() > 0) return 1;
     return SockWait(handle, ToMs(seconds, microseconds), flags);
 }
 

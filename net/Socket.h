@@ -22,6 +22,11 @@ public:
     virtual int WaitWritable(int seconds, int microseconds);
     virtual int WaitException(int seconds, int microseconds);
 
+    // Receive without the copy: points *data at up to length bytes inside the
+    // read-ahead and consumes them. Results as Receive. Plain sockets only: a
+    // TLS socket reads through its own Receive.
+    int ReceiveInPlace(const char** data, int length);
+
     // Negative seconds wait without limit.
     int Wait(int seconds, int microseconds, int flags);
     int WaitConnected(int seconds);
