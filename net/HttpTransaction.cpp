@@ -158,7 +158,12 @@ struct TransferPass {
     bool outermost;
 
     bool TopLevel() const { return !inlineFlag; }
-    void Show(const std::string& text) { t.ShowProgress(text.c_str(), 0); }
+    void Show(const std::string& text) {
+        t.ShowProgress(text.c_str(), 0);
+        // The 16-bit builds wait in single long polls and let the user
+        // interface run after each text instead.
+        if (d.is16Bit) t.Yield();
+    }
 
     void ClearAbort() {
         if (outermost) t.abort = 0;
@@ -505,7 +510,7 @@ int TransferPass::Run() {
                 Show(std::string(target.path.Text()) + ": " + std::to_string(bytes / 1024) + "K bytes (" +
                      std::to_string(percent) + "% at " + Tenths(static_cast<double>(bytes) * 8 / elapsed * 0.001) +
                      "K bps)");
-                t.Yield();
+                if (!d.is16Bit) t.Yield();
             }
             if (writeFailed) break;
         }
@@ -533,7 +538,9 @@ int TransferPass::Run() {
 
         // Keep the connection only when the end of this response is known
         // and nothing of it is left unread.
-        const bool endKnown = (!chunked && remaining == 0) || (chunked && decoder.Done());
+        // After an interim 1xx answer the real one may still be on its way.
+        const bool interim = status >= 100 && status <= 199;
+        const bool endKnown = !interim && ((!chunked && remaining == 0) || (chunked && decoder.Done()));
         if (head.persistent && endKnown && !closedEarly && socket->Buffered() == 0 && socket->IsConnected()) {
             if (!pooled) {
                 PooledConnection* c = new PooledConnection;

@@ -1,8 +1,11 @@
 #include "net/ListenSocket.h"
 
+#include "engine/base/Deliverable.h"
 #include "platform/SocketLayer.h"
 
 ListenSocket::ListenSocket(const char* service, int opts, char stop) : Socket(opts, stop, kListening) {
+    // Only tarpa32 has a listening socket; elsewhere it never gets a handle.
+    if (!CurrentDeliverable().listeningSocket) return;
     int h = SockCreate();
     if (h < 0) return;
     SockSetReuseAddress(h, true);

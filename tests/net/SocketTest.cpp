@@ -1,3 +1,4 @@
+#include "engine/base/Deliverable.h"
 #include "net/ClientSocket.h"
 #include "net/ListenSocket.h"
 #include "net/SocketSet.h"
@@ -209,4 +210,14 @@ TEST(SocketSet, DeletesTheSocketsItAccepted) {
         EXPECT_EQ(Socket::LiveCount(), before + 2);
     }
     EXPECT_EQ(Socket::LiveCount(), before);
+}
+
+TEST(ListenSocket, OnlyInBuildsThatHaveIt) {
+    SetDeliverable(kTarpa16S);
+    ListenSocket none("0", 0, '\n');
+    EXPECT_EQ(none.Handle(), -1);
+    EXPECT_EQ(none.Accept(), nullptr);
+    SetDeliverable(kTarpa32);
+    ListenSocket some("0", 0, '\n');
+    EXPECT_NE(some.Handle(), -1);
 }

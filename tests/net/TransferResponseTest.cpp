@@ -481,3 +481,41 @@ TEST_F(Transfer, LastTransferClosesThePool) {
     t.reset();
     EXPECT_EQ(PoolSize(), 1);  // another transfer still exists
 }
+
+TEST_F(Transfer, FtpGoesToTheProxyAsAnFtpURL) {
+    ScriptedServer proxy({Answer(proxy, Response("HTTP/1.1 200 OK", "Content-Type: text/plain\r\n", "listing"))});
+    URLTransfer::SetProxy("127.0.0.1", proxy.Port().c_str(), 1, "");
+    RefString file = "";
+    ASSERT_EQ(t->Request("ftp.example.invalid", "", "pub/README", file, 0, 0, 0, URLTransfer::kFtp, ""), 1);
+    EXPECT_EQ(t->finalURL, "ftp://ftp.example.invalid/pub/README");
+    t.reset();
+    proxy.Finish();
+    ASSERT_EQ(proxy.Requests().size(), 1u);
+    EXPECT_EQ(proxy.Requests()[0].substr(0, 46), "GET ftp://ftp.example.invalid/pub/README HTTP/");
+}
+
+namespace {
+time_t ticks = 1000000000;
+time_t TickingClock() { return ++ticks; }  // a second passes at every look
+}  // namespace
+
+TEST_F(Transfer, ProgressTextsOfTheBody) {
+    URLTransfer::Clock = TickingClock;
+    ScriptedServer server({Answer(server, Response("HTTP/1.1 200 OK", kHtml, std::string(3000, 'x')))});
+    ASSERT_EQ(Get("127.0.0.1", server.Port(), "big.html"), 1);
+    std::vector<std::string> blocks;
+    for (const std::string& p : t->progress)
+        if (p.rfind("big.html: ", 0) == 0) blocks.push_back(p);
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[0].substr(0, 25), "big.html: 1K bytes (34% a");
+    EXPECT_NE(blocks[2].find(": 2K bytes (100% at "), std::string::npos);
+    EXPECT_EQ(blocks[2].substr(blocks[2].size() - 6), "K bps)");
+    EXPECT_TRUE(t->Showed("Received: 2.9K bytes"));
+}
+
+TEST_F(Transfer, InterimAnswerKeepsTheConnectionOutOfThePool) {
+    ScriptedServer server({Answer(server, "HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n")});
+    RefString file = "";
+    EXPECT_EQ(t->Request("127.0.0.1", server.Port().c_str(), "p", file, 1, 0, 0, 1, ""), 0);
+    EXPECT_EQ(PoolSize(), 0);
+}
