@@ -136,6 +136,9 @@ struct Result {
     size_t lines;
 };
 
+// With "tarpa" as the second argument only TARPA's layout runs (for profiling).
+bool onlyTarpa = false;
+
 Result Measure(const std::string& doc, int runs) {
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxDefaultSize);
     frame->SetClientSize(800, 600);
@@ -166,6 +169,10 @@ Result Measure(const std::string& doc, int runs) {
         if (run) ours.push_back(Seconds(t0));
         lines = (size_t)view->lines->Count();
 
+        if (onlyTarpa) {
+            theirs.push_back(1);
+            continue;
+        }
         auto t1 = std::chrono::steady_clock::now();
         html->SetPage(text);
         if (run) theirs.push_back(Seconds(t1));
@@ -181,6 +188,7 @@ Result Measure(const std::string& doc, int runs) {
 
 int main(int argc, char** argv) {
     int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    onlyTarpa = argc > 2 && strcmp(argv[2], "tarpa") == 0;
     setenv("GDK_BACKEND", "x11", 1);
     setenv("NO_AT_BRIDGE", "1", 1);
     wxApp::SetInstance(new BenchApp);

@@ -8,40 +8,26 @@
 #include "engine/elements/Elements.h"
 #include "engine/parser/HtmlParse.h"
 #include "engine/view/wxHtml.h"
+#include "platform/FixedMetricSurface.h"
 #include "platform/wx/EventYield.h"
+#include "platform/wx/WxDrawSurface.h"
 
 // ---------------------------------------------------------------- measuring
 
-TextExtent WordMeasurer::Exact(DrawSurface* dc, const char* text, int length) {
+TextExtent WordMeasurer::Measure(DrawSurface* dc, const char* text, int length) {
     TextExtent e;
     dc->GetTextExtent(text, length, &e.width, &e.height);
     return e;
 }
 
-TextExtent WordMeasurer::Piece(DrawSurface* dc, const char* text, int length) {
-    if (length > kMaxPieceLength) return Exact(dc, text, length);
-    const FontSpec& font = dc->GetFont();
-    if (!current_ || !(current_->font == font)) {
-        current_ = nullptr;
-        for (auto& f : fonts_)
-            if (f->font == font) current_ = f.get();
-        if (!current_) {
-            fonts_.push_back(std::make_unique<FontTable>());
-            current_ = fonts_.back().get();
-            current_->font = font;
-        }
-    }
-    std::string_view key(text, (size_t)length);
-    auto it = current_->table.find(key);
-    if (it != current_->table.end()) {
-        ++hits_;
-        return it->second;
-    }
-    ++misses_;
-    TextExtent e = Exact(dc, text, length);
-    if (current_->table.size() >= kMaxEntries) current_->table.clear();
-    current_->table.emplace(std::string(key), e);
-    return e;
+float WordMeasurer::Slack(DrawSurface* dc, int pieces) {
+    if (pieces <= 1) return 0;
+    // Both sum the widths of blank-separated words (the toolkit surface for
+    // every font whose joined texts it found to measure as the sum).
+    if (dynamic_cast<FixedMetricSurface*>(dc)) return 0;
+    if (auto* toolkit = dynamic_cast<WxDCSurface*>(dc))
+        if (toolkit->RuleForCurrentFont() != WxDCSurface::MeasureRule::WholeText) return 0;
+    return GeneralSlack(pieces);
 }
 
 // ---------------------------------------------------------------- layout steps
@@ -54,7 +40,7 @@ void HtmlParse::ResetMeasure() {
 }
 
 void HtmlParse::MeasureText(const char* text, int length, float* width, float* height) {
-    TextExtent e = WordMeasurer::Exact(dc, text, length);
+    TextExtent e = WordMeasurer::Measure(dc, text, length);
     *width = e.width;
     *height = e.height;
 }
@@ -113,14 +99,14 @@ void HtmlParse::WrapTest() {
     // Measure the pieces added since the last test and sum them; the sum
     // decides unless it lies within the slack of the margin.
     if (measuredLength < length) {
-        TextExtent e = measurer.Piece(dc, word + measuredLength, length - measuredLength);
+        TextExtent e = WordMeasurer::Measure(dc, word + measuredLength, length - measuredLength);
         measuredWidth += e.width;
         measuredHeight = std::max(measuredHeight, e.height);
         measuredPieces += 1;
         measuredLength = length;
     }
     float room = v.rightMargin - v.currentX;
-    float slack = WordMeasurer::Slack(measuredPieces);
+    float slack = WordMeasurer::Slack(dc, measuredPieces);
     bool fits;
     float h = measuredHeight;
     if (measuredWidth + slack < room) {
@@ -128,7 +114,7 @@ void HtmlParse::WrapTest() {
     } else if (measuredWidth - slack >= room) {
         fits = false;
     } else {
-        TextExtent e = WordMeasurer::Exact(dc, word, length);
+        TextExtent e = WordMeasurer::Measure(dc, word, length);
         fits = e.width < room;
         h = e.height;
         // From here on the word's measure is exact.

@@ -1,7 +1,7 @@
 // The state of one running parse of a view: its two buffers, the scan
-// position, the include stack and the measuring cache. It lives for one call
-// of wxHtml::ParseHtml only, so that a parse begun in another view while this
-// one yields to the event loop shares nothing with it.
+// position, the include stack and the wrap test's running measure. It lives
+// for one call of wxHtml::ParseHtml only, so that a parse begun in another
+// view while this one yields to the event loop shares nothing with it.
 #pragma once
 
 #include <memory>
@@ -68,7 +68,6 @@ public:
     // x at which the line being built began; a word standing there is placed
     // whole even on an indented line.
     float lineStartX = 0;
-    WordMeasurer measurer;
     // Incremental measure of the word for the wrap test.
     int measuredLength = 0;
     float measuredWidth = 0, measuredHeight = 0;

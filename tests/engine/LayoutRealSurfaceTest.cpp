@@ -58,7 +58,11 @@ TEST_F(LayoutRealSurfaceTest, JoinedTextMeasuresAsTheSumOfItsPieces) {
             }
             float whole = 0;
             dc->GetTextExtent(text.c_str(), (int)text.size(), &whole, nullptr);
-            EXPECT_LE(std::abs(whole - sum), WordMeasurer::Slack(pieces)) << sample << " size " << font.pointSize;
+            // where the layout trusts the sum, it must be exact
+            if (WordMeasurer::Slack(dc, pieces) == 0)
+                EXPECT_EQ(whole, sum) << sample << " size " << font.pointSize;
+            else
+                EXPECT_LE(std::abs(whole - sum), WordMeasurer::GeneralSlack(pieces)) << sample;
             ++total;
             if (whole == sum) ++equal;
         }
