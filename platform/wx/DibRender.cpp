@@ -6,6 +6,7 @@
 
 namespace {
 long g_conversions = 0;
+long g_bitmaps = 0;
 long g_lastPieceWidth = 0, g_lastPieceHeight = 0;
 
 struct PieceKey {
@@ -160,6 +161,7 @@ wxImage DibToWxImage(const DibPicture& picture, bool useMask) {
 }
 
 long WxDibSurface::ConversionCount() { return g_conversions; }
+long WxDibSurface::BitmapCount() { return g_bitmaps; }
 long WxDibSurface::LastPieceWidth() { return g_lastPieceWidth; }
 long WxDibSurface::LastPieceHeight() { return g_lastPieceHeight; }
 
@@ -208,10 +210,14 @@ int WxDibSurface::DrawDib(const DibPicture& picture, int x, int y, int width, in
 
     const bool whole = width == imageW && height == imageH && srcX == 0 && srcY == 0 && srcWidth == imageW &&
                        srcHeight == imageH;
-    if (whole && (vx1 - vx0) * (vy1 - vy0) * 2 >= static_cast<std::int64_t>(imageW) * imageH) {
+    // An unscaled picture of modest size is kept as one bitmap (tiles and
+    // repaints reuse it); anything else is made only where it is visible.
+    constexpr std::int64_t kWholeBitmapPixels = 4 * 1024 * 1024;
+    if (whole && static_cast<std::int64_t>(imageW) * imageH <= kWholeBitmapPixels) {
         if (!rendering->haveFull) {
             rendering->full = wxBitmap(rendering->image);
             rendering->haveFull = true;
+            ++g_bitmaps;
         }
         g_lastPieceWidth = imageW;
         g_lastPieceHeight = imageH;
@@ -246,6 +252,7 @@ int WxDibSurface::DrawDib(const DibPicture& picture, int x, int y, int width, in
             piece.SetMaskColour(rendering->image.GetMaskRed(), rendering->image.GetMaskGreen(),
                                 rendering->image.GetMaskBlue());
         rendering->piece = wxBitmap(piece);
+        ++g_bitmaps;
         rendering->pieceKey = key;
         rendering->havePiece = true;
         g_lastPieceWidth = pw;

@@ -21,6 +21,7 @@ public:
                 int srcHeight, bool useMask) override;
     // Bitmaps made by the last draws (for tests of the once-only conversion).
     static long ConversionCount();
+    static long BitmapCount();
     static long LastPieceWidth();
     static long LastPieceHeight();
 

@@ -172,3 +172,22 @@ TEST(DibRender, ConvertsOnceAndScalesOnlyTheVisiblePart) {
 }
 
 }  // namespace
+
+namespace {
+TEST(DibRender, UnscaledDrawsReuseOneBitmap) {
+    DibPalette palette(std::vector<DibRgb>{{1, 2, 3}, {200, 100, 0}});
+    Dib dib = CreateDib(8, 16, 16);
+    DibSetUsage(dib, &palette, DibUsage::PaletteIndices);
+    std::unique_ptr<DibRendering> cache;
+    DibPicture picture{dib, &palette, -1, &cache};
+    Canvas canvas(50, 40, *wxWHITE);
+    WxDibSurface surface(canvas.dc);
+    long before = WxDibSurface::BitmapCount();
+    // tiles, the last ones only partly inside the canvas
+    for (int y = 0; y < 40; y += 16)
+        for (int x = 0; x < 50; x += 16) surface.DrawDib(picture, x, y, 16, 16, 0, 0, 16, 16, false);
+    EXPECT_EQ(WxDibSurface::BitmapCount(), before + 1);
+    EXPECT_EQ(canvas.At(49, 39), wxColour(1, 2, 3));
+    DibFree(dib);
+}
+}  // namespace
