@@ -1,0 +1,73 @@
+#include <wx/button.h>
+#include <wx/textctrl.h>
+
+#include "tests/app/AppFixture.h"
+
+class FrameSettings : public AppFixture {};
+
+TEST_F(FrameSettings, SaveSettingsWritesWhatWasApplied) {
+    struct Case {
+        const Deliverable* program;
+        const char* server;
+        const char* proxies;
+        const char* cookies;
+    } cases[] = {
+        {&kTarpa32, "proxy.example", "1", "0"},
+        {&kTarpa16S, "proxy.example", "1", "<absent>"},
+        {&kTarpaView16, "<absent>", "0", "<absent>"},  // written empty
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SetDeliverable(*c.program);
+        ProfileWriteString("TARPA", "ProxyServer", "proxy.example");
+        ProfileWriteString("TARPA", "ProxyPort", "3128");
+        ProfileWriteInt("TARPA", "Proxies", 1);
+        ProfileWriteInt("TARPA", "Cookies", 0);
+        TransferSettings() = AppliedTransferSettings();
+        BrowserFrame* f = StartBrowser({});
+        // The profile is read again; this checks what SaveSettings writes.
+        testsupport::WriteFile(home + "/.TARPA", "");
+        f->SaveSettings(1);
+        EXPECT_EQ(Profile("ProxyServer"), c.server) << c.program->programName;
+        EXPECT_NE(testsupport::ReadFile(home + "/.TARPA").find("ProxyServer="), std::string::npos);
+        EXPECT_EQ(Profile("Proxies"), c.proxies) << c.program->programName;
+        EXPECT_EQ(Profile("Cookies"), c.cookies) << c.program->programName;
+        // A plain view reports caching off.
+        EXPECT_EQ(Profile("Caching"), "0") << c.program->programName;
+        EXPECT_EQ(Profile("Persistent"), "0") << c.program->programName;
+        EXPECT_EQ(Profile("Family"), "wxDEFAULT") << c.program->programName;
+        EXPECT_EQ(Profile("Width"), "600") << c.program->programName;
+        TearDown();
+    }
+}
+
+TEST_F(FrameSettings, TheFieldAndHomeWithNothingToLoad) {
+    BrowserFrame* f = StartBrowser({});
+    // Enter in an empty field loads "http://", which a plain view cannot fetch.
+    f->urlText->ChangeValue("");
+    f->URLTextEnter();
+    EXPECT_EQ(f->urlText->GetValue(), "");
+    EXPECT_FALSE(f->throbber.IsRunning());
+    EXPECT_FALSE(f->stopButton->IsEnabled());
+    EXPECT_TRUE(f->view->currentURL.IsEmpty());
+    f->OnMenuCommand(kCmdHome);
+    EXPECT_TRUE(f->view->currentURL.IsEmpty());
+}
+
+TEST_F(FrameSettings, TheViewerVerifiesNothingButStillShowsDone) {
+    SetDeliverable(kTarpaView16);
+    BrowserFrame* f = StartBrowser({});
+    EXPECT_EQ(f->mailButton, nullptr);
+    f->VerifyButtonProc();
+    EXPECT_EQ(f->verifyButton->GetLabel(), "  Done  ");
+    EXPECT_FALSE(f->stopButton->IsEnabled());
+    f->VerifyButtonProc();
+    EXPECT_EQ(f->verifyButton->GetLabel(), " Verify ");
+    // Open URL and Send mail are not offered.
+    BrowserFrame::textEntry = [](const wxString&, const wxString&) -> wxString {
+        ADD_FAILURE() << "asked for a URL";
+        return "";
+    };
+    f->OnMenuCommand(kCmdOpenURL);
+    f->OnMenuCommand(kCmdSendMail);
+}
