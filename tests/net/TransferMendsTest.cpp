@@ -216,7 +216,7 @@ TEST_F(Mends, AbortSetDuringANestedTransactionStopsTheOuter) {
 
 TEST_F(Mends, PruningSkipsAConnectionInUse) {
     ScriptedServer other({Answer(other, Response("HTTP/1.1 200 OK", kHtml, "other"))});
-    ScriptedServer server({[&server](ServerConnection& c) {
+    ScriptedServer server({[](ServerConnection& c) {
         c.ReadRequest();
         c.Send(Response("HTTP/1.0 200 OK", "Content-Type: text/html\r\nKeep-Alive: timeout=15, max=100\r\n", "1"));
         c.ReadRequest();
