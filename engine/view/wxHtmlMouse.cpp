@@ -16,6 +16,9 @@ namespace {
 // What the popup menu's commands act on, taken when the menu opens: the
 // pointer may move on (and the page may change) before a command arrives.
 LinkArea popupLink;
+// While a popup menu is open its commands read the captured link: mouse
+// events meanwhile leave HoverLink alone.
+int popupOpen = 0;
 }  // namespace
 
 void wxHtml::DeleteLinkAreas() {
@@ -79,6 +82,7 @@ void wxHtml::OnEvent(wxMouseEvent& event) {
     event.Skip();
 
     LinkArea* link = FindLinkAt(x, y);
+    if (popupOpen) return;
     HoverLink = link;
 
     if (event.RightUp()) {
@@ -91,7 +95,9 @@ void wxHtml::OnEvent(wxMouseEvent& event) {
             popupLink = *link;
             HoverLink = &popupLink;
         }
+        ++popupOpen;
         PopupMenu(popupMenu, (int)(x - kScrollUnitPixels * startX), (int)(y - kScrollUnitPixels * startY));
+        --popupOpen;
         return;
     }
 
