@@ -55,7 +55,9 @@ int PngFormat::ReadFrom(std::FILE* file) {
     background.green = 127;
     background.blue = 255;
     background.gray = 0;
-    png_set_background(png, &background, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
+    // Only a file with transparency has anything to compose.
+    if ((fileColourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_background(png, &background, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
     if (depth == 16) png_set_strip_16(png);
     // DIBs have no 2-bit rows; narrow greys and palettes widen to bytes.
     if (fileColourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
