@@ -519,3 +519,20 @@ TEST_F(Transfer, InterimAnswerKeepsTheConnectionOutOfThePool) {
     EXPECT_EQ(t->Request("127.0.0.1", server.Port().c_str(), "p", file, 1, 0, 0, 1, ""), 0);
     EXPECT_EQ(PoolSize(), 0);
 }
+
+TEST_F(Transfer, UsedUpHttp10ConnectionIsKilledAtTheNextStart) {
+    std::string logPath = dir + "/transfer.log";
+    ASSERT_TRUE(URLTransfer::OpenLog(logPath.c_str()));
+    ScriptedServer server({Answer(server, Response("HTTP/1.0 200 OK", kHtml + "Keep-Alive: timeout=15, max=2\r\n", "x")),
+                           Answer(server, Response("HTTP/1.0 200 OK", kHtml, "z"))});
+    ASSERT_EQ(Get("127.0.0.1", server.Port(), "p"), 1);
+    ASSERT_EQ(PoolSize(), 1);
+    EXPECT_EQ(PoolEntry(0)->requestsLeft, 1);
+    PoolEntry(0)->requestsLeft = 0;  // as after one more request on it
+    ASSERT_EQ(Get("127.0.0.1", server.Port(), "q"), 1);
+    EXPECT_EQ(server.Accepted(), 2);
+    URLTransfer::CloseLog();
+    std::string log = ReadFile(logPath);
+    EXPECT_NE(log.find(" Kill limited connection"), std::string::npos);
+    EXPECT_EQ(log.find(" Kill timed connection"), std::string::npos);
+}
