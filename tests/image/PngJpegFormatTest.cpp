@@ -22,6 +22,7 @@ struct PngSpec {
     int depth = 8;
     bool interlaced = false;
     std::vector<png_color> palette;
+    std::vector<png_byte> transparency;  // tRNS alpha per palette entry
 };
 
 // Writes a PNG whose samples come from fill(x, y, channel) in the file's own
@@ -43,6 +44,8 @@ std::string MakePng(const std::string& name, const PngSpec& s, Fill fill) {
                  s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (!s.palette.empty()) png_set_PLTE(png, info, s.palette.data(), static_cast<int>(s.palette.size()));
+    if (!s.transparency.empty())
+        png_set_tRNS(png, info, s.transparency.data(), static_cast<int>(s.transparency.size()), nullptr);
     png_write_info(png, info);
     int channels = png_get_channels(png, info);
     int bytesPerSample = s.depth == 16 ? 2 : 1;
@@ -172,6 +175,19 @@ TEST_F(PngJpeg, PalettePngKeepsTheFilePalette) {
                 ASSERT_EQ(At(image, x, y), (Rgb{i * 7, 255 - i, 9})) << c.name;
             }
     }
+}
+
+TEST_F(PngJpeg, TransparentPaletteEntryShowsTheBackgroundColour) {
+    PngSpec s;
+    s.width = 2;
+    s.height = 1;
+    s.colourType = PNG_COLOR_TYPE_PALETTE;
+    s.palette = {png_color{255, 0, 0}, png_color{0, 255, 0}};
+    s.transparency = {0};
+    Image image(MakePng("paltrns.png", s, [](int x, int, int) -> unsigned { return static_cast<unsigned>(x); }), -1);
+    ASSERT_EQ(image.Width(), 2);
+    EXPECT_EQ(At(image, 0, 0), (Rgb{31, 127, 255}));
+    EXPECT_EQ(At(image, 1, 0), (Rgb{0, 255, 0}));
 }
 
 TEST_F(PngJpeg, GreyPngsUseTheGreyRamp) {
