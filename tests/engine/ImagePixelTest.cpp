@@ -129,6 +129,20 @@ TEST_F(ImagePixelTest, WrapperPageOfAPngShowsTheImage) {
     EXPECT_EQ(Pixel((int)x + 19, (int)y + 9), SurfaceColour(200, 30, 90));
 }
 
+TEST_F(ImagePixelTest, HugeSizesDrawOnlyTheVisiblePart) {
+    Image picture;
+    picture.Create(4, 4, 24, -1);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) picture.SetRGB(x, y, 10, 200, 10);
+    ASSERT_EQ(picture.Save(dir + "/small.bmp", -1), 1);
+    testsupport::WriteFile(dir + "/huge.html", "<IMG SRC=\"small.bmp\" WIDTH=2000000000 HEIGHT=2000000000>");
+    view->LoadURL(PathToFileURL(dir + "/huge.html").c_str(), 0, 0, 0);
+    WaitForImages();
+    EXPECT_LE(WxDibSurface::LastPieceWidth(), 300);
+    EXPECT_LE(WxDibSurface::LastPieceHeight(), 200);
+    EXPECT_EQ(Pixel(150, 100), SurfaceColour(10, 200, 10));
+}
+
 TEST_F(ImagePixelTest, BodyBackgroundIsTiledFromOneDecodedPicture) {
     Image tile;
     tile.Create(4, 4, 24, -1);
