@@ -38,7 +38,6 @@ class PendingLoad;
 class HistoryEntry;
 class CacheEntry;
 class TextStyle;
-class HtmlParse;
 class ImageMap;
 class MapArea;
 class LinkArea;
@@ -385,7 +384,7 @@ public:
     // ------------------------------------------------ state: parser and word layout
     // The parse running in this view (its buffers and scan position), null
     // between parses; a parse of another view has its own.
-    HtmlParse* activeParse = nullptr;
+    class HtmlParse* activeParse = nullptr;
 
     // ------------------------------------------------ state: tags
 
