@@ -85,8 +85,12 @@ TEST_F(TagDocumentTest, HeadingFontsAndAlignment) {
             if (t && std::string(t->text.Text()) == "R") heading = true;
             if (t && std::string(t->text.Text()) == "after") after = true;
         }
-        if (heading) EXPECT_EQ(line->alignRight, 1);
-        if (after) EXPECT_EQ(line->alignRight, 0);
+        if (heading) {
+            EXPECT_EQ(line->alignRight, 1);
+        }
+        if (after) {
+            EXPECT_EQ(line->alignRight, 0);
+        }
     }
     auto* r = texts[1];
     EXPECT_FLOAT_EQ(r->x + r->width, view->rightMargin - view->baseLeftMargin);
