@@ -179,63 +179,31 @@ void HtmlParse::DispatchTag() {
 
 bool HtmlParse::ReadInclude(const RefString& src, RefString* localName, char** text) {
     *text = nullptr;
-    RefString resolved;
-    CombineURL(&resolved, view.baseURL, src);
+    RefString resolved = view.ResolveURL(src);
     RefString scheme;
     SplitURL(resolved.Text(), &scheme, nullptr, nullptr, nullptr, nullptr);
-    std::string path;
-    bool local = false;
-    if (FileURLToPath(resolved.Text(), &path)) {
-        local = true;
-    } else if (scheme.IsEmpty() || scheme.Length() == 1) {
-        path = resolved.Text();  // a plain path
-        local = true;
-    }
-    if (local) {
-        *localName = path.c_str();
+    if (strcasecmp(scheme.Text(), "file") == 0) {
+        std::string path;
+        if (FileURLToPath(resolved.Text(), &path)) *localName = path.c_str();
         // Only a document that is itself a local file may include one.
-        std::string ownPath;
-        bool documentLocal = FileURLToPath(view.currentURL.Text(), &ownPath);
-        if (!documentLocal) {
-            RefString ownScheme;
-            SplitURL(view.currentURL.Text(), &ownScheme, nullptr, nullptr, nullptr, nullptr);
-            documentLocal = !view.currentURL.IsEmpty() && ownScheme.Length() <= 1;
-            if (documentLocal) ownPath = view.currentURL.Text();
-        }
-        if (!documentLocal) return false;
-    } else {
-        RefString file;
-        view.OpenURL(resolved, 1, &file, 0, 0, 0);
-        *localName = file;
-        path = file.Text();
-        if (path.empty()) return false;
+        std::string own;
+        if (!FileURLToPath(view.currentURL.Text(), &own)) return false;
     }
+    RefString file;
+    view.OpenURL(src, 1, &file, 0, 0, 0);
+    if (!file.IsEmpty()) *localName = file;
+    if (file.IsEmpty()) return false;
     // At most kMaxIncludeDepth texts open, and none of them twice.
     if ((int)includeStack.size() >= kMaxIncludeDepth) return false;
-    std::string full = AbsolutePath(path);
+    std::string full = AbsolutePath(file.Text());
     auto same = [&](const RefString& open) { return !open.IsEmpty() && AbsolutePath(open.Text()) == full; };
     if (same(includeFile)) return false;
     for (const IncludeFrame& f : includeStack)
         if (same(f.file)) return false;
     std::string own;
     if (FileURLToPath(view.currentURL.Text(), &own) && AbsolutePath(own) == full) return false;
-    if (!IsRegularFile(path)) return false;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return false;
-    size_t capacity = 4096, used = 0;
-    char* buffer = (char*)malloc(capacity + 1);
-    size_t n;
-    while ((n = fread(buffer + used, 1, capacity - used, f)) > 0) {
-        used += n;
-        if (used == capacity) {
-            capacity *= 2;
-            buffer = (char*)realloc(buffer, capacity + 1);
-        }
-    }
-    fclose(f);
-    buffer[used] = 0;
-    *text = buffer;
-    return true;
+    *text = view.ReadLocalFile(file);
+    return *text != nullptr;
 }
 
 void HtmlParse::Include() {
@@ -245,14 +213,17 @@ void HtmlParse::Include() {
         if (strcasecmp(name.Text(), "SRC") != 0) continue;
         RefString localName;
         char* text = nullptr;
+        // Reading a file sets plainText by its name; the including text gets
+        // its own setting back when the included one ends.
+        int plainText = view.plainText;
         if (ReadInclude(value, &localName, &text)) {
-            includeStack.push_back(IncludeFrame{scan, includeText, includeFile, view.plainText});
+            includeStack.push_back(IncludeFrame{scan, includeText, includeFile, plainText});
             includeText = text;
             includeFile = localName;
-            view.plainText = IsPlainTextFileName(localName.Text()) ? 1 : 0;
             scan = text;
             return;
         }
+        view.plainText = plainText;
         view.includeFailed = 1;
         ShowParserMessage((RefString("Bad include: ") + localName).Text());
     }

@@ -41,8 +41,7 @@ int wxHtml::HandleAnchorTag(DrawSurface* dc, char**, char* wordBuffer, char* tag
                 styleBits |= kStyleBold;
                 fontSize = fontSizeH4;
             } else if (strcasecmp(name.Text(), "HREF") == 0) {
-                RefString resolved = value;
-                if (value.Text()[0] != '#') CombineURL(&resolved, baseURL, value);
+                RefString resolved = value.Text()[0] == '#' ? value : ResolveURL(value);
                 const char* colourName = "BLUE";
                 if (!analysisMode) {
                     RefString file, modified, expires, type;
