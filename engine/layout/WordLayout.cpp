@@ -20,14 +20,14 @@ TextExtent WordMeasurer::Measure(DrawSurface* dc, const char* text, int length) 
     return e;
 }
 
-float WordMeasurer::Slack(DrawSurface* dc, int pieces) {
-    if (pieces <= 1) return 0;
+float WordMeasurer::Slack(DrawSurface* dc, int parts) {
+    if (parts <= 1) return 0;
     // Both sum the widths of blank-separated words (the toolkit surface for
     // every font whose joined texts it found to measure as the sum).
     if (dynamic_cast<FixedMetricSurface*>(dc)) return 0;
     if (auto* toolkit = dynamic_cast<WxDCSurface*>(dc))
         if (toolkit->RuleForCurrentFont() != WxDCSurface::MeasureRule::WholeText) return 0;
-    return GeneralSlack(pieces);
+    return GeneralSlack(parts);
 }
 
 // ---------------------------------------------------------------- layout steps
@@ -36,7 +36,7 @@ void HtmlParse::ResetMeasure() {
     measuredLength = 0;
     measuredWidth = 0;
     measuredHeight = 0;
-    measuredPieces = 0;
+    measuredParts = 0;
 }
 
 void HtmlParse::MeasureText(const char* text, int length, float* width, float* height) {
@@ -96,17 +96,17 @@ void HtmlParse::WrapTest() {
     wxHtml& v = view;
     int length = WordLength();
     if (measuredLength > length) ResetMeasure();
-    // Measure the pieces added since the last test and sum them; the sum
+    // Measure the parts added since the last test and sum them; the sum
     // decides unless it lies within the slack of the margin.
     if (measuredLength < length) {
         TextExtent e = WordMeasurer::Measure(dc, word + measuredLength, length - measuredLength);
         measuredWidth += e.width;
         measuredHeight = std::max(measuredHeight, e.height);
-        measuredPieces += 1;
+        measuredParts += 1;
         measuredLength = length;
     }
     float room = v.rightMargin - v.currentX;
-    float slack = WordMeasurer::Slack(dc, measuredPieces);
+    float slack = WordMeasurer::Slack(dc, measuredParts);
     bool fits;
     float h = measuredHeight;
     if (measuredWidth + slack < room) {
@@ -120,7 +120,7 @@ void HtmlParse::WrapTest() {
         // From here on the word's measure is exact.
         measuredWidth = e.width;
         measuredHeight = e.height;
-        measuredPieces = 1;
+        measuredParts = 1;
     }
     v.lineHeight = std::max(v.lineHeight, h);
     if (fits) return;

@@ -71,9 +71,9 @@ public:
     // Incremental measure of the word for the wrap test.
     int measuredLength = 0;
     float measuredWidth = 0, measuredHeight = 0;
-    int measuredPieces = 0;
+    int measuredParts = 0;
 
-    // ---- scanner pieces (ParseHtml.cpp)
+    // ---- scanner parts (ParseHtml.cpp)
     void Store(char c, const char* start, const char* end);
     void StoreTagChar(char c);
     void StartTagOrReference(char c);

@@ -1,5 +1,5 @@
 // Word layout on the toolkit's own surface: the wrap test sums the widths of
-// word pieces, so its decisions must be those that measuring the whole text
+// word parts, so its decisions must be those that measuring the whole text
 // would give.
 #include <cmath>
 #include <string>
@@ -27,7 +27,7 @@ const char* const kSamples[] = {
     "a-b/c d--e //f", "VAVAVA TTTT yyyy kkkk",
 };
 
-TEST_F(LayoutRealSurfaceTest, JoinedTextMeasuresAsTheSumOfItsPieces) {
+TEST_F(LayoutRealSurfaceTest, JoinedTextMeasuresAsTheSumOfItsParts) {
     MakeRealView(600, 400);
     DrawSurface* dc = view->GetDrawSurface();
     ASSERT_NE(dc, nullptr);
@@ -42,10 +42,10 @@ TEST_F(LayoutRealSurfaceTest, JoinedTextMeasuresAsTheSumOfItsPieces) {
     for (const FontSpec& font : fonts) {
         dc->SetFont(font);
         for (const char* sample : kSamples) {
-            // pieces as the wrap test takes them: a word, then " word" ...
+            // parts as the wrap test takes them: a word, then " word" ...
             std::string text(sample);
             float sum = 0;
-            int pieces = 0;
+            int parts = 0;
             size_t start = 0;
             while (start < text.size()) {
                 size_t next = text.find(' ', start + 1);
@@ -53,16 +53,16 @@ TEST_F(LayoutRealSurfaceTest, JoinedTextMeasuresAsTheSumOfItsPieces) {
                 float w = 0;
                 dc->GetTextExtent(text.c_str() + start, (int)(next - start), &w, nullptr);
                 sum += w;
-                ++pieces;
+                ++parts;
                 start = next;
             }
             float whole = 0;
             dc->GetTextExtent(text.c_str(), (int)text.size(), &whole, nullptr);
             // where the layout trusts the sum, it must be exact
-            if (WordMeasurer::Slack(dc, pieces) == 0)
+            if (WordMeasurer::Slack(dc, parts) == 0)
                 EXPECT_EQ(whole, sum) << sample << " size " << font.pointSize;
             else
-                EXPECT_LE(std::abs(whole - sum), WordMeasurer::GeneralSlack(pieces)) << sample;
+                EXPECT_LE(std::abs(whole - sum), WordMeasurer::GeneralSlack(parts)) << sample;
             ++total;
             if (whole == sum) ++equal;
         }

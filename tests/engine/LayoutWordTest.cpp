@@ -194,8 +194,8 @@ TEST_F(LayoutWordTest, DrawingStopsBelowTheWindow) {
     EXPECT_GT(view->pageHeight, 2000);
 }
 
-TEST_F(LayoutWordTest, MeasuresPiecesOnceOnTheFixedSurface) {
-    // The measures stay linear in the text: words are measured as pieces and
+TEST_F(LayoutWordTest, MeasuresPartsOnceOnTheFixedSurface) {
+    // The measures stay linear in the text: words are measured as parts and
     // each placed element once.
     Layout(Words(1, 3000), 600, 100);
     long measures = Surface()->MeasureCount();

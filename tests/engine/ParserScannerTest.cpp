@@ -136,15 +136,15 @@ TEST_F(ParserScannerTest, LongWordInNoBreakFillsBufferAndGoesOn) {
     std::string word(5000, 'w');
     Layout("<NOBR>" + word + "</NOBR> end");
     std::string joined;
-    int pieces = 0;
+    int parts = 0;
     for (TextElement* t : TextElements()) {
         if (std::string(t->text.Text()) == " end") continue;
         EXPECT_LE(t->text.Length(), 1023);
         joined += t->text.Text();
-        ++pieces;
+        ++parts;
     }
     EXPECT_EQ(joined, word);
-    EXPECT_EQ(pieces, 5);
+    EXPECT_EQ(parts, 5);
     EXPECT_EQ(Texts().substr(Texts().size() - 4), " end");
 }
 
