@@ -202,7 +202,8 @@ void MediaTagHandler::Rule() {
     if (!v.leftFloat && v.leftFloatBottom != 0) {
         v.currentY = v.leftFloatBottom;
         v.leftFloatBottom = 0;
-    } else if (v.leftFloat && v.leftFloatBottom > v.currentY) {
+    } else if (v.leftFloat && v.leftFloatBottom < v.currentY) {
+        // the layout has passed the floating image's bottom
         v.leftFloat = 0;
         v.leftFloatBottom = 0;
     }

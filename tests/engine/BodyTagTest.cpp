@@ -157,3 +157,26 @@ TEST_F(BodyTagTest, MetaNoCacheForgetsTheCurrentPage) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(BodyTagTest, RuleEndsALeftFloatOnlyBelowItsBottom) {
+    struct Case {
+        const char* html;
+        int floatAfter;
+    } cases[] = {
+        {"<IMG SRC=a.gif WIDTH=40 HEIGHT=300 ALIGN=LEFT>x<HR><PROBE>", 1},
+        {"<IMG SRC=a.gif WIDTH=40 HEIGHT=5 ALIGN=LEFT>x<BR>y<BR>z<HR><PROBE>", 0},
+    };
+    for (const Case& c : cases) {
+        DestroyView();
+        MakeSnapshotView();
+        Layout(c.html);
+        EXPECT_EQ(view->leftFloat, c.floatAfter) << c.html;
+        if (c.floatAfter) {
+            EXPECT_GT(Shot(0).leftMargin, view->baseLeftMargin) << c.html;
+        } else {
+            EXPECT_FLOAT_EQ(Shot(0).leftMargin, view->baseLeftMargin) << c.html;
+        }
+    }
+}
+}  // namespace
