@@ -493,6 +493,8 @@ void BrowserFrame::OnMenuCommand(int id) {
             view->Back();
             break;
         case kCmdClearCache:
+            // The images of a page being laid out live in the cache.
+            if (DeferWhileBusy(view, [this] { OnMenuCommand(kCmdClearCache); })) break;
             view->ClearCache();
             view->Reload(0);
             break;
