@@ -6,6 +6,7 @@
 #include "app/StartupRules.h"
 #include "engine/base/Deliverable.h"
 #include "engine/view/wxHtml.h"
+#include "net/URLTransfer.h"
 #include "platform/Profile.h"
 #include "platform/wx/EventYield.h"
 #include "platform/wx/Latin1.h"
@@ -19,13 +20,8 @@ BrowserFrame* StartBrowser(const std::vector<std::string>& arguments) {
         },
         program);
     BrowserFrame* frame = CreateBrowserFrame(s.left, s.top, s.width, s.height);
-    if (s.applyProxy) {
-        AppliedTransferSettings& t = TransferSettings();
-        t.proxyServer = s.proxyServer;
-        t.proxyPort = s.proxyPort;
-        t.proxyExclude = s.proxyExclude;
-        t.proxiesEnabled = s.proxiesEnabled;
-    }
+    if (s.applyProxy)
+        URLTransfer::SetProxy(s.proxyServer.c_str(), s.proxyPort.c_str(), s.proxiesEnabled, s.proxyExclude.c_str());
     if (s.applyCookies) TransferSettings().acceptCookies = s.cookies;
     frame->view->SetCaching(s.caching, s.persistent, "");
     ++StartupInProgress;

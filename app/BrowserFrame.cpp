@@ -22,6 +22,7 @@
 #include "engine/view/wxHtml.h"
 #include "engine/view/wxHtmlLoad.h"
 #include "engine/view/wxHtmlNavigation.h"
+#include "net/URLTransfer.h"
 #include "platform/Profile.h"
 #include "platform/wx/Latin1.h"
 #include "platform/wx/WxDrawSurface.h"
@@ -280,19 +281,21 @@ void BrowserFrame::SaveSettings(int flag) {
     ProfileWriteInt(kSection, "Height", s.GetHeight());
     if (!flag) return;
     const Deliverable& program = CurrentDeliverable();
-    const AppliedTransferSettings& t = TransferSettings();
-    bool viewer = program.localFilesOnly;
-    ProfileWriteString(kSection, "ProxyServer", viewer ? "" : t.proxyServer.c_str());
-    ProfileWriteString(kSection, "ProxyPort", viewer ? "" : t.proxyPort.c_str());
-    ProfileWriteString(kSection, "ProxyExclude", viewer ? "" : t.proxyExclude.c_str());
-    ProfileWriteInt(kSection, "Proxies", viewer ? 0 : t.proxiesEnabled);
+    RefString host, port, exclusion;
+    int enabled = 0;
+    // The viewer has no transfer: it writes the proxy settings empty.
+    if (!program.localFilesOnly) URLTransfer::GetProxy(host, port, enabled, exclusion);
+    ProfileWriteString(kSection, "ProxyServer", host.Text());
+    ProfileWriteString(kSection, "ProxyPort", port.Text());
+    ProfileWriteString(kSection, "ProxyExclude", exclusion.Text());
+    ProfileWriteInt(kSection, "Proxies", enabled);
     int on = 0, persistent = 0;
     RefString directory;
     if (view) view->GetCaching(&on, &persistent, &directory);
     ProfileWriteInt(kSection, "Caching", on);
     ProfileWriteInt(kSection, "Persistent", persistent);
     ProfileWriteString(kSection, "Family", view && view->IsSansSerif() ? "wxDEFAULT" : "wxROMAN");
-    if (program.cookies) ProfileWriteInt(kSection, "Cookies", t.acceptCookies);
+    if (program.cookies) ProfileWriteInt(kSection, "Cookies", TransferSettings().acceptCookies);
 }
 
 // ---------------------------------------------------------------- size and close

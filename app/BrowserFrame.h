@@ -105,11 +105,9 @@ extern int OpenFrameCount;
 // Nonzero while the application starts: a window closed meanwhile goes after.
 extern int StartupInProgress;
 
-// Settings the transfer layer keeps once it exists; held here meanwhile so
-// that the configuration is written back as it was read.
+// The Cookies setting holds for every view of the process; the browser
+// view hands it to its transfer.
 struct AppliedTransferSettings {
-    std::string proxyServer, proxyPort, proxyExclude;
-    int proxiesEnabled = 0;
-    int acceptCookies = 1;  // every view of the process
+    int acceptCookies = 1;
 };
 AppliedTransferSettings& TransferSettings();

@@ -12,6 +12,7 @@
 #include "engine/base/Deliverable.h"
 #include "engine/view/wxHtml.h"
 #include "engine/view/wxHtmlLoad.h"
+#include "net/URLTransfer.h"
 #include "platform/Profile.h"
 #include "platform/wx/EventYield.h"
 #include "tests/support/TestSupport.h"
@@ -24,6 +25,8 @@ protected:
         SetDeliverable(kTarpa32);
         ViewAbortFlag = 0;
         ActiveRequestCount = 0;
+        URLTransfer::SetProxy("", "", 0, "");
+        TransferSettings() = AppliedTransferSettings();
         oldHook = SetViewMessageHook([this](const std::string& m) { messages.push_back(m); });
     }
     void TearDown() override {

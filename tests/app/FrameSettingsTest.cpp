@@ -23,7 +23,6 @@ TEST_F(FrameSettings, SaveSettingsWritesWhatWasApplied) {
         ProfileWriteString("TARPA", "ProxyPort", "3128");
         ProfileWriteInt("TARPA", "Proxies", 1);
         ProfileWriteInt("TARPA", "Cookies", 0);
-        TransferSettings() = AppliedTransferSettings();
         BrowserFrame* f = StartBrowser({});
         // The profile is read again; this checks what SaveSettings writes.
         testsupport::WriteFile(home + "/.TARPA", "");
@@ -70,4 +69,37 @@ TEST_F(FrameSettings, TheViewerVerifiesNothingButStillShowsDone) {
     };
     f->OnMenuCommand(kCmdOpenURL);
     f->OnMenuCommand(kCmdSendMail);
+}
+
+TEST_F(FrameSettings, ProxyHandedOnOnlyWhenServerAndPortAreBothSet) {
+    struct Case {
+        const Deliverable* program;
+        const char *server, *port, *exclude;
+        const char *wantHost, *wantPort, *wantExclusion;
+        int wantEnabled;
+    } cases[] = {
+        {&kTarpa32, "proxy", "3128", nullptr, "proxy", "3128", "localhost, 127.0.0.1", 1},
+        {&kTarpa32, "proxy", "3128", "a, b", "proxy", "3128", "a, b", 1},
+        {&kTarpa32, "proxy", nullptr, "x", "", "", "", 0},
+        {&kTarpa32, nullptr, "3128", nullptr, "", "", "", 0},
+        {&kTarpaView16, "proxy", "3128", nullptr, "viewer", "untouched", "", 7},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SetDeliverable(*c.program);
+        if (c.server) ProfileWriteString("TARPA", "ProxyServer", c.server);
+        if (c.port) ProfileWriteString("TARPA", "ProxyPort", c.port);
+        if (c.exclude) ProfileWriteString("TARPA", "ProxyExclude", c.exclude);
+        ProfileWriteInt("TARPA", "Proxies", 1);
+        URLTransfer::SetProxy("viewer", "untouched", 7, "");
+        StartBrowser({});
+        RefString host, port, exclusion;
+        int enabled = -1;
+        URLTransfer::GetProxy(host, port, enabled, exclusion);
+        EXPECT_STREQ(host.Text(), c.wantHost) << c.program->programName;
+        EXPECT_STREQ(port.Text(), c.wantPort) << c.program->programName;
+        EXPECT_STREQ(exclusion.Text(), c.wantExclusion) << c.program->programName;
+        EXPECT_EQ(enabled, c.wantEnabled) << c.program->programName;
+        TearDown();
+    }
 }
