@@ -369,3 +369,23 @@ TEST_F(Frame, PrintToAFileGivesOnePagePerScreenful) {
     // The screen layout is left as it was.
     EXPECT_EQ(v->lines->Count(), lines);
 }
+
+TEST_F(Frame, ThrobberKeepsGoingUntilTheLastBackgroundLoad) {
+    std::string page = Page("img.html", "<P>before <IMG SRC=\"missing.gif\" WIDTH=20 HEIGHT=20> after");
+    BrowserFrame* f = StartBrowser({});
+    Flush();
+    f->view->LoadURL(URL(page).c_str(), 0, 0, 0);
+    if (f->view->imageQueue.IsEmpty()) GTEST_SKIP() << "the page queued no image";
+    EXPECT_TRUE(f->throbber.IsRunning());
+    EXPECT_TRUE(f->stopButton->IsEnabled());
+    EXPECT_EQ(f->urlText->GetValue().ToStdString(), URL(page));
+    // The loader takes one entry per tick of its timer.
+    for (int i = 0; i < 500 && f->throbber.IsRunning(); ++i) {
+        wxMilliSleep(10);
+        Flush(1);
+    }
+    EXPECT_FALSE(f->throbber.IsRunning());
+    EXPECT_FALSE(f->stopButton->IsEnabled());
+    EXPECT_EQ(f->stripPanel->GetBackgroundColour(), wxTheColourDatabase->Find("LIGHT GREY"));
+    EXPECT_EQ(f->urlText->GetValue().ToStdString(), URL(page));
+}
