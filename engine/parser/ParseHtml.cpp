@@ -6,7 +6,6 @@
 #include <wx/msgdlg.h>
 
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
