@@ -515,6 +515,7 @@ void BrowserFrame::OnMenuCommand(int id) {
             if (DeferWhileBusy(view, [this] { OnMenuCommand(kCmdAbout); })) break;
             // A page the user asked for: an earlier Stop must not cut it short.
             ViewAbortFlag = 0;
+            view->plainText = 0;
             view->ShowAbout();
             break;
         case kCmdRefresh:

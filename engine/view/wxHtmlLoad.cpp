@@ -175,6 +175,7 @@ int wxHtml::OpenURL(const RefString& urlArgument, int inlineLoad, RefString* loc
         MailTo(path, "", "");
         return 1;
     } else if (SameTextIgnoringCase(s, "about")) {
+        plainText = 0;  // a generated page, whatever the last file was
         ShowAbout();
         return 1;
     } else if (SameTextIgnoringCase(s, "javascript")) {

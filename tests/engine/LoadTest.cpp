@@ -191,6 +191,10 @@ TEST_F(Load, GeneratedPagesAreEscapedAndNeverPlainText) {
     EXPECT_EQ(std::string(view->documentText), expect);
 
     ASSERT_EQ(view->LoadURL(URL(txt).c_str(), 0, 0, 0), 1);
+    ASSERT_EQ(view->plainText, 1);
+    ASSERT_EQ(view->LoadURL("about:", 0, 0, 0), 1);
+    EXPECT_EQ(view->plainText, 0);
+    ASSERT_EQ(view->LoadURL(URL(txt).c_str(), 0, 0, 0), 1);
     const char* files[] = {"/x/one.gif", "/y/t<w>o&.gif", "/z/three.gif"};
     view->DropFiles(3, files);
     EXPECT_EQ(view->plainText, 0);
