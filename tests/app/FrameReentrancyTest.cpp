@@ -1,5 +1,6 @@
 // A main window whose view is in the middle of laying out a large local
 // file when the window is resized, a link is clicked or the window is closed.
+#include <wx/button.h>
 #include <wx/event.h>
 #include <wx/textctrl.h>
 
@@ -103,4 +104,22 @@ TEST_F(FrameReentrancy, ClosingTheWindowWhileTheProgramStarts) {
     Flush();
     EXPECT_EQ(watch.get(), nullptr);
     EXPECT_EQ(OpenFrameCount, 0);
+}
+
+TEST_F(FrameReentrancy, StopEndsALayoutPartWay) {
+    BrowserFrame* f = StartBrowser({});
+    wxHtml* v = f->view;
+    std::string big = URL(BigPage());
+    v->LoadURL(big.c_str(), 0, 0, 0);
+    int fullLines = v->lines->Count();
+    v->CallAfter([&] { f->OnMenuCommand(kCmdStop); });
+    v->LoadURL(big.c_str(), 0, 0, 0);
+    Flush();
+    EXPECT_GT(v->lines->Count(), 0);
+    EXPECT_LT(v->lines->Count(), fullLines / 2);
+    EXPECT_FALSE(f->throbber.IsRunning());
+    EXPECT_FALSE(f->stopButton->IsEnabled());
+    // The window still works afterwards.
+    f->OnMenuCommand(kCmdRefresh);
+    EXPECT_EQ(v->lines->Count(), fullLines);
 }
