@@ -153,6 +153,10 @@ void wxHtml::OnEvent(wxMouseEvent& event) {
             entry->backgroundColour = backgroundColour;
             entry->url = baseURL;
             history.Append((void*)entry);
+            // Jumps within a page count against the same limit as pages.
+            void* oldest;
+            while (history.Count() > kHistoryLimit && history.PopFront(oldest))
+                delete static_cast<HistoryEntry*>(oldest);
         }
         SetCursor(wxCursor(wxCURSOR_ARROW));
         Refresh(true);

@@ -192,3 +192,19 @@ TEST_F(Mouse, HoverLinkAndPopupViewForgetAViewThatGoes) {
     EXPECT_EQ(HoverLink, nullptr);
     EXPECT_EQ(PopupView.get(), nullptr);
 }
+
+TEST_F(Mouse, AnchorJumpsKeepTheHistoryAt99) {
+    MakeView(400, 200);
+    std::string text = "<P><A HREF=\"#end\">to the end</A>";
+    for (int i = 0; i < 40; ++i) text += "<P>filler " + std::to_string(i);
+    text += "<P><A NAME=\"end\">the end</A>";
+    std::string page = Page("many.html", text);
+    ASSERT_EQ(view->LoadURL(URL(page).c_str(), 0, 0, 0), 1);
+    LinkArea* link = FirstLink("#end");
+    ASSERT_NE(link, nullptr);
+    for (int i = 0; i < 120; ++i) {
+        view->Scroll(0, 0);
+        Send(wxEVT_LEFT_UP, link->x + 1, link->y + 1);
+    }
+    EXPECT_EQ(view->history.Count(), kHistoryLimit);
+}
