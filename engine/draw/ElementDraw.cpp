@@ -44,6 +44,7 @@ void AnchorElement::Draw(DrawSurface* dc) {
     area->anchor = this;
     view->linkAreas.Append(area);
     linkArea = area;
+    view->openLinkArea = area;
 }
 
 void AnchorEndElement::Draw(DrawSurface* dc) {
@@ -51,6 +52,7 @@ void AnchorEndElement::Draw(DrawSurface* dc) {
     void* last = nullptr;
     if (view->layoutDone || !view->linkAreas.Last(last)) return;
     LinkArea* area = static_cast<LinkArea*>(last);
+    view->openLinkArea = nullptr;
     float textHeight = 0;
     dc->GetTextExtent("X", 1, nullptr, &textHeight);
     area->width = x - area->x;
@@ -59,10 +61,8 @@ void AnchorEndElement::Draw(DrawSurface* dc) {
 
 void ImageElement::Draw(DrawSurface* dc) {
     if (!view->suppressDrawing) PageElement::Draw(dc);
-    void* last = nullptr;
     if (!view->layoutDone) {
-        if (view->openAnchorCount != 0 && view->linkAreas.Last(last)) {
-            LinkArea* area = static_cast<LinkArea*>(last);
+        if (LinkArea* area = view->openLinkArea) {
             area->isMap = isMap;
             area->useMap = useMap;
             area->height = height;

@@ -372,6 +372,11 @@ public:
     // Elements of lines that a later pass (printing) ended: they belong to no
     // PageLine and are kept until the page is reset or the view goes.
     PointerList detachedElements;
+    // The link area registered by the anchor that is open in the first layout
+    // (null outside links). Images ask it, not the anchor counter, whether
+    // they stand inside a link: the counter tells how many anchor elements
+    // are alive, which says nothing about where the link ends.
+    class LinkArea* openLinkArea = nullptr;
 
     // ------------------------------------------------ state: loading, navigation and history
     int fetchDepth = 0;      // fetches started by OpenURL that have not returned

@@ -23,6 +23,7 @@ int popupOpen = 0;
 
 void wxHtml::DeleteLinkAreas() {
     if (HoverLink == &popupLink && PopupView.get() == this) HoverLink = nullptr;
+    openLinkArea = nullptr;
     DeleteLinkAreaList(linkAreas);
 }
 

@@ -205,7 +205,8 @@ TEST_F(DrawElementsTest, ImagesInAndOutsideLinks) {
     EXPECT_EQ(Area(0)->useMap, "#m1");
     EXPECT_EQ(Area(0)->height, 48);
 
-    view->openAnchorCount = 0;
+    AnchorEndElement linkEnd(view, 74, 10);
+    linkEnd.Draw(Surface());
     ImageElement alone(view, 100, 200, 30, 20, "", "b.gif", "", 0, 0, "#m2", 0, -1);
     alone.Draw(Surface());
     ASSERT_EQ(view->linkAreas.Count(), 2);

@@ -1,6 +1,7 @@
 // Links and name anchors, headings, TITLE and the document frame tags.
 #include <wx/frame.h>
 
+#include "engine/links/LinkArea.h"
 #include "platform/wx/Latin1.h"
 #include "tests/engine/ParserFixture.h"
 
@@ -124,6 +125,42 @@ TEST_F(TagDocumentTest, TitleSetsTheFrameTitleAndIsNotLaidOut) {
     EXPECT_EQ(WxToLatin1(frame->GetTitle()), "TARPA - My page");
     EXPECT_STREQ(view->title.Text(), "My page");
     EXPECT_EQ(view->skipText, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An image belongs to a link only while that link's anchor is open, however
+// many anchor elements the page holds.
+TEST_F(TagDocumentTest, ImagesJoinOnlyTheLinkTheyStandIn) {
+    const struct {
+        const char* html;
+        int areas;          // link areas after the layout
+        int anchorIsMap;    // the anchor's area took the image's ISMAP flag
+        const char* mapOwnerHref;  // href of the area that carries USEMAP
+    } cases[] = {
+        {"<A HREF=\"a.html\"><IMG SRC=\"i.gif\" ISMAP WIDTH=20 HEIGHT=30></A>", 1, 1, ""},
+        {"<A HREF=\"a.html\">x</A> <IMG SRC=\"i.gif\" USEMAP=\"#m\" WIDTH=20 HEIGHT=30>", 2, 0, "#m"},
+        {"<A HREF=\"a.html\">x</A><A HREF=\"b.html\">y</A> <IMG SRC=\"i.gif\" ISMAP WIDTH=20 HEIGHT=30>", 2, 0, ""},
+        {"<A HREF=\"a.html\"><IMG SRC=\"i.gif\" USEMAP=\"#m\" WIDTH=20 HEIGHT=30></A>", 1, 0, "a.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        DestroyView();
+        MakeProbeView();
+        Layout(c.html);
+        ASSERT_EQ(view->linkAreas.Count(), c.areas);
+        auto* first = static_cast<LinkArea*>(view->linkAreas.head->data);
+        EXPECT_EQ(first->isMap, c.anchorIsMap);
+        std::string owner;
+        for (PointerListNode* n = view->linkAreas.head; n; n = n->next) {
+            auto* a = static_cast<LinkArea*>(n->data);
+            if (!a->useMap.IsEmpty()) owner = a->href.Text();
+        }
+        EXPECT_EQ(owner, c.mapOwnerHref);
+        EXPECT_EQ(view->openLinkArea, nullptr);
+    }
 }
 
 }  // namespace
