@@ -72,7 +72,27 @@ int wxHtml::SelectLineAt(float px, float py) {
     return 0;
 }
 
-void wxHtml::OnChar(wxKeyEvent& event) { event.Skip(); }
+// The view scrolls itself in units of 50 pixels, so the keys that scroll a
+// toolkit window are given the same meaning here; every other key goes on.
+void wxHtml::OnChar(wxKeyEvent& event) {
+    int x = 0, y = 0, w = 0, h = 0;
+    GetViewStart(&x, &y);
+    GetClientSize(&w, &h);
+    int pageY = h / kScrollUnitPixels > 1 ? h / kScrollUnitPixels : 1;
+    int unitsX = 0, unitsY = 0;
+    GetScrollUnits(&unitsX, &unitsY);
+    switch (event.GetKeyCode()) {
+        case WXK_UP: Scroll(x, y - 1); break;
+        case WXK_DOWN: Scroll(x, y + 1); break;
+        case WXK_LEFT: Scroll(x - 1, y); break;
+        case WXK_RIGHT: Scroll(x + 1, y); break;
+        case WXK_PAGEUP: Scroll(x, y - pageY); break;
+        case WXK_PAGEDOWN: Scroll(x, y + pageY); break;
+        case WXK_HOME: Scroll(0, 0); break;
+        case WXK_END: Scroll(x, unitsY); break;
+        default: event.Skip(); return;
+    }
+}
 
 void wxHtml::OnEvent(wxMouseEvent& event) {
     int startX = 0, startY = 0;

@@ -208,3 +208,28 @@ TEST_F(Mouse, AnchorJumpsKeepTheHistoryAt99) {
     }
     EXPECT_EQ(view->history.Count(), kHistoryLimit);
 }
+
+TEST_F(Mouse, KeysScrollTheView) {
+    MakeView(400, 200);
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "<P>line " + std::to_string(i);
+    ASSERT_EQ(view->LoadURL(URL(Page("keys.html", text)).c_str(), 0, 0, 0), 1);
+    int units = 0, unitsY = 0;
+    view->GetScrollUnits(&units, &unitsY);
+    ASSERT_GT(unitsY, 10);
+    int last = unitsY - 200 / 50;
+    struct Case {
+        int key;
+        int y;
+    } cases[] = {{WXK_DOWN, 1}, {WXK_DOWN, 2},     {WXK_UP, 1},   {WXK_PAGEDOWN, 5}, {WXK_PAGEUP, 1},
+                 {WXK_UP, 0},   {WXK_UP, 0},       {WXK_END, last}, {WXK_DOWN, last}, {WXK_HOME, 0}};
+    for (const Case& c : cases) {
+        wxKeyEvent e(wxEVT_CHAR);
+        e.m_keyCode = c.key;
+        e.SetEventObject(view);
+        view->ProcessWindowEvent(e);
+        int x, y;
+        view->GetViewStart(&x, &y);
+        EXPECT_EQ(y, c.y) << c.key;
+    }
+}
