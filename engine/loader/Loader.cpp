@@ -96,9 +96,17 @@ PendingLoad* TakeFront(PointerList& queue) {
     return static_cast<PendingLoad*>(data);
 }
 
+// Timers fire inside yields, so a discarded view may still be parsing or
+// fetching further up the stack: such a view waits for a later tick.
 void DeleteDiscardedViews(wxHtml* view) {
+    PointerListIterator it(view->discardedViews);
     void* data = nullptr;
-    while (view->discardedViews.PopFront(data)) delete static_cast<wxHtml*>(data);
+    while (it.Next(data)) {
+        wxHtml* discarded = static_cast<wxHtml*>(data);
+        if (discarded->IsBusy()) continue;
+        it.RemoveCurrent();
+        delete discarded;
+    }
 }
 
 // One image entry: fetch, draw into its box, or the placeholder. The entry

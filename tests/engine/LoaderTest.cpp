@@ -285,4 +285,21 @@ TEST_F(LoaderTest, DiscardedViewsAreDeletedByTheNextTick) {
     EXPECT_EQ(view->discardedViews.Count(), 0);
 }
 
+TEST_F(LoaderTest, ABusyDiscardedViewWaitsUntilItIsIdle) {
+    wxHtml* busy = new wxHtml(frame, 0, 0, 10, 10);
+    wxHtml* idle = new wxHtml(frame, 0, 0, 10, 10);
+    wxWeakRef<wxHtml> weakBusy(busy), weakIdle(idle);
+    view->discardedViews.Append(busy);
+    view->discardedViews.Append(idle);
+    busy->parseDepth = 1;  // its parse yielded and this tick runs inside it
+    view->loaderTimer.Notify();
+    EXPECT_NE(weakBusy.get(), nullptr);
+    EXPECT_EQ(weakIdle.get(), nullptr);
+    ASSERT_EQ(view->discardedViews.Count(), 1);
+    busy->parseDepth = 0;
+    view->loaderTimer.Notify();
+    EXPECT_EQ(weakBusy.get(), nullptr);
+    EXPECT_EQ(view->discardedViews.Count(), 0);
+}
+
 }  // namespace
