@@ -88,21 +88,30 @@ TEST_F(DrawPixelsTest, RuleIsAGroove) {
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/utils.h>
 
 namespace {
 TEST_F(DrawPixelsTest, PaintCopiesTheBackBufferToTheWindow) {
     view->documentText = strdup("x");
     view->bgColorName = "teal";
     view->DrawBackground();
-    view->ShowDrawing();
-    view->Update();
-    Flush();
-    wxClientDC window(view);
-    wxBitmap shot(50, 50);
-    wxMemoryDC memory(shot);
-    if (!memory.Blit(0, 0, 50, 50, &window, 100, 100)) GTEST_SKIP() << "the window cannot be read back";
-    memory.SelectObject(wxNullBitmap);
-    wxImage image = shot.ConvertToImage();
+    // The X server maps and exposes the window in its own time (slowly under
+    // the sanitizers), so read the window back until the paint has reached
+    // it, for a bounded number of rounds.
+    wxImage image;
+    for (int round = 0; round < 100; ++round) {
+        view->ShowDrawing();
+        view->Update();
+        Flush();
+        wxClientDC window(view);
+        wxBitmap shot(50, 50);
+        wxMemoryDC memory(shot);
+        if (!memory.Blit(0, 0, 50, 50, &window, 100, 100)) GTEST_SKIP() << "the window cannot be read back";
+        memory.SelectObject(wxNullBitmap);
+        image = shot.ConvertToImage();
+        if (image.GetRed(25, 25) == 0 && image.GetGreen(25, 25) == 128 && image.GetBlue(25, 25) == 128) break;
+        wxMilliSleep(20);
+    }
     EXPECT_EQ(image.GetRed(25, 25), 0);
     EXPECT_EQ(image.GetGreen(25, 25), 128);
     EXPECT_EQ(image.GetBlue(25, 25), 128);
