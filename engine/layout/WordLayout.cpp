@@ -32,6 +32,55 @@ float WordMeasurer::Slack(DrawSurface* dc, int parts) {
 
 // ---------------------------------------------------------------- layout steps
 
+namespace {
+
+// Measures text in the current font and places it at the pen; the pen stays.
+TextExtent AddText(wxHtml& v, DrawSurface* dc, const char* text, int length) {
+    TextExtent e = WordMeasurer::Measure(dc, text, length);
+    v.AddElement(new TextElement(&v, v.currentX, v.currentY, e.width, e.height, RefString(text, (unsigned)length)));
+    v.linkHeight = std::max(v.linkHeight, e.height);
+    return e;
+}
+
+// Moves the pen to the start of the next line once the ended line is drawn:
+// floats the pen has passed give their margins back, drawing stops below the
+// window and a printed page breaks. Preformatted lines indent list levels by
+// a wider step.
+void StartNextLine(HtmlParse& p, int listIndentChars) {
+    wxHtml& v = p.view;
+    if (v.leftFloatBottom <= v.currentY) {
+        v.leftFloat = 0;
+        v.leftFloatBottom = 0;
+        v.leftMargin = v.baseLeftMargin;
+    }
+    if (v.rightFloatBottom <= v.currentY) {
+        v.rightFloat = 0;
+        v.rightFloatBottom = 0;
+        v.rightMargin = v.baseRightMargin;
+    }
+    v.currentY += v.lineHeight;
+    v.lineHeight = 0;
+    if (!v.leftFloat && v.leftFloatBottom != 0) {
+        v.currentY = v.leftFloatBottom + 2;
+        v.leftFloatBottom = 0;
+    }
+    v.currentX = v.leftMargin;
+    if (v.listDepth != 0) v.currentX += v.listDepth * listIndentChars * v.charWidth + v.charWidth;
+    p.lineStartX = v.currentX;
+    if (!v.suppressDrawing && v.currentY > v.scrollY * 50 + v.clientHeight + 100) {
+        v.suppressDrawing = 1;
+        v.yielded = 1;
+        YieldToEvents();
+    }
+    if (p.dc != v.GetDrawSurface() && v.currentY > v.clientHeight) {
+        p.dc->EndPage();
+        p.dc->StartPage();
+        v.currentY = 0;
+    }
+}
+
+}  // namespace
+
 void HtmlParse::ResetMeasure() {
     measuredLength = 0;
     measuredWidth = 0;
@@ -79,12 +128,9 @@ void HtmlParse::StartLayout() {
 
 void HtmlParse::PlaceText(const char* text, int length, bool advance) {
     wxHtml& v = view;
-    float w = 0, h = 0;
-    MeasureText(text, length, &w, &h);
-    v.AddElement(new TextElement(&v, v.currentX, v.currentY, w, h, RefString(text, (unsigned)length)));
-    v.linkHeight = std::max(v.linkHeight, h);
-    v.lineHeight = std::max(v.lineHeight, h);
-    if (advance) v.currentX += w;
+    TextExtent e = AddText(v, dc, text, length);
+    v.lineHeight = std::max(v.lineHeight, e.height);
+    if (advance) v.currentX += e.width;
 }
 
 void HtmlParse::PlaceWord() {
@@ -170,10 +216,7 @@ void HtmlParse::LineBreak() {
     StripTrailingBlanks();
     float h;
     if (write != word && !v.skipText) {
-        float w = 0;
-        MeasureText(word, WordLength(), &w, &h);
-        v.AddElement(new TextElement(&v, v.currentX, v.currentY, w, h, RefString(word, (unsigned)WordLength())));
-        v.linkHeight = std::max(v.linkHeight, h);
+        h = AddText(v, dc, word, WordLength()).height;
         write = word;
     } else {
         if (v.skipText) write = word;
@@ -182,35 +225,7 @@ void HtmlParse::LineBreak() {
     ResetMeasure();
     v.EndLine(dc);
     v.lineHeight = std::max(v.lineHeight, h);
-    if (v.leftFloatBottom <= v.currentY) {
-        v.leftFloat = 0;
-        v.leftFloatBottom = 0;
-        v.leftMargin = v.baseLeftMargin;
-    }
-    if (v.rightFloatBottom <= v.currentY) {
-        v.rightFloat = 0;
-        v.rightFloatBottom = 0;
-        v.rightMargin = v.baseRightMargin;
-    }
-    v.currentY += v.lineHeight;
-    v.lineHeight = 0;
-    if (!v.leftFloat && v.leftFloatBottom != 0) {
-        v.currentY = v.leftFloatBottom + 2;
-        v.leftFloatBottom = 0;
-    }
-    v.currentX = v.leftMargin;
-    if (v.listDepth != 0) v.currentX += v.listDepth * 4 * v.charWidth + v.charWidth;
-    lineStartX = v.currentX;
-    if (!v.suppressDrawing && v.currentY > v.scrollY * 50 + v.clientHeight + 100) {
-        v.suppressDrawing = 1;
-        v.yielded = 1;
-        YieldToEvents();
-    }
-    if (dc != v.GetDrawSurface() && v.currentY > v.clientHeight) {
-        dc->EndPage();
-        dc->StartPage();
-        v.currentY = 0;
-    }
+    StartNextLine(*this, 4);
     if (!v.plainText && !v.preformatted) SkipWhite();
     last = ' ';
     for (int i = 0; i < carryLength; ++i) {
@@ -227,61 +242,26 @@ void HtmlParse::PreLineEnd() {
     if (!InWord()) write = word;
     float h;
     if (write != word && !v.skipText) {
-        float w = 0;
-        MeasureText(word, WordLength(), &w, &h);
-        v.AddElement(new TextElement(&v, v.currentX, v.currentY, w, h, RefString(word, (unsigned)WordLength())));
-        v.linkHeight = std::max(v.linkHeight, h);
-        v.currentX += w;
+        TextExtent e = AddText(v, dc, word, WordLength());
+        h = e.height;
+        v.currentX += e.width;
     } else {
         h = v.charHeight;
     }
     v.EndLine(dc);
     v.pageWidth = std::max(v.pageWidth, v.currentX);
     v.lineHeight = std::max(v.lineHeight, h);
-    // Floating images end, drawing stops below the window and printed pages
-    // break on preformatted lines as on any other.
-    if (v.leftFloatBottom <= v.currentY) {
-        v.leftFloat = 0;
-        v.leftFloatBottom = 0;
-        v.leftMargin = v.baseLeftMargin;
-    }
-    if (v.rightFloatBottom <= v.currentY) {
-        v.rightFloat = 0;
-        v.rightFloatBottom = 0;
-        v.rightMargin = v.baseRightMargin;
-    }
-    v.currentY += v.lineHeight;
-    v.lineHeight = 0;
     write = word;
     ResetMeasure();
-    if (!v.leftFloat && v.leftFloatBottom != 0) {
-        v.currentY = v.leftFloatBottom + 2;
-        v.leftFloatBottom = 0;
-    }
-    v.currentX = v.leftMargin;
-    if (v.listDepth != 0) v.currentX += v.listDepth * 8 * v.charWidth + v.charWidth;
-    lineStartX = v.currentX;
-    if (!v.suppressDrawing && v.currentY > v.scrollY * 50 + v.clientHeight + 100) {
-        v.suppressDrawing = 1;
-        v.yielded = 1;
-        YieldToEvents();
-    }
-    if (dc != v.GetDrawSurface() && v.currentY > v.clientHeight) {
-        dc->EndPage();
-        dc->StartPage();
-        v.currentY = 0;
-    }
+    StartNextLine(*this, 8);
 }
 
 void HtmlParse::EndOfTextLayout() {
     wxHtml& v = view;
     if (InWord() && write != word && !v.skipText) {
-        float w = 0, h = 0;
-        MeasureText(word, WordLength(), &w, &h);
-        v.AddElement(new TextElement(&v, v.currentX, v.currentY, w, h, RefString(word, (unsigned)WordLength())));
-        v.linkHeight = std::max(v.linkHeight, h);
-        v.currentX += w;
-        v.lineHeight = std::max(v.lineHeight, h);
+        TextExtent e = AddText(v, dc, word, WordLength());
+        v.currentX += e.width;
+        v.lineHeight = std::max(v.lineHeight, e.height);
         v.currentY += v.lineHeight;
         v.pageWidth = std::max(v.pageWidth, v.currentX);
         if (v.leftFloat == 1 && v.leftFloatBottom != 0) {
