@@ -13,6 +13,7 @@
 #include "engine/elements/Elements.h"
 #include "engine/parser/HtmlParse.h"
 #include "engine/tags/BlockTags.h"
+#include "engine/tags/TagHandlerBase.h"
 #include "engine/tags/TextStyle.h"
 #include "engine/view/wxHtml.h"
 #include "platform/DrawSurface.h"
@@ -60,18 +61,13 @@ bool AnyOf(const char* tagText, std::initializer_list<const char*> names) {
     return false;
 }
 
-class BlockHandler {
+class BlockHandler : TagHandlerBase {
 public:
-    BlockHandler(wxHtml& view, DrawSurface* dc, char** wordPosition, char* wordBuffer, char* tagText)
-        : v(view), dc(dc), wordPosition(wordPosition), wordBuffer(wordBuffer), tag(tagText) {}
+    using TagHandlerBase::TagHandlerBase;
 
     int Run();
 
 private:
-    void Raw() { v.AddElement(new RawTagElement(&v, v.currentX, v.currentY, RefString(tag))); }
-    void RawInAnalysis() {
-        if (v.analysisMode) Raw();
-    }
     // The element, or in analysis mode the tag text in its place.
     void Emit(PageElement* e) {
         if (v.analysisMode) {
@@ -135,12 +131,6 @@ private:
     void ParagraphEnd(bool isP);
     void ListStart(int kind);
     void ListItem();
-
-    wxHtml& v;
-    DrawSurface* dc;
-    char** wordPosition;
-    char* wordBuffer;
-    char* tag;
 };
 
 bool BlockHandler::HeadingEnd() {
@@ -373,17 +363,6 @@ int BlockHandler::Run() {
         Style(kStyleTeletype, false);
         return 1;
     }
-    if (TagIs(tag, "NOTE")) {
-        v.EndLine(dc);
-        Raw();
-        BlockIn();
-        return 1;
-    }
-    if (TagIs(tag, "/NOTE")) {
-        Raw();
-        BlockOut();
-        return 1;
-    }
     if (AnyOf(tag, {"ABSTRACT", "MARGIN", "FOOTNOTE"})) {
         v.EndLine(dc);
         v.PushStyle();
@@ -401,13 +380,13 @@ int BlockHandler::Run() {
         BlockOut();
         return 1;
     }
-    if (AnyOf(tag, {"BLOCKQUOTE", "QUOTE", "BQ"})) {
+    if (AnyOf(tag, {"NOTE", "BLOCKQUOTE", "QUOTE", "BQ"})) {
         v.EndLine(dc);
         Raw();
         BlockIn();
         return 1;
     }
-    if (AnyOf(tag, {"/BLOCKQUOTE", "/QUOTE", "/BQ"})) {
+    if (AnyOf(tag, {"/NOTE", "/BLOCKQUOTE", "/QUOTE", "/BQ"})) {
         Raw();
         BlockOut();
         return 1;

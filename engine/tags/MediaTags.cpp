@@ -12,6 +12,7 @@
 #include "engine/draw/SurfaceColours.h"
 #include "engine/links/LinkArea.h"
 #include "engine/parser/HtmlParse.h"
+#include "engine/tags/TagHandlerBase.h"
 #include "engine/tags/TextStyle.h"
 #include "engine/view/wxHtml.h"
 #include "platform/DrawSurface.h"
@@ -51,17 +52,12 @@ int ScanRefresh(const char* text, int* number, std::string* key, std::string* ur
     return 3;
 }
 
-class MediaTagHandler {
+class MediaTagHandler : TagHandlerBase {
 public:
-    MediaTagHandler(wxHtml& view, DrawSurface* dc, char** wordPosition, char* wordBuffer, char* tagText)
-        : v(view), dc(dc), wordPosition(wordPosition), wordBuffer(wordBuffer), tag(tagText) {}
+    using TagHandlerBase::TagHandlerBase;
     int Run();
 
 private:
-    void Raw() { v.AddElement(new RawTagElement(&v, v.currentX, v.currentY, RefString(tag))); }
-    void RawInAnalysis() {
-        if (v.analysisMode) Raw();
-    }
     // In project mode the pages a compile or verify must visit.
     void ProjectLink(const RefString& href) {
         if (!v.projectMode || href.IsEmpty()) return;
@@ -83,12 +79,6 @@ private:
     void Meta();
     void Marquee();
     int BaseFontSize(const RefString& value) const;
-
-    wxHtml& v;
-    DrawSurface* dc;
-    char** wordPosition;
-    char* wordBuffer;
-    char* tag;
 };
 
 // BASEFONT sizes 1 to 7 step around the profile's normal size (size 3), so
