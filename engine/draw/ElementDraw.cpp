@@ -77,24 +77,20 @@ void ImageElement::Draw(DrawSurface* dc) {
             view->linkAreas.Append(area);
         }
     }
-    if (!src.IsEmpty() && !view->analysisMode && !view->IsQueuedAt(src, x, y)) {
+    // The image and the video each wait in their own queue for the box.
+    auto queueAtBox = [this](PointerList& queue, RefString PendingLoad::*url, const RefString& value) {
         PendingLoad* load = new PendingLoad;
-        load->imageURL = src;
+        load->*url = value;
         load->x = x;
         load->y = y;
         load->width = width;
         load->height = height;
-        view->imageQueue.Append(load);
-    }
-    if (!view->layoutDone && !dynSrc.IsEmpty() && !view->analysisMode && !view->IsQueuedAt(dynSrc, x, y)) {
-        PendingLoad* load = new PendingLoad;
-        load->videoURL = dynSrc;
-        load->x = x;
-        load->y = y;
-        load->width = width;
-        load->height = height;
-        view->mediaQueue.Append(load);
-    }
+        queue.Append(load);
+    };
+    if (!src.IsEmpty() && !view->analysisMode && !view->IsQueuedAt(src, x, y))
+        queueAtBox(view->imageQueue, &PendingLoad::imageURL, src);
+    if (!view->layoutDone && !dynSrc.IsEmpty() && !view->analysisMode && !view->IsQueuedAt(dynSrc, x, y))
+        queueAtBox(view->mediaQueue, &PendingLoad::videoURL, dynSrc);
 }
 
 void NumberedItemElement::Draw(DrawSurface* dc) {
