@@ -42,6 +42,14 @@ DrawCall& FixedMetricSurface::Record(DrawCallKind kind) {
     return c;
 }
 
+void FixedMetricSurface::RecordBox(DrawCallKind kind, float x, float y, float x2, float y2) {
+    DrawCall& c = Record(kind);
+    c.x = x;
+    c.y = y;
+    c.x2 = x2;
+    c.y2 = y2;
+}
+
 void FixedMetricSurface::DrawText(const char* text, int length, float x, float y) {
     DrawCall& c = Record(DrawCallKind::Text);
     if (recording_ && text) c.text.assign(text, length < 0 ? std::strlen(text) : (size_t)length);
@@ -50,27 +58,15 @@ void FixedMetricSurface::DrawText(const char* text, int length, float x, float y
 }
 
 void FixedMetricSurface::DrawLine(float x1, float y1, float x2, float y2) {
-    DrawCall& c = Record(DrawCallKind::Line);
-    c.x = x1;
-    c.y = y1;
-    c.x2 = x2;
-    c.y2 = y2;
+    RecordBox(DrawCallKind::Line, x1, y1, x2, y2);
 }
 
 void FixedMetricSurface::DrawRectangle(float x, float y, float width, float height) {
-    DrawCall& c = Record(DrawCallKind::Rectangle);
-    c.x = x;
-    c.y = y;
-    c.x2 = width;
-    c.y2 = height;
+    RecordBox(DrawCallKind::Rectangle, x, y, width, height);
 }
 
 void FixedMetricSurface::DrawEllipse(float x, float y, float width, float height) {
-    DrawCall& c = Record(DrawCallKind::Ellipse);
-    c.x = x;
-    c.y = y;
-    c.x2 = width;
-    c.y2 = height;
+    RecordBox(DrawCallKind::Ellipse, x, y, width, height);
 }
 
 void FixedMetricSurface::DrawPolygon(int count, const SurfacePoint* points, float xOffset, float yOffset) {
@@ -88,11 +84,7 @@ void FixedMetricSurface::DrawPoint(float x, float y) {
 void FixedMetricSurface::Clear() { Record(DrawCallKind::Clear); }
 
 void FixedMetricSurface::SetClippingRect(float x, float y, float width, float height) {
-    DrawCall& c = Record(DrawCallKind::Clip);
-    c.x = x;
-    c.y = y;
-    c.x2 = width;
-    c.y2 = height;
+    RecordBox(DrawCallKind::Clip, x, y, width, height);
 }
 
 void FixedMetricSurface::ResetClipping() { Record(DrawCallKind::ResetClip); }

@@ -71,6 +71,8 @@ public:
 
 private:
     DrawCall& Record(DrawCallKind kind);
+    // Lines record their end point, shapes and clips their size.
+    void RecordBox(DrawCallKind kind, float x, float y, float x2, float y2);
 
     int width_, height_, depth_;
     bool printer_;
