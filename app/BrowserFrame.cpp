@@ -384,12 +384,13 @@ void BrowserFrame::ApplyToolbarState(const ToolbarState& s) {
     verifyButton->SetLabel(Latin1ToWx(s.verifyLabel));
 }
 
-void BrowserFrame::CompileButtonProc() {
+void BrowserFrame::ProjectButtonProc(ProjectButton button) {
     ToolbarState s = CurrentToolbarState();
-    if (BeginProjectButton(s, ProjectButton::Compile)) {
+    if (BeginProjectButton(s, button)) {
         ApplyToolbarState(s);
-        // Compiling a project is not built yet; the buttons already follow it.
-        EndProjectButton(s, ProjectButton::Compile);
+        // Compiling and verifying a project are not built yet; the buttons
+        // already follow them.
+        EndProjectButton(s, button);
     } else {
         if (view) {
             view->ClearOutputWindow();
@@ -400,21 +401,9 @@ void BrowserFrame::CompileButtonProc() {
     if (view) view->SetFocus();
 }
 
-void BrowserFrame::VerifyButtonProc() {
-    ToolbarState s = CurrentToolbarState();
-    if (BeginProjectButton(s, ProjectButton::Verify)) {
-        ApplyToolbarState(s);
-        // Project and site verification are not built yet.
-        EndProjectButton(s, ProjectButton::Verify);
-    } else {
-        if (view) {
-            view->ClearOutputWindow();
-            view->HideOutputWindow();
-        }
-    }
-    ApplyToolbarState(s);
-    if (view) view->SetFocus();
-}
+void BrowserFrame::CompileButtonProc() { ProjectButtonProc(ProjectButton::Compile); }
+
+void BrowserFrame::VerifyButtonProc() { ProjectButtonProc(ProjectButton::Verify); }
 
 void BrowserFrame::URLTextEnter() {
     if (!view) return;

@@ -93,6 +93,7 @@ private:
     void OnCloseEvent(wxCloseEvent& event);
     void ApplyToolbarState(const ToolbarState& state);
     ToolbarState CurrentToolbarState() const;
+    void ProjectButtonProc(ProjectButton button);
     void Print();
     void ToggleAndReload(int* flag);
     friend BrowserFrame* CreateBrowserFrame(int x, int y, int width, int height);
