@@ -15,6 +15,7 @@
 #include "net/URLTransfer.h"
 #include "platform/Profile.h"
 #include "platform/wx/EventYield.h"
+#include "tests/support/PageFiles.h"
 #include "tests/support/TestSupport.h"
 
 class AppFixture : public ::testing::Test {
@@ -49,14 +50,10 @@ protected:
         ActiveRequestCount = 0;
         ViewAbortFlag = 0;
     }
-    std::string Page(const std::string& name, const std::string& text) {
-        std::string path = dir + "/" + name;
-        EXPECT_TRUE(testsupport::WriteFile(path, text));
-        return path;
-    }
-    static std::string URL(const std::string& path) { return "file://" + path; }
+    std::string Page(const std::string& name, const std::string& text) { return testsupport::WritePage(dir, name, text); }
+    static std::string URL(const std::string& path) { return testsupport::FileURL(path); }
     static void Flush(int n = 10) {
-        for (int i = 0; i < n; ++i) YieldToEvents();
+        testsupport::YieldTimes(n);
         if (wxTheApp) wxTheApp->ProcessIdle();
     }
     static std::string Profile(const char* key) {

@@ -32,16 +32,7 @@ public:
 class SnapshotFixture : public ParserFixture {
 protected:
     SnapshotView* MakeSnapshotView(int width = 600, int height = 500) {
-        ViewAbortFlag = 0;
-        frame = new wxFrame(nullptr, wxID_ANY, "test", wxPoint(0, 0), wxDefaultSize);
-        frame->SetClientSize(width, height);
-        snap = new SnapshotView(frame, width, height);
-        snap->SetSize(0, 0, width, height);
-        view = snap;
-        auto fixed = std::make_unique<FixedMetricSurface>(width, height, 24);
-        surface = fixed.get();
-        view->SetDrawSurface(std::move(fixed));
-        return snap;
+        return snap = MakeFixedView<SnapshotView>(width, height);
     }
     const SnapshotView::Snapshot& Shot(size_t i) const { return snap->shots.at(i); }
     SnapshotView* snap = nullptr;

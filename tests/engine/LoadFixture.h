@@ -14,6 +14,7 @@
 #include "engine/view/wxHtmlLoad.h"
 #include "platform/FixedMetricSurface.h"
 #include "platform/wx/EventYield.h"
+#include "tests/support/PageFiles.h"
 #include "tests/support/TestSupport.h"
 
 class RecordingView : public wxHtml {
@@ -71,14 +72,10 @@ protected:
         else frame->Show();
         return view;
     }
-    std::string Page(const std::string& name, const std::string& text) {
-        std::string path = dir + "/" + name;
-        EXPECT_TRUE(testsupport::WriteFile(path, text));
-        return path;
-    }
-    static std::string URL(const std::string& path) { return "file://" + path; }
+    std::string Page(const std::string& name, const std::string& text) { return testsupport::WritePage(dir, name, text); }
+    static std::string URL(const std::string& path) { return testsupport::FileURL(path); }
     static void Flush(int n = 10) {
-        for (int i = 0; i < n; ++i) YieldToEvents();
+        testsupport::YieldTimes(n);
     }
 
     std::string dir;

@@ -33,19 +33,23 @@ public:
 
 class ParserFixture : public ViewFixture {
 protected:
-    // A probe view of exactly width x height on the fixed-metric surface.
-    ProbeView* MakeProbeView(int width = 600, int height = 500) {
+    // A view of class V, made as V(parent, width, height), of exactly
+    // width x height on the fixed-metric surface.
+    template <class V>
+    V* MakeFixedView(int width, int height) {
         ViewAbortFlag = 0;  // destroying an earlier view stops its loads
         frame = new wxFrame(nullptr, wxID_ANY, "test", wxPoint(0, 0), wxDefaultSize);
         frame->SetClientSize(width, height);
-        probe = new ProbeView(frame, width, height);
-        probe->SetSize(0, 0, width, height);
-        view = probe;
+        V* made = new V(frame, width, height);
+        made->SetSize(0, 0, width, height);
+        view = made;
         auto fixed = std::make_unique<FixedMetricSurface>(width, height, 24);
         surface = fixed.get();
         view->SetDrawSurface(std::move(fixed));
-        return probe;
+        return made;
     }
+
+    ProbeView* MakeProbeView(int width = 600, int height = 500) { return probe = MakeFixedView<ProbeView>(width, height); }
 
     const ProbeView::Probe& ProbeAt(size_t i) const { return probe->probes.at(i); }
 
