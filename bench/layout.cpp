@@ -18,6 +18,7 @@
 #include "engine/view/wxHtml.h"
 #include "platform/wx/EventYield.h"
 #include "platform/wx/Latin1.h"
+#include "tests/support/ToolkitStart.h"
 
 namespace {
 
@@ -189,16 +190,7 @@ Result Measure(const std::string& doc, int runs) {
 int main(int argc, char** argv) {
     int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     onlyTarpa = argc > 2 && strcmp(argv[2], "tarpa") == 0;
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    wxApp::SetInstance(new BenchApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        fprintf(stderr, "cannot start the toolkit (is DISPLAY set?)\n");
-        return 1;
-    }
-    wxTheApp->CallOnInit();
+    if (!testsupport::StartToolkit(new BenchApp, argv[0])) return 1;
 
     std::string small = Generate(1 << 20);
     std::string large = Generate(8 << 20);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/ToolkitStart.h"
 
 // The toolkit's own libraries (fontconfig, GTK) keep allocations for the life
 // of the process; leak reports would drown ours, so GUI binaries leave leak
@@ -26,17 +27,8 @@ public:
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
     testsupport::IsolateHome();
-    wxApp::SetInstance(new TestApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        fprintf(stderr, "cannot start the toolkit (is DISPLAY set?)\n");
-        return 1;
-    }
-    wxTheApp->CallOnInit();
+    if (!testsupport::StartToolkit(new TestApp, argv[0])) return 1;
     int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();
