@@ -16,15 +16,48 @@ protected:
         view->textColour = FindHtmlColour("blue");
         view->fontSize = 12;
     }
-    LinkArea* Area(int index) {
-        PointerListNode* n = view->linkAreas.head;
+    template <class T>
+    static T* Nth(PointerList& list, int index) {
+        PointerListNode* n = list.head;
         for (int i = 0; n && i < index; ++i) n = n->next;
-        return n ? static_cast<LinkArea*>(n->data) : nullptr;
+        return n ? static_cast<T*>(n->data) : nullptr;
     }
-    PendingLoad* Load(PointerList& queue, int index) {
-        PointerListNode* n = queue.head;
-        for (int i = 0; n && i < index; ++i) n = n->next;
-        return n ? static_cast<PendingLoad*>(n->data) : nullptr;
+    LinkArea* Area(int index) { return Nth<LinkArea>(view->linkAreas, index); }
+    PendingLoad* Load(PointerList& queue, int index) { return Nth<PendingLoad>(queue, index); }
+    // Every field of an area drawing registered.
+    struct AreaFields {
+        int isName, isMap;
+        const char *href, *useMap, *target;
+        float x, y, width, height;
+        const PageElement* anchor;
+    };
+    static void ExpectArea(const LinkArea* got, const AreaFields& want) {
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->isName, want.isName);
+        EXPECT_EQ(got->isMap, want.isMap);
+        EXPECT_STREQ(got->href.Text(), want.href);
+        EXPECT_STREQ(got->useMap.Text(), want.useMap);
+        EXPECT_STREQ(got->target.Text(), want.target);
+        EXPECT_EQ(got->x, want.x);
+        EXPECT_EQ(got->y, want.y);
+        EXPECT_EQ(got->width, want.width);
+        EXPECT_EQ(got->height, want.height);
+        EXPECT_EQ(got->anchor, want.anchor);
+    }
+    // Every field of a queued load.
+    struct LoadFields {
+        const char *imageURL, *videoURL, *soundURL;
+        float x, y, width, height;
+    };
+    static void ExpectLoad(const PendingLoad* got, const LoadFields& want) {
+        ASSERT_NE(got, nullptr);
+        EXPECT_STREQ(got->imageURL.Text(), want.imageURL);
+        EXPECT_STREQ(got->videoURL.Text(), want.videoURL);
+        EXPECT_STREQ(got->soundURL.Text(), want.soundURL);
+        EXPECT_EQ(got->x, want.x);
+        EXPECT_EQ(got->y, want.y);
+        EXPECT_EQ(got->width, want.width);
+        EXPECT_EQ(got->height, want.height);
     }
 };
 
@@ -165,15 +198,7 @@ TEST_F(DrawElementsTest, LinkAreasOfAnchorsInTheFirstLayoutOnly) {
     ASSERT_EQ(view->linkAreas.Count(), 1);
     LinkArea* area = Area(0);
     EXPECT_EQ(link.linkArea, area);
-    EXPECT_EQ(area->isName, 0);
-    EXPECT_EQ(area->isMap, 0);
-    EXPECT_EQ(area->href, "doc.html");
-    EXPECT_EQ(area->useMap, "");
-    EXPECT_EQ(area->target, "right");
-    EXPECT_EQ(area->x, 40);
-    EXPECT_EQ(area->y, 100);
-    EXPECT_EQ(area->width, 0);
-    EXPECT_EQ(area->anchor, &link);
+    ExpectArea(area, {0, 0, "doc.html", "", "right", 40, 100, 0, 0, &link});
 
     struct Case {
         float endX, linkHeight, width, height;
@@ -210,15 +235,7 @@ TEST_F(DrawElementsTest, ImagesInAndOutsideLinks) {
     ImageElement alone(view, 100, 200, 30, 20, "", "b.gif", "", 0, 0, "#m2", 0, -1);
     alone.Draw(Surface());
     ASSERT_EQ(view->linkAreas.Count(), 2);
-    LinkArea* map = Area(1);
-    EXPECT_EQ(map->href, "#m2");
-    EXPECT_EQ(map->useMap, "#m2");
-    EXPECT_EQ(map->target, "");
-    EXPECT_EQ(map->x, 100);
-    EXPECT_EQ(map->y, 200);
-    EXPECT_EQ(map->width, 30);
-    EXPECT_EQ(map->height, 20);
-    EXPECT_EQ(map->anchor, nullptr);
+    ExpectArea(Area(1), {0, 0, "#m2", "#m2", "", 100, 200, 30, 20, nullptr});
 
     ImageElement plain(view, 0, 0, 5, 5, "", "c.gif", "", 0, 0, "", 0, -1);
     plain.Draw(Surface());
@@ -231,16 +248,8 @@ TEST_F(DrawElementsTest, ImagesAndVideosQueueTheirLoads) {
     image.Draw(Surface());
     ASSERT_EQ(view->imageQueue.Count(), 1);
     ASSERT_EQ(view->mediaQueue.Count(), 1);
-    PendingLoad* load = Load(view->imageQueue, 0);
-    EXPECT_EQ(load->imageURL, "pic.gif");
-    EXPECT_EQ(load->videoURL, "");
-    EXPECT_EQ(load->x, 3);
-    EXPECT_EQ(load->y, 4);
-    EXPECT_EQ(load->width, 30);
-    EXPECT_EQ(load->height, 40);
-    PendingLoad* video = Load(view->mediaQueue, 0);
-    EXPECT_EQ(video->videoURL, "clip.avi");
-    EXPECT_EQ(video->imageURL, "");
+    ExpectLoad(Load(view->imageQueue, 0), {"pic.gif", "", "", 3, 4, 30, 40});
+    ExpectLoad(Load(view->mediaQueue, 0), {"", "clip.avi", "", 3, 4, 30, 40});
 
     view->layoutDone = 1;  // a repaint asks for the image again, not the video
     image.Draw(Surface());

@@ -9,30 +9,33 @@ class StyleStackTest : public ParserFixture {};
 TEST_F(StyleStackTest, PopRestoresEverySavedField) {
     MakeProbeView();
     wxHtml* v = view;
-    wxColour* red = FindHtmlColour("red");
-    v->textColour = red;
-    v->fontSize = 14;
-    v->fontFamily = kFontRoman;
-    v->styleBits = kStyleItalic;
-    v->centerBlock = 1;
-    v->alignCenter = 0;
-    v->alignRight = 1;
+    // The fields a style entry saves.
+    struct Saved {
+        wxColour* colour;
+        int fontSize, family, styleBits, centerBlock, alignCenter, alignRight;
+    };
+    auto set = [v](const Saved& s) {
+        v->textColour = s.colour;
+        v->fontSize = s.fontSize;
+        v->fontFamily = s.family;
+        v->styleBits = s.styleBits;
+        v->centerBlock = s.centerBlock;
+        v->alignCenter = s.alignCenter;
+        v->alignRight = s.alignRight;
+    };
+    const Saved pushed{FindHtmlColour("red"), 14, kFontRoman, kStyleItalic, 1, 0, 1};
+    const Saved changed{FindHtmlColour("blue"), 30, kFontSwiss, kStyleBold, 0, 1, 0};
+    set(pushed);
     v->PushStyle();
-    v->textColour = FindHtmlColour("blue");
-    v->fontSize = 30;
-    v->fontFamily = kFontSwiss;
-    v->styleBits = kStyleBold;
-    v->centerBlock = 0;
-    v->alignCenter = 1;
-    v->alignRight = 0;
+    set(changed);
     v->PopStyle();
-    EXPECT_EQ(v->textColour, red);
-    EXPECT_EQ(v->fontSize, 14);
-    EXPECT_EQ(v->fontFamily, kFontRoman);
-    EXPECT_EQ(v->styleBits, kStyleItalic);
-    EXPECT_EQ(v->centerBlock, 1);
-    EXPECT_EQ(v->alignCenter, 0);
-    EXPECT_EQ(v->alignRight, 1);
+    EXPECT_EQ(v->textColour, pushed.colour);
+    EXPECT_EQ(v->fontSize, pushed.fontSize);
+    EXPECT_EQ(v->fontFamily, pushed.family);
+    EXPECT_EQ(v->styleBits, pushed.styleBits);
+    EXPECT_EQ(v->centerBlock, pushed.centerBlock);
+    EXPECT_EQ(v->alignCenter, pushed.alignCenter);
+    EXPECT_EQ(v->alignRight, pushed.alignRight);
     EXPECT_EQ(v->styleStack, nullptr);
     // the restored font is on the surface
     EXPECT_EQ(Surface()->GetFont().pointSize, 14);
