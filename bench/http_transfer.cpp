@@ -3,21 +3,16 @@
 // file, and one GET of a 200 MB file. Caching is off; every document lands
 // in a file, for both clients.
 #include "net/URLTransfer.h"
+#include "tests/net/NginxServer.h"
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -30,90 +25,6 @@ constexpr int kSmallCount = 1000;
 constexpr size_t kSmallSize = 10 * 1024;
 constexpr size_t kLargeSize = 200u * 1024 * 1024;
 constexpr int kRuns = 7;
-
-int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
-    return ntohs(sa.sin_port);
-}
-
-bool Listening(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    sa.sin_port = htons(static_cast<uint16_t>(port));
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
-    close(fd);
-    return ok;
-}
-
-struct Nginx {
-    std::string prefix;
-    int port = 0;
-    pid_t pid = -1;
-
-    bool Start() {
-        char templ[] = "/tmp/tarpa-bench-XXXXXX";
-        if (!mkdtemp(templ)) return false;
-        prefix = templ;
-        fs::create_directories(prefix + "/html");
-        fs::create_directories(prefix + "/tmp");
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            port = FreePort();
-            std::ofstream conf(prefix + "/nginx.conf");
-            conf << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << prefix << "/nginx.pid;\n"
-                 << "error_log " << prefix << "/error.log warn;\nevents { worker_connections 64; }\nhttp {\n"
-                 << "  access_log off;\n  client_body_temp_path " << prefix << "/tmp/body;\n  proxy_temp_path "
-                 << prefix << "/tmp/proxy;\n  fastcgi_temp_path " << prefix << "/tmp/f;\n  uwsgi_temp_path "
-                 << prefix << "/tmp/u;\n  scgi_temp_path " << prefix << "/tmp/s;\n"
-                 << "  types { text/html html; image/gif gif; }\n  sendfile on;\n  tcp_nopush on;\n"
-                 << "  keepalive_requests 100000;\n"
-                 << "  server { listen 127.0.0.1:" << port << "; root " << prefix << "/html; }\n}\n";
-            conf.close();
-            pid = fork();
-            if (pid == 0) {
-                prctl(PR_SET_PDEATHSIG, SIGKILL);
-                int out = open((prefix + "/stderr.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-                if (out >= 0) dup2(out, 2);
-                execl("/usr/sbin/nginx", "nginx", "-p", prefix.c_str(), "-e", (prefix + "/error.log").c_str(), "-c",
-                      (prefix + "/nginx.conf").c_str(), static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int i = 0; i < 200; ++i) {
-                int status;
-                if (waitpid(pid, &status, WNOHANG) == pid) {
-                    pid = -1;
-                    break;
-                }
-                if (Listening(port)) return true;
-                usleep(20000);
-            }
-            Stop();
-        }
-        return false;
-    }
-
-    void Stop() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            int status;
-            waitpid(pid, &status, 0);
-        }
-        pid = -1;
-    }
-
-    ~Nginx() {
-        Stop();
-        if (!prefix.empty()) fs::remove_all(prefix);
-    }
-};
 
 void WriteFile(const std::string& path, size_t size) {
     std::ofstream out(path, std::ios::binary);
@@ -153,13 +64,13 @@ int RunCurl(const std::vector<std::string>& args) {
 }  // namespace
 
 int main() {
-    Nginx nginx;
-    if (!nginx.Start()) {
+    nettest::Nginx nginx;
+    if (!nginx.Started()) {
         std::fprintf(stderr, "nginx did not start\n");
         return 1;
     }
-    WriteFile(nginx.prefix + "/html/small.html", kSmallSize);
-    WriteFile(nginx.prefix + "/html/large.gif", kLargeSize);
+    WriteFile(nginx.Root() + "/small.html", kSmallSize);
+    WriteFile(nginx.Root() + "/large.gif", kLargeSize);
     std::string out = nginx.prefix + "/out";
     fs::create_directories(out);
     std::string port = std::to_string(nginx.port);

@@ -169,6 +169,25 @@ struct TransferPass {
         if (outermost) t.abort = 0;
     }
 
+    // False when the wait should end: an abort, or no data for kIdleSeconds.
+    // The 16-bit builds block in one long poll; the others poll in short
+    // steps and let the user interface run in between.
+    bool AwaitData(ClientSocket* socket, int wait, time_t& lastData) {
+        if (d.is16Bit) {
+            if (socket->Poll(kIdleSeconds, 0) <= 0) return false;
+        } else {
+            for (;;) {
+                int ready = socket->Poll(wait, 0);
+                if (URLTransfer::Now() - lastData > kIdleSeconds) return false;
+                if (ready > 0) break;
+                t.Yield();
+                if (t.abort) return false;
+            }
+        }
+        lastData = URLTransfer::Now();
+        return true;
+    }
+
     int Run();
 };
 
@@ -348,20 +367,7 @@ int TransferPass::Run() {
             wait = socket->IsSecure() ? kIdleSeconds : 1;
             char* line = URLTransfer::RequestBuffer;
             time_t lastLine = URLTransfer::Now();
-            while (!t.abort) {
-                int ready;
-                if (d.is16Bit) {
-                    ready = socket->Poll(kIdleSeconds, 0);
-                    if (ready <= 0) break;
-                } else {
-                    ready = socket->Poll(wait, 0);
-                    if (URLTransfer::Now() - lastLine > kIdleSeconds) break;
-                    if (ready <= 0) {
-                        t.Yield();
-                        continue;
-                    }
-                }
-                lastLine = URLTransfer::Now();
+            while (!t.abort && AwaitData(socket, wait, lastLine)) {
                 int n = socket->ReadLine(line, kLineLength);
                 if (n == kLineLength && line[n - 1] != '\n') {
                     // Too long for the buffer: drop the rest of it, so that it
@@ -465,20 +471,8 @@ int TransferPass::Run() {
         char decoded[kBlock];
         bool writeFailed = false;
         bool closedEarly = false;
-        while (!t.abort && remaining != 0 && !(chunked && (decoder.Done() || decoder.Failed()))) {
-            int ready;
-            if (d.is16Bit) {
-                ready = socket->Poll(kIdleSeconds, 0);
-                if (ready <= 0) break;
-            } else {
-                ready = socket->Poll(wait, 0);
-                if (URLTransfer::Now() - lastData > kIdleSeconds) break;
-                if (ready <= 0) {
-                    t.Yield();
-                    continue;
-                }
-            }
-            lastData = URLTransfer::Now();
+        while (!t.abort && remaining != 0 && !(chunked && (decoder.Done() || decoder.Failed())) &&
+               AwaitData(socket, wait, lastData)) {
             unsigned long want = static_cast<unsigned long>(remaining);
             int length = want < kBlock ? static_cast<int>(want) : kBlock;
             const char* received = block;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "net/URLTransfer.h"
+#include "tests/net/NginxServer.h"
 
 #include <gtest/gtest.h>
 
@@ -68,30 +69,6 @@ ScriptedServer::Handler AnswerAll(ScriptedServer& server, std::vector<std::strin
 
 // A response with a Content-Length for body.
 std::string Response(const std::string& statusLine, const std::string& headers, const std::string& body);
-
-// A test's own nginx on a free loopback port, with its own prefix.
-class Nginx {
-public:
-    // extraServer: a second server block template; "@ORIGIN@" is replaced by
-    // the first server's port, "@PORT@" by the second one's.
-    explicit Nginx(bool withProxy = false);
-    ~Nginx();
-    bool Started() const { return pid > 0; }
-    std::string Root() const { return prefix + "/html"; }
-    std::string AccessLog() const;
-    std::string ProxyLog() const;
-    int port = 0;
-    int proxyPort = 0;
-    std::string prefix;
-
-private:
-    bool Start(bool withProxy);
-    int pid = -1;
-};
-
-int FreePort();
-// Waits up to 10 seconds for a listener on the port.
-bool WaitListening(int port);
 
 // Overrides every hook; records what the transfer asked and said.
 class TestTransfer : public URLTransfer {

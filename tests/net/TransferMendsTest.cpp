@@ -29,6 +29,17 @@ public:
     bool IsSecure() const override { return true; }
 };
 ClientSocket* MakeFakeTls() { return new FakeTlsSocket; }
+
+// Answers one request after a pause long enough for the transfer to yield
+// while it waits.
+ScriptedServer::Handler AnswerLate(ScriptedServer& server, const std::string& response) {
+    return [&server, response](ServerConnection& c) {
+        server.Record(c.ReadRequest());
+        usleep(1200000);
+        c.Send(response);
+        c.WaitClosed();
+    };
+}
 }  // namespace
 
 TEST_F(Mends, ControlBytesInHostOrPathAreRefusedBeforeSending) {
@@ -166,12 +177,8 @@ TEST_F(Mends, BytesBeyondTheBodyKeepTheConnectionOutOfThePool) {
 
 TEST_F(Mends, NestedTransactionKeepsItsOwnStateAndAbortStaysWithTheOuter) {
     ScriptedServer inner({Answer(inner, Response("HTTP/1.1 404 Missing", "Content-Type: text/plain\r\nLocation: /x\r\n", "no"))});
-    ScriptedServer outer({[&outer](ServerConnection& c) {
-        outer.Record(c.ReadRequest());
-        usleep(1200000);  // long enough for the outer transfer to yield while waiting
-        c.Send(Response("HTTP/1.1 200 OK", "Content-Type: text/html\r\nLast-Modified: outer\r\n", "outer"));
-        c.WaitClosed();
-    }});
+    ScriptedServer outer(
+        {AnswerLate(outer, Response("HTTP/1.1 200 OK", "Content-Type: text/html\r\nLast-Modified: outer\r\n", "outer"))});
     bool nestedDone = false;
     int nestedResult = -1;
     t->onYield = [&] {
@@ -193,12 +200,7 @@ TEST_F(Mends, NestedTransactionKeepsItsOwnStateAndAbortStaysWithTheOuter) {
 
 TEST_F(Mends, AbortSetDuringANestedTransactionStopsTheOuter) {
     ScriptedServer inner({Answer(inner, Response("HTTP/1.1 200 OK", kHtml, "inner"))});
-    ScriptedServer outer({[&outer](ServerConnection& c) {
-        outer.Record(c.ReadRequest());
-        usleep(1200000);
-        c.Send(Response("HTTP/1.1 200 OK", kHtml, "outer"));
-        c.WaitClosed();
-    }});
+    ScriptedServer outer({AnswerLate(outer, Response("HTTP/1.1 200 OK", kHtml, "outer"))});
     bool once = false;
     int nestedResult = -1;
     t->onYield = [&] {

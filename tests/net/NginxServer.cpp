@@ -1,0 +1,126 @@
+#include "tests/net/NginxServer.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <netinet/in.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace nettest {
+
+int FreePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    socklen_t len = sizeof sa;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    close(fd);
+    return ntohs(sa.sin_port);
+}
+
+bool WaitListening(int port) {
+    for (int i = 0; i < 200; ++i) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sa.sin_port = htons(static_cast<uint16_t>(port));
+        bool ok = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+        close(fd);
+        if (ok) return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+Nginx::Nginx(bool withProxy) {
+    for (int attempt = 0; attempt < 5 && pid <= 0; ++attempt) {
+        if (!prefix.empty()) std::filesystem::remove_all(prefix);
+        if (!Start(withProxy)) pid = -1;
+    }
+}
+
+bool Nginx::Start(bool withProxy) {
+    prefix = testsupport::MakeTempDir("tarpa-nginx");
+    port = FreePort();
+    proxyPort = withProxy ? FreePort() : 0;
+    std::filesystem::create_directories(prefix + "/html");
+    std::filesystem::create_directories(prefix + "/tmp");
+    std::string p = prefix;
+    std::string conf = "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + p +
+                       "/nginx.pid;\nerror_log " + p +
+                       "/error.log warn;\nevents { worker_connections 256; }\nhttp {\n"
+                       "  log_format conn '$connection $connection_requests \"$request\" $status';\n"
+                       "  client_body_temp_path " + p + "/tmp/body;\n  proxy_temp_path " + p + "/tmp/proxy;\n"
+                       "  fastcgi_temp_path " + p + "/tmp/fcgi;\n  uwsgi_temp_path " + p + "/tmp/uwsgi;\n"
+                       "  scgi_temp_path " + p + "/tmp/scgi;\n"
+                       "  types { text/html html; text/plain txt; image/gif gif; application/zip zip; }\n"
+                       "  default_type application/octet-stream;\n  sendfile on;\n"
+                       "  keepalive_requests 10000;\n  keepalive_timeout 60;\n"
+                       "  server {\n    listen 127.0.0.1:" + std::to_string(port) + ";\n    root " + p + "/html;\n"
+                       "    access_log " + p + "/access.log conn;\n"
+                       "    location / { dav_methods PUT; create_full_put_path on; dav_access user:rw; }\n  }\n";
+    if (withProxy)
+        conf += "  server {\n    listen 127.0.0.1:" + std::to_string(proxyPort) + ";\n    access_log " + p +
+                "/proxy.log conn;\n    location / { proxy_pass http://127.0.0.1:" + std::to_string(port) +
+                "; proxy_http_version 1.1; proxy_set_header Connection \"\"; }\n  }\n";
+    conf += "}\n";
+    testsupport::WriteFile(p + "/nginx.conf", conf);
+
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        // Dies with the test, even when the test itself is killed.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        int out = open((p + "/stderr.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+        }
+        execl("/usr/sbin/nginx", "nginx", "-p", p.c_str(), "-e", (p + "/error.log").c_str(), "-c",
+              (p + "/nginx.conf").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    pid = child;
+    for (int i = 0; i < 200; ++i) {
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return false;
+        }
+        if (WaitListening(port) && (!withProxy || WaitListening(proxyPort))) return true;
+    }
+    return false;
+}
+
+Nginx::~Nginx() {
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        int status;
+        for (int i = 0; i < 100; ++i) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                break;
+            }
+            usleep(50000);
+        }
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+    if (!prefix.empty()) std::filesystem::remove_all(prefix);
+}
+
+std::string Nginx::AccessLog() const { return testsupport::ReadFile(prefix + "/access.log"); }
+std::string Nginx::ProxyLog() const { return testsupport::ReadFile(prefix + "/proxy.log"); }
+
+}  // namespace nettest

@@ -1,0 +1,34 @@
+// A private nginx on loopback, shared by the network tests and the transfer
+// benchmark; needs no test framework.
+#pragma once
+
+#include <string>
+
+namespace nettest {
+
+// A private nginx on a free loopback port, with its own prefix directory that
+// goes with it.
+class Nginx {
+public:
+    // withProxy: a second server on proxyPort that passes every request on
+    // to the first one.
+    explicit Nginx(bool withProxy = false);
+    ~Nginx();
+    bool Started() const { return pid > 0; }
+    std::string Root() const { return prefix + "/html"; }
+    std::string AccessLog() const;
+    std::string ProxyLog() const;
+    int port = 0;
+    int proxyPort = 0;
+    std::string prefix;
+
+private:
+    bool Start(bool withProxy);
+    int pid = -1;
+};
+
+int FreePort();
+// Waits up to 10 seconds for a listener on the port.
+bool WaitListening(int port);
+
+}  // namespace nettest
