@@ -1,22 +1,9 @@
 // Feeds arbitrary bytes to the JPEG reader as if they were a file.
 #include <cstdint>
-#include <cstdio>
 
 #include "engine/image/jpeg/JpegFormat.h"
+#include "fuzz/ImageReadFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
-    if (!file) return 0;
-    JpegFormat format;
-    if (format.ReadFrom(file) && format.GetDib()) {
-        // Touch every pixel so a row outside the block shows up.
-        int r, g, b;
-        long sum = 0;
-        for (int y = 0; y < format.Height(); y += 7)
-            for (int x = 0; x < format.Width(); x += 7) sum += format.GetRGB(x, y, &r, &g, &b) + format.GetIndex(x, y);
-        if (sum == -123456789) std::puts("");
-    }
-    std::fclose(file);
-    return 0;
+    return FuzzImageRead<JpegFormat>(data, size);
 }

@@ -159,12 +159,7 @@ int GifFormat::Write(const char* name) {
 }
 
 int GifFormat::Read(const char* name) {
-    StoreName(name);
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (!file) return 0;
-    int result = ReadFrom(file);
-    std::fclose(file);
-    return result;
+    return ReadNamedFile(name, [this](std::FILE* file) { return ReadFrom(file); });
 }
 
 int GifFormat::ReadFrom(std::FILE* file) {

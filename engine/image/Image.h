@@ -2,6 +2,7 @@
 // handler base and the registry that picks a handler by file type.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -88,6 +89,17 @@ public:
 protected:
     void StoreName(const char* name) {
         if (name) fileName = name;
+    }
+    // Read for handlers whose reader takes an open stream: the stream is
+    // closed whatever the reader returns. 0 when the file will not open.
+    template <class ReadStream>
+    int ReadNamedFile(const char* name, ReadStream readFrom) {
+        StoreName(name);
+        std::FILE* file = std::fopen(fileName.c_str(), "rb");
+        if (!file) return 0;
+        int result = readFrom(file);
+        std::fclose(file);
+        return result;
     }
     std::string fileName;
     friend class Image;

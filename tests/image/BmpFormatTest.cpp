@@ -31,6 +31,14 @@ std::string Write(const Bytes& bytes, const char* name = "t.bmp") {
 
 int ReadBytes(BmpFormat& f, const Bytes& bytes) { return f.Read(Write(bytes).c_str()); }
 
+BmpSpec Spec(int width, int height, int bits) {
+    BmpSpec s;
+    s.width = width;
+    s.height = height;
+    s.bits = bits;
+    return s;
+}
+
 TEST(BmpFormat, DepthsAndHeaders) {
     // 2x2 pictures: top row red, blue; bottom row green, white.
     const std::uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF, white = 0xFFFFFF;
@@ -40,10 +48,7 @@ TEST(BmpFormat, DepthsAndHeaders) {
     };
     std::vector<Case> cases;
     {
-        BmpSpec s;  // 8 bits, info header, rows bottom-up
-        s.width = 2;
-        s.height = 2;
-        s.bits = 8;
+        BmpSpec s = Spec(2, 2, 8);  // 8 bits, info header, rows bottom-up
         s.coloursUsed = 4;
         s.table = {red, green, blue, white};
         s.rows = {1, 3, 0, 0, 0, 2, 0, 0};
@@ -54,29 +59,20 @@ TEST(BmpFormat, DepthsAndHeaders) {
         cases.push_back({"8-bit core", s});
     }
     {
-        BmpSpec s;
-        s.width = 2;
-        s.height = 2;
-        s.bits = 4;
+        BmpSpec s = Spec(2, 2, 4);
         s.table = {red, green, blue, white};
         s.table.resize(16, 0);
         s.rows = {0x13, 0, 0, 0, 0x02, 0, 0, 0};
         cases.push_back({"4-bit colours used 0", s});
     }
     {
-        BmpSpec s;
-        s.width = 2;
-        s.height = 2;
-        s.bits = 1;
+        BmpSpec s = Spec(2, 2, 1);
         s.table = {green, red};
         s.rows = {0x00, 0, 0, 0, 0x80, 0, 0, 0};  // bottom: green green; top: red green
         cases.push_back({"1-bit", s});
     }
     {
-        BmpSpec s;
-        s.width = 2;
-        s.height = 2;
-        s.bits = 24;
+        BmpSpec s = Spec(2, 2, 24);
         s.rows = {0, 255, 0, 255, 255, 255, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0};
         cases.push_back({"24-bit", s});
         s.height = -2;  // top-down: the same rows in the other order
@@ -88,10 +84,7 @@ TEST(BmpFormat, DepthsAndHeaders) {
         cases.push_back({"24-bit bare DIB", s});
     }
     {
-        BmpSpec s;  // 16-bit 565 through bitfields
-        s.width = 2;
-        s.height = 2;
-        s.bits = 16;
+        BmpSpec s = Spec(2, 2, 16);  // 16-bit 565 through bitfields
         s.compression = 3;
         s.masks = {0xF800, 0x07E0, 0x001F};
         s.rows = {0xE0, 0x07, 0xFF, 0xFF, 0x00, 0xF8, 0x1F, 0x00};
@@ -102,10 +95,7 @@ TEST(BmpFormat, DepthsAndHeaders) {
         cases.push_back({"16-bit V4", s});
     }
     {
-        BmpSpec s;  // 32-bit with masks in a V5 header
-        s.width = 2;
-        s.height = 2;
-        s.bits = 32;
+        BmpSpec s = Spec(2, 2, 32);  // 32-bit with masks in a V5 header
         s.compression = 3;
         s.headerSize = 124;
         s.masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
@@ -152,11 +142,8 @@ TEST(BmpFormat, DepthsAndHeaders) {
 }
 
 TEST(BmpFormat, CoreHeaderWidensTheColourTable) {
-    BmpSpec s;
+    BmpSpec s = Spec(1, 1, 8);
     s.headerSize = 12;
-    s.width = 1;
-    s.height = 1;
-    s.bits = 8;
     s.table.assign(256, 0x123456);
     s.rows = {5, 0, 0, 0};
     BmpFormat f;
@@ -169,99 +156,44 @@ TEST(BmpFormat, CoreHeaderWidensTheColourTable) {
 }
 
 TEST(BmpFormat, MalformedHeadersAreRefused) {
-    struct Case {
-        const char* what;
-        BmpSpec spec;
-    };
-    std::vector<Case> cases;
-    BmpSpec base;
-    base.width = 2;
-    base.height = 2;
-    base.bits = 8;
+    BmpSpec base = Spec(2, 2, 8);
     base.coloursUsed = 2;
     base.table = {0, 0xFFFFFF};
     base.rows.assign(8, 0);
-    {
+    const struct {
+        const char* what;
+        void (*spoil)(BmpSpec&);
+    } cases[] = {
+        {"colours used 0xFFFFFFFF", [](BmpSpec& s) { s.coloursUsed = 0xFFFFFFFF; }},
+        {"colours used above 2^bits", [](BmpSpec& s) { s.coloursUsed = 257; }},
+        {"4-bit with 17 colours", [](BmpSpec& s) { s.bits = 4; s.coloursUsed = 17; }},
+        {"width 0", [](BmpSpec& s) { s.width = 0; }},
+        {"negative width", [](BmpSpec& s) { s.width = -3; }},
+        {"height 0", [](BmpSpec& s) { s.height = 0; }},
+        {"too wide", [](BmpSpec& s) { s.width = 20000; }},
+        {"too many pixels", [](BmpSpec& s) { s.width = 9000; s.height = 9000; }},
+        {"7 bits", [](BmpSpec& s) { s.bits = 7; }},
+        {"unknown header size", [](BmpSpec& s) { s.headerSize = 20; }},
+        {"bitfields on 8 bits", [](BmpSpec& s) { s.compression = 3; }},
+        {"run-length", [](BmpSpec& s) { s.compression = 1; }},
+        {"24-bit colours used 0xFFFFFFFF",
+         [](BmpSpec& s) {
+             s.bits = 24;
+             s.coloursUsed = 0xFFFFFFFF;
+             s.table.clear();
+         }},
+    };
+    for (const auto& c : cases) {
         BmpSpec s = base;
-        s.coloursUsed = 0xFFFFFFFF;
-        cases.push_back({"colours used 0xFFFFFFFF", s});
-    }
-    {
-        BmpSpec s = base;
-        s.coloursUsed = 257;
-        cases.push_back({"colours used above 2^bits", s});
-    }
-    {
-        BmpSpec s = base;
-        s.bits = 4;
-        s.coloursUsed = 17;
-        cases.push_back({"4-bit with 17 colours", s});
-    }
-    {
-        BmpSpec s = base;
-        s.width = 0;
-        cases.push_back({"width 0", s});
-    }
-    {
-        BmpSpec s = base;
-        s.width = -3;
-        cases.push_back({"negative width", s});
-    }
-    {
-        BmpSpec s = base;
-        s.height = 0;
-        cases.push_back({"height 0", s});
-    }
-    {
-        BmpSpec s = base;
-        s.width = 20000;
-        cases.push_back({"too wide", s});
-    }
-    {
-        BmpSpec s = base;
-        s.width = 9000;
-        s.height = 9000;
-        cases.push_back({"too many pixels", s});
-    }
-    {
-        BmpSpec s = base;
-        s.bits = 7;
-        cases.push_back({"7 bits", s});
-    }
-    {
-        BmpSpec s = base;
-        s.headerSize = 20;
-        cases.push_back({"unknown header size", s});
-    }
-    {
-        BmpSpec s = base;
-        s.compression = 3;
-        cases.push_back({"bitfields on 8 bits", s});
-    }
-    {
-        BmpSpec s = base;
-        s.compression = 1;
-        cases.push_back({"run-length", s});
-    }
-    {
-        BmpSpec s = base;
-        s.bits = 24;
-        s.coloursUsed = 0xFFFFFFFF;
-        s.table.clear();
-        cases.push_back({"24-bit colours used 0xFFFFFFFF", s});
-    }
-    for (const Case& c : cases) {
+        c.spoil(s);
         BmpFormat f;
-        EXPECT_EQ(ReadBytes(f, fixtures::MakeBmp(c.spec)), 0) << c.what;
+        EXPECT_EQ(ReadBytes(f, fixtures::MakeBmp(s)), 0) << c.what;
         EXPECT_EQ(f.GetDib(), nullptr) << c.what;
     }
 }
 
 TEST(BmpFormat, TruncatedFilesGiveNothing) {
-    BmpSpec s;
-    s.width = 3;
-    s.height = 3;
-    s.bits = 24;
+    BmpSpec s = Spec(3, 3, 24);
     s.rows.assign(36, 0x5A);
     Bytes full = fixtures::MakeBmp(s);
     for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{13}, std::size_t{14}, std::size_t{30},
@@ -282,10 +214,7 @@ TEST(BmpFormat, MissingFileHasNoResourceFallback) {
 }
 
 TEST(BmpFormat, WriteThenReadKeepsPixelsAndColours) {
-    BmpSpec s;
-    s.width = 3;
-    s.height = 2;
-    s.bits = 8;
+    BmpSpec s = Spec(3, 2, 8);
     s.coloursUsed = 3;
     s.table = {0x102030, 0x405060, 0x708090};
     s.rows = {0, 1, 2, 0, 2, 2, 1, 0};

@@ -32,6 +32,24 @@ std::vector<std::uint32_t> Table(int n) {
     return t;
 }
 
+// A w x h picture over a grey global table of that many colours (none for 0);
+// the pixels are left to the test.
+GifSpec Picture(int w, int h, int colours) {
+    GifSpec s;
+    s.width = w;
+    s.height = h;
+    s.globalTable = Table(colours);
+    return s;
+}
+
+GifSpec RampPicture(int w, int h, int colours) {
+    GifSpec s = Picture(w, h, colours);
+    s.pixels = Ramp(w, h, colours);
+    return s;
+}
+
+int ReadGif(GifFormat& f, const GifSpec& s) { return f.Read(Write(fixtures::MakeGif(s)).c_str()); }
+
 void ExpectPixels(GifFormat& f, const GifSpec& s, int rows) {
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < s.width; ++x)
@@ -41,20 +59,30 @@ void ExpectPixels(GifFormat& f, const GifSpec& s, int rows) {
 TEST(GifFormat, DecodesPlainAndInterlacedPictures) {
     struct Case {
         int w, h, colours;
-        bool interlaced, leadingClear, local;
-    } cases[] = {{4, 4, 4, false, true, false},    {5, 5, 4, true, true, false},    {17, 9, 16, true, true, true},
-                 {64, 64, 256, false, true, false}, {300, 70, 256, false, true, false}, {33, 20, 2, true, true, false},
-                 {8, 3, 4, false, false, false},    {1, 1, 2, false, true, false},   {128, 128, 32, true, false, true}};
+        bool interlaced = false, leadingClear = true, local = false, secondImage = false;
+    } cases[] = {
+        {.w = 4, .h = 4, .colours = 4},
+        {.w = 5, .h = 5, .colours = 4, .interlaced = true},
+        {.w = 17, .h = 9, .colours = 16, .interlaced = true, .local = true},
+        {.w = 64, .h = 64, .colours = 256},
+        {.w = 300, .h = 70, .colours = 256},
+        {.w = 33, .h = 20, .colours = 2, .interlaced = true},
+        {.w = 8, .h = 3, .colours = 4, .leadingClear = false},
+        {.w = 1, .h = 1, .colours = 2},
+        {.w = 128, .h = 128, .colours = 32, .interlaced = true, .leadingClear = false, .local = true},
+        // the first code need not be a clear code
+        {.w = 40, .h = 30, .colours = 16, .leadingClear = false},
+        // only the first image of a file is decoded
+        {.w = 6, .h = 4, .colours = 8, .secondImage = true},
+    };
     for (const Case& c : cases) {
-        GifSpec s;
-        s.width = c.w;
-        s.height = c.h;
-        (c.local ? s.localTable : s.globalTable) = Table(c.colours);
+        GifSpec s = RampPicture(c.w, c.h, c.colours);
+        if (c.local) s.localTable.swap(s.globalTable);
         s.interlaced = c.interlaced;
         s.leadingClear = c.leadingClear;
-        s.pixels = Ramp(c.w, c.h, c.colours);
+        s.secondImage = c.secondImage;
         GifFormat f;
-        ASSERT_EQ(f.Read(Write(fixtures::MakeGif(s)).c_str()), 1) << c.w << "x" << c.h;
+        ASSERT_EQ(ReadGif(f, s), 1) << c.w << "x" << c.h;
         ASSERT_EQ(f.Width(), c.w);
         ASSERT_EQ(f.Height(), c.h);
         EXPECT_EQ(f.BitsPerPixel(), 8);
@@ -70,10 +98,7 @@ TEST(GifFormat, DecodesPlainAndInterlacedPictures) {
 TEST(GifFormat, InterlacedRowOrderOfHeightFive) {
     // Each stored row is filled with its position in the file; the picture
     // rows must come out as 0 (pass 1), 4 (pass 2), 2 (pass 3), 1 and 3 (pass 4).
-    GifSpec s;
-    s.width = 3;
-    s.height = 5;
-    s.globalTable = Table(8);
+    GifSpec s = Picture(3, 5, 8);
     s.interlaced = true;
     std::vector<int> order = fixtures::InterlacedOrder(5);
     ASSERT_EQ(order, (std::vector<int>{0, 4, 2, 1, 3}));
@@ -81,7 +106,7 @@ TEST(GifFormat, InterlacedRowOrderOfHeightFive) {
     for (int k = 0; k < 5; ++k)
         for (int x = 0; x < 3; ++x) s.pixels[static_cast<std::size_t>(order[static_cast<std::size_t>(k)] * 3 + x)] = static_cast<std::uint8_t>(k + 1);
     GifFormat f;
-    ASSERT_EQ(f.Read(Write(fixtures::MakeGif(s)).c_str()), 1);
+    ASSERT_EQ(ReadGif(f, s), 1);
     const int want[5] = {1, 4, 3, 5, 2};  // picture row -> file position + 1
     for (int y = 0; y < 5; ++y) EXPECT_EQ(At(f, 1, y), want[y]) << y;
 }
@@ -93,16 +118,13 @@ TEST(GifFormat, TransparencyAdjustsThePalette) {
         int wantEntries;
     } cases[] = {{16, 3, false, 256}, {256, 5, false, 256}, {256, 5, true, 256}, {4, 0, false, 256}};
     for (const Case& c : cases) {
-        GifSpec s;
-        s.width = 2;
-        s.height = 2;
-        s.globalTable = Table(c.colours);
+        GifSpec s = Picture(2, 2, c.colours);
         for (auto& e : s.globalTable) e = (e & 0xFEFEFE) | 0x010000;  // no accidental white
         if (c.whiteInTable) s.globalTable[7] = 0xFFFFFF;
         s.transparentIndex = c.transparent;
         s.pixels = {static_cast<std::uint8_t>(c.transparent), 1, 2, 3};
         GifFormat f;
-        ASSERT_EQ(f.Read(Write(fixtures::MakeGif(s)).c_str()), 1);
+        ASSERT_EQ(ReadGif(f, s), 1);
         EXPECT_EQ(f.TransparentIndex(), c.transparent);
         const DibPalette* p = f.GetPalette();
         ASSERT_NE(p, nullptr);
@@ -120,13 +142,11 @@ TEST(GifFormat, TransparencyAdjustsThePalette) {
 }
 
 TEST(GifFormat, NoColourTableKeepsTheStandardColours) {
-    GifSpec s;
-    s.width = 2;
-    s.height = 1;
+    GifSpec s = Picture(2, 1, 0);
     s.minCodeSize = 4;
     s.pixels = {9, 12};
     GifFormat f;
-    ASSERT_EQ(f.Read(Write(fixtures::MakeGif(s)).c_str()), 1);
+    ASSERT_EQ(ReadGif(f, s), 1);
     EXPECT_EQ(f.GetPalette(), nullptr);
     EXPECT_EQ(f.ColourType(), 0);
     EXPECT_EQ(At(f, 0, 0), 9);
@@ -137,44 +157,25 @@ TEST(GifFormat, NoColourTableKeepsTheStandardColours) {
 
 TEST(GifFormat, BadCodeSizeAbandonsTheImage) {
     for (int size : {0, 1, 10, 12, 255}) {
-        GifSpec s;
-        s.width = 3;
-        s.height = 2;
-        s.globalTable = Table(4);
+        GifSpec s = Picture(3, 2, 4);
         s.pixels = {1, 2, 3, 3, 2, 1};
         s.writtenCodeSize = size;
         GifFormat f;
-        EXPECT_EQ(f.Read(Write(fixtures::MakeGif(s)).c_str()), 1) << size;
+        EXPECT_EQ(ReadGif(f, s), 1) << size;
         EXPECT_EQ(f.DecodeResult(), -20) << size;
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x) EXPECT_EQ(At(f, x, y), 0);
     }
 }
 
-TEST(GifFormat, FirstCodeNeedNotBeAClearCode) {
-    GifSpec s;
-    s.width = 40;
-    s.height = 30;
-    s.globalTable = Table(16);
-    s.pixels = Ramp(40, 30, 16);
-    s.leadingClear = false;
-    GifFormat f;
-    ASSERT_EQ(f.Read(Write(fixtures::MakeGif(s)).c_str()), 1);
-    ExpectPixels(f, s, 30);
-}
-
 TEST(GifFormat, TruncatedDataKeepsTheDecodedRows) {
-    GifSpec s;
-    s.width = 50;
-    s.height = 40;
-    s.globalTable = Table(256);
-    s.pixels = Ramp(50, 40, 256);
+    GifSpec s = RampPicture(50, 40, 256);
     Bytes full = fixtures::MakeGif(s);
     Bytes lzw = fixtures::LzwEncode(s.pixels, 8, true);
     for (std::size_t cut : {lzw.size() / 2, lzw.size() / 5, std::size_t{3}}) {
         s.truncateDataTo = cut;
         GifFormat f;
-        ASSERT_EQ(f.Read(Write(fixtures::MakeGif(s)).c_str()), 1) << cut;
+        ASSERT_EQ(ReadGif(f, s), 1) << cut;
         // the first rows decoded before the cut are intact
         int rows = static_cast<int>(cut * 8 / 9 / 50) / 2;
         ExpectPixels(f, s, rows);
@@ -191,16 +192,13 @@ TEST(GifFormat, TruncatedDataKeepsTheDecodedRows) {
 }
 
 TEST(GifFormat, RefusesBadFiles) {
-    GifSpec s;
-    s.width = 0;
-    s.height = 3;
-    s.globalTable = Table(4);
+    GifSpec s = Picture(0, 3, 4);
     GifFormat zeroWidth;
-    EXPECT_EQ(zeroWidth.Read(Write(fixtures::MakeGif(s)).c_str()), 0);
+    EXPECT_EQ(ReadGif(zeroWidth, s), 0);
     s.width = 3;
     s.height = 0;
     GifFormat zeroHeight;
-    EXPECT_EQ(zeroHeight.Read(Write(fixtures::MakeGif(s)).c_str()), 0);
+    EXPECT_EQ(ReadGif(zeroHeight, s), 0);
     GifFormat notGif;
     EXPECT_EQ(notGif.Read(Write(Bytes{'G', 'I', 'F', '7', '9', 'a', 0, 0, 0, 0, 0, 0, 0}).c_str()), 0);
     GifFormat missing;
@@ -209,23 +207,8 @@ TEST(GifFormat, RefusesBadFiles) {
     EXPECT_EQ(writer.Write("/tmp/never.gif"), 0);
 }
 
-TEST(GifFormat, OnlyTheFirstImageIsDecoded) {
-    GifSpec s;
-    s.width = 6;
-    s.height = 4;
-    s.globalTable = Table(8);
-    s.pixels = Ramp(6, 4, 8);
-    s.secondImage = true;
-    GifFormat f;
-    ASSERT_EQ(f.Read(Write(fixtures::MakeGif(s)).c_str()), 1);
-    ExpectPixels(f, s, 4);
-}
-
 TEST(GifFormat, GraphicControlBlockOfWrongSizeStopsReading) {
-    GifSpec s;
-    s.width = 2;
-    s.height = 2;
-    s.globalTable = Table(4);
+    GifSpec s = Picture(2, 2, 4);
     s.pixels = {0, 1, 2, 3};
     Bytes good = fixtures::MakeGif(s);
     Bytes bad(good.begin(), good.begin() + 13 + 12);

@@ -40,12 +40,7 @@ void RegisterJpegFormat() {
 }
 
 int JpegFormat::Read(const char* name) {
-    StoreName(name);
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (!file) return 0;
-    int result = ReadFrom(file);
-    std::fclose(file);
-    return result;
+    return ReadNamedFile(name, [this](std::FILE* file) { return ReadFrom(file); });
 }
 
 int JpegFormat::ReadFrom(std::FILE* file) {

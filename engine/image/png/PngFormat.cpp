@@ -16,12 +16,7 @@ void RegisterPngFormat() {
 }
 
 int PngFormat::Read(const char* name) {
-    StoreName(name);
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (!file) return 0;
-    int result = ReadFrom(file);
-    std::fclose(file);
-    return result;
+    return ReadNamedFile(name, [this](std::FILE* file) { return ReadFrom(file); });
 }
 
 int PngFormat::ReadFrom(std::FILE* file) {
