@@ -142,7 +142,7 @@ public:
 
     // ---- the device
     virtual int ColourDepth() const = 0;  // bits per pixel; 8 selects the palette rules
-    virtual bool IsPrinter() const { return false; }
+    virtual bool IsPrinter() const { return printer_; }
     // Visible area of a screen surface, the page of a printer, in pixels.
     virtual void GetPageSize(int* width, int* height) const = 0;
     // Printing: one page ends and the next begins (nothing on screens).
@@ -153,6 +153,8 @@ public:
     virtual wxDC* NativeDC() { return nullptr; }
 
 protected:
+    explicit DrawSurface(bool printer = false) : printer_(printer) {}
+
     // Hooks run after the stored state changed; devices push it to their DC.
     virtual void ApplyFont() {}
     virtual void ApplyTextColours() {}
@@ -164,6 +166,7 @@ protected:
     float OriginY() const { return (float)(scrollY_ * kScrollUnit); }
 
 private:
+    bool printer_;
     FontSpec font_;
     bool haveFont_ = false;
     SurfaceColour textForeground_{0, 0, 0};

@@ -33,7 +33,7 @@ struct DrawCall {
 class FixedMetricSurface : public DrawSurface {
 public:
     FixedMetricSurface(int width = 600, int height = 500, int depth = 24, bool printer = false)
-        : width_(width), height_(height), depth_(depth), printer_(printer) {}
+        : DrawSurface(printer), width_(width), height_(height), depth_(depth) {}
 
     static float CharWidth(const FontSpec& font);
     static float TextHeight(const FontSpec& font);
@@ -51,7 +51,6 @@ public:
     void ResetClipping() override;
 
     int ColourDepth() const override { return depth_; }
-    bool IsPrinter() const override { return printer_; }
     void GetPageSize(int* width, int* height) const override;
     void StartPage() override;
     void EndPage() override;
@@ -75,7 +74,6 @@ private:
     void RecordBox(DrawCallKind kind, float x, float y, float x2, float y2);
 
     int width_, height_, depth_;
-    bool printer_;
     bool recording_ = true;
     long measures_ = 0;
     std::vector<DrawCall> calls_;

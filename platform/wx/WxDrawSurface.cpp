@@ -75,7 +75,7 @@ TextMeasureCache& ScreenCache() {
 
 // ---------------------------------------------------------------- WxDCSurface
 
-WxDCSurface::WxDCSurface(wxDC* dc, bool printer) : dc_(dc), printer_(printer) {
+WxDCSurface::WxDCSurface(wxDC* dc, bool printer) : DrawSurface(printer), dc_(dc) {
     if (printer) {
         ownCache_ = std::make_unique<TextMeasureCache>();
         cache_ = ownCache_.get();
@@ -312,7 +312,7 @@ void WxDCSurface::DrawPoint(float x, float y) {
 }
 
 void WxDCSurface::Clear() {
-    if (!dc_ || printer_) return;
+    if (!dc_ || IsPrinter()) return;
     // Fill what the device shows, whatever the scroll origin, without
     // disturbing the pen and brush the page code set.
     wxSize size = dc_->GetSize();
@@ -347,11 +347,11 @@ void WxDCSurface::GetPageSize(int* width, int* height) const {
 }
 
 void WxDCSurface::StartPage() {
-    if (dc_ && printer_) dc_->StartPage();
+    if (dc_ && IsPrinter()) dc_->StartPage();
 }
 
 void WxDCSurface::EndPage() {
-    if (dc_ && printer_) dc_->EndPage();
+    if (dc_ && IsPrinter()) dc_->EndPage();
 }
 
 // ---------------------------------------------------------------- WxDrawSurface

@@ -49,7 +49,6 @@ public:
     void ResetClipping() override;
 
     int ColourDepth() const override;
-    bool IsPrinter() const override { return printer_; }
     void GetPageSize(int* width, int* height) const override;
     void StartPage() override;
     void EndPage() override;
@@ -73,7 +72,6 @@ protected:
     wxDC* dc_;
 
 private:
-    bool printer_;
     bool penValid_ = false, brushValid_ = false;
     PenSpec appliedPen_;
     BrushSpec appliedBrush_;
