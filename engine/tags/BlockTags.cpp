@@ -167,20 +167,16 @@ void BlockHandler::LineBreakTag() {
         }
     }
     v.pageWidth = std::max(v.pageWidth, v.currentX);
-    if (clearLeft) {
-        if (v.leftFloatBottom != 0) v.currentY = std::max(v.currentY, v.leftFloatBottom);
+    // Moves below the float on one side; both margins come back.
+    auto clear = [this](float wxHtml::*floatBottom, int wxHtml::*floating) {
+        if (v.*floatBottom != 0) v.currentY = std::max(v.currentY, v.*floatBottom);
         v.leftMargin = v.baseLeftMargin;
         v.rightMargin = v.baseRightMargin;
-        v.leftFloatBottom = 0;
-        v.leftFloat = 0;
-    }
-    if (clearRight) {
-        if (v.rightFloatBottom != 0) v.currentY = std::max(v.currentY, v.rightFloatBottom);
-        v.leftMargin = v.baseLeftMargin;
-        v.rightMargin = v.baseRightMargin;
-        v.rightFloatBottom = 0;
-        v.rightFloat = 0;
-    }
+        v.*floatBottom = 0;
+        v.*floating = 0;
+    };
+    if (clearLeft) clear(&wxHtml::leftFloatBottom, &wxHtml::leftFloat);
+    if (clearRight) clear(&wxHtml::rightFloatBottom, &wxHtml::rightFloat);
     v.lineBreakPending = 1;
     if (!v.leftFloat && v.leftFloatBottom != 0) {
         v.currentY = std::max(v.currentY + v.lineHeight, v.leftFloatBottom);
