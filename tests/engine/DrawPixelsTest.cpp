@@ -96,10 +96,16 @@ TEST_F(DrawPixelsTest, PaintCopiesTheBackBufferToTheWindow) {
     view->bgColorName = "teal";
     view->DrawBackground();
     // The X server maps and exposes the window in its own time (slowly under
-    // the sanitizers), so read the window back until the paint has reached
-    // it, for a bounded number of rounds.
+    // the sanitizers), and windows of other tests on the same server may
+    // cover it: raise it and read it back until the paint has reached it,
+    // for a bounded number of rounds.
+    // The other tests' windows stay within 850x720 from the top left: the
+    // far corner of a large enough screen is this window's alone.
+    wxSize screen = wxGetDisplaySize();
+    if (screen.x >= 1280 && screen.y >= 1000) frame->Move(screen.x - 420, screen.y - 320);
     wxImage image;
-    for (int round = 0; round < 100; ++round) {
+    for (int round = 0; round < 150; ++round) {
+        frame->Raise();
         view->ShowDrawing();
         view->Update();
         Flush();
