@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         std::vector<std::string> texts = Prefixes();
         const int fonts[][2] = {{kFontDefault, kFontWeightNormal}, {kFontRoman, kFontBold}, {kFontModern, kFontWeightNormal}};
         for (auto& f : fonts) {
-            s.SetFont(FontSpec(12, f[0], kFontStyleNormal, f[1]));
+            s.SetFont(FontDesc(12, f[0], kFontStyleNormal, f[1]));
             float sink = 0;
             double toolkit = MedianMicros(15, [&] {
                 for (const std::string& t : texts) {

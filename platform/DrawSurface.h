@@ -43,7 +43,7 @@ struct SurfaceColour {
     bool operator==(const SurfaceColour&) const = default;
 };
 
-struct FontSpec {
+struct FontDesc {
     int pointSize = 12;  // kept as given; only the toolkit font is clamped
     int family = kFontDefault;
     int style = kFontStyleNormal;
@@ -51,27 +51,27 @@ struct FontSpec {
     bool underlined = false;
     std::string faceName;  // empty: the family decides
 
-    FontSpec() = default;
-    FontSpec(int size, int fam, int sty, int wgt, bool under = false, std::string face = std::string())
+    FontDesc() = default;
+    FontDesc(int size, int fam, int sty, int wgt, bool under = false, std::string face = std::string())
         : pointSize(size), family(fam), style(sty), weight(wgt), underlined(under), faceName(std::move(face)) {}
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontDesc&) const = default;
 };
 
 // The toolkit refuses sizes outside 1..256; the requested size is kept in the
-// FontSpec and only a device's font is made with the clamped one.
+// FontDesc and only a device's font is made with the clamped one.
 constexpr int ClampPointSize(int size) { return size < 1 ? 1 : (size > 256 ? 256 : size); }
 
-struct PenSpec {
+struct PenDesc {
     SurfaceColour colour;
     int width = 1;
     int style = kDrawSolid;
-    bool operator==(const PenSpec&) const = default;
+    bool operator==(const PenDesc&) const = default;
 };
 
-struct BrushSpec {
+struct BrushDesc {
     SurfaceColour colour{255, 255, 255};
     int style = kDrawSolid;
-    bool operator==(const BrushSpec&) const = default;
+    bool operator==(const BrushDesc&) const = default;
 };
 
 struct SurfacePoint {
@@ -83,13 +83,13 @@ public:
     virtual ~DrawSurface() = default;
 
     // ---- persistent state: kept until changed, read back by the getters
-    void SetFont(const FontSpec& font) {
+    void SetFont(const FontDesc& font) {
         if (haveFont_ && font == font_) return;
         font_ = font;
         haveFont_ = true;
         ApplyFont();
     }
-    const FontSpec& GetFont() const { return font_; }
+    const FontDesc& GetFont() const { return font_; }
     void SetTextForeground(SurfaceColour c) { textForeground_ = c; ApplyTextColours(); }
     void SetTextBackground(SurfaceColour c) { textBackground_ = c; ApplyTextColours(); }
     SurfaceColour GetTextForeground() const { return textForeground_; }
@@ -98,18 +98,18 @@ public:
     void SetBackgroundMode(int mode) { backgroundMode_ = mode; ApplyTextColours(); }
     int GetBackgroundMode() const { return backgroundMode_; }
     void SetPen(SurfaceColour colour, int width = 1, int style = kDrawSolid) {
-        pen_ = PenSpec{colour, width, style};
+        pen_ = PenDesc{colour, width, style};
         ApplyPen();
     }
-    const PenSpec& GetPen() const { return pen_; }
+    const PenDesc& GetPen() const { return pen_; }
     void SetBrush(SurfaceColour colour, int style = kDrawSolid) {
-        brush_ = BrushSpec{colour, style};
+        brush_ = BrushDesc{colour, style};
         ApplyBrush();
     }
-    const BrushSpec& GetBrush() const { return brush_; }
+    const BrushDesc& GetBrush() const { return brush_; }
     // The background brush that Clear fills with.
-    void SetBackground(SurfaceColour colour, int style = kDrawSolid) { background_ = BrushSpec{colour, style}; }
-    const BrushSpec& GetBackground() const { return background_; }
+    void SetBackground(SurfaceColour colour, int style = kDrawSolid) { background_ = BrushDesc{colour, style}; }
+    const BrushDesc& GetBackground() const { return background_; }
 
     // ---- measuring with the current font. length < 0: up to the NUL.
     // Any of the outputs may be null. Text is ISO-8859-1 bytes.
@@ -167,13 +167,13 @@ protected:
 
 private:
     bool printer_;
-    FontSpec font_;
+    FontDesc font_;
     bool haveFont_ = false;
     SurfaceColour textForeground_{0, 0, 0};
     SurfaceColour textBackground_{255, 255, 255};
     int backgroundMode_ = kDrawTransparent;
-    PenSpec pen_;
-    BrushSpec brush_;
-    BrushSpec background_;
+    PenDesc pen_;
+    BrushDesc brush_;
+    BrushDesc background_;
     int scrollX_ = 0, scrollY_ = 0;
 };

@@ -2,20 +2,20 @@
 
 #include <cstring>
 
-float FixedMetricSurface::CharWidth(const FontSpec& font) {
+float FixedMetricSurface::CharWidth(const FontDesc& font) {
     float s = (float)ClampPointSize(font.pointSize);
     return font.weight == kFontBold ? s * 0.625f : s * 0.5f;
 }
 
-float FixedMetricSurface::TextHeight(const FontSpec& font) { return (float)ClampPointSize(font.pointSize) * 1.25f; }
+float FixedMetricSurface::TextHeight(const FontDesc& font) { return (float)ClampPointSize(font.pointSize) * 1.25f; }
 
-float FixedMetricSurface::TextDescent(const FontSpec& font) { return (float)ClampPointSize(font.pointSize) * 0.25f; }
+float FixedMetricSurface::TextDescent(const FontDesc& font) { return (float)ClampPointSize(font.pointSize) * 0.25f; }
 
 void FixedMetricSurface::GetTextExtent(const char* text, int length, float* width, float* height, float* descent) {
     ++measures_;
     size_t n = 0;
     if (text) n = length < 0 ? std::strlen(text) : (size_t)length;
-    const FontSpec& f = GetFont();
+    const FontDesc& f = GetFont();
     if (width) *width = CharWidth(f) * (float)n;
     if (height) *height = TextHeight(f);
     if (descent) *descent = TextDescent(f);

@@ -22,12 +22,12 @@ struct DrawCall {
     float x2 = 0, y2 = 0;                  // Line: end point; shapes and Clip: width, height
     std::vector<SurfacePoint> points;      // Polygon, offsets already added
     int scrollX = 0, scrollY = 0;          // scroll origin at the time
-    FontSpec font;
+    FontDesc font;
     SurfaceColour textForeground, textBackground;
     int backgroundMode = kDrawTransparent;
-    PenSpec pen;
-    BrushSpec brush;
-    BrushSpec background;                  // Clear: the colour it filled with
+    PenDesc pen;
+    BrushDesc brush;
+    BrushDesc background;                  // Clear: the colour it filled with
 };
 
 class FixedMetricSurface : public DrawSurface {
@@ -35,9 +35,9 @@ public:
     FixedMetricSurface(int width = 600, int height = 500, int depth = 24, bool printer = false)
         : DrawSurface(printer), width_(width), height_(height), depth_(depth) {}
 
-    static float CharWidth(const FontSpec& font);
-    static float TextHeight(const FontSpec& font);
-    static float TextDescent(const FontSpec& font);
+    static float CharWidth(const FontDesc& font);
+    static float TextHeight(const FontDesc& font);
+    static float TextDescent(const FontDesc& font);
 
     void GetTextExtent(const char* text, int length, float* width, float* height, float* descent = nullptr) override;
     void DrawText(const char* text, int length, float x, float y) override;

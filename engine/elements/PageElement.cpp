@@ -31,7 +31,7 @@ void PageElement::SelectFont(DrawSurface* dc) const {
     int fam = (styleBits & kStyleTeletype) ? kFontModern : family;
     int sty = (styleBits & kStyleItalic) ? kFontItalic : view->fontStyle;
     int wgt = (styleBits & kStyleBold) ? kFontBold : view->fontWeight;
-    dc->SetFont(FontSpec(fontSize, fam, sty, wgt, (styleBits & kStyleUnderline) != 0));
+    dc->SetFont(FontDesc(fontSize, fam, sty, wgt, (styleBits & kStyleUnderline) != 0));
 }
 
 int PageElement::HitTest(float px, float py, float lineHeight) const {

@@ -30,7 +30,7 @@ void ApplyAlignAttribute(wxHtml& v, const RefString& value) {
 
 void wxHtml::ApplyFont(DrawSurface* dc) {
     if (!dc) return;
-    FontSpec font((int)fontSize, (styleBits & kStyleTeletype) ? kFontModern : fontFamily,
+    FontDesc font((int)fontSize, (styleBits & kStyleTeletype) ? kFontModern : fontFamily,
                   (styleBits & kStyleItalic) ? kFontItalic : fontStyle, (styleBits & kStyleBold) ? kFontBold : fontWeight,
                   (styleBits & kStyleUnderline) != 0);
     dc->SetFont(font);

@@ -16,7 +16,7 @@ void wxHtml::ShowOutputWindow() {
     } else {
         window = new wxTextCtrl(GetParent(), wxID_ANY, wxString(), GetPosition(), GetSize(),
                                 wxTE_MULTILINE | wxBORDER_SIMPLE, wxDefaultValidator, "textWindow");
-        window->SetFont(FindOrCreateFont(FontSpec(11, kFontSwiss, kFontStyleNormal, kFontWeightNormal, false)));
+        window->SetFont(FindOrCreateFont(FontDesc(11, kFontSwiss, kFontStyleNormal, kFontWeightNormal, false)));
         OutputWindow = window;
     }
     // So that the window is drawn before the report starts.

@@ -223,10 +223,10 @@ void wxHtml::SetDrawSurface(std::unique_ptr<DrawSurface> s) {
 }
 
 void wxHtml::ApplyBaseFont() {
-    FontSpec spec(fontSizeN0, fontFamily, fontStyle, fontWeight, false);
-    if (surface) surface->SetFont(spec);
+    FontDesc font(fontSizeN0, fontFamily, fontStyle, fontWeight, false);
+    if (surface) surface->SetFont(font);
     // Form controls take the panel's font.
-    SetFont(FindOrCreateFont(spec));
+    SetFont(FindOrCreateFont(font));
 }
 
 std::unique_ptr<DrawSurface> wxHtml::CreateScreenSurface() {

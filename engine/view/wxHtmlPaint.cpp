@@ -105,7 +105,7 @@ void wxHtml::OnPaint(wxPaintEvent&) {
         // What the system erased under the old toolkit before a paint: the
         // lines below redraw the rest.
         if (screen) {
-            BrushSpec saved = screen->GetBackground();
+            BrushDesc saved = screen->GetBackground();
             screen->SetBackground(ToSurfaceColour(backgroundColour ? backgroundColour : FindHtmlColour("white")));
             screen->Clear();
             screen->SetBackground(saved.colour, saved.style);

@@ -35,18 +35,18 @@ wxFontWeight MapFontWeight(int weight) {
     }
 }
 
-const wxFont& FindOrCreateFont(const FontSpec& spec) {
+const wxFont& FindOrCreateFont(const FontDesc& desc) {
     // Keyed on the mapped values, so codes that map alike share one font.
     using Key = std::tuple<int, int, int, int, bool, std::string>;
     static std::map<Key, wxFont*> fonts;
-    Key key(ClampPointSize(spec.pointSize), MapFontFamily(spec.family), MapFontStyle(spec.style),
-            MapFontWeight(spec.weight), spec.underlined, spec.faceName);
+    Key key(ClampPointSize(desc.pointSize), MapFontFamily(desc.family), MapFontStyle(desc.style),
+            MapFontWeight(desc.weight), desc.underlined, desc.faceName);
     auto it = fonts.find(key);
     if (it != fonts.end()) return *it->second;
     // The toolkit's font list owns the font and frees it at shut-down.
-    wxFont* font = wxTheFontList->FindOrCreateFont(std::get<0>(key), MapFontFamily(spec.family),
-                                                   MapFontStyle(spec.style), MapFontWeight(spec.weight),
-                                                   spec.underlined, Latin1ToWx(spec.faceName));
+    wxFont* font = wxTheFontList->FindOrCreateFont(std::get<0>(key), MapFontFamily(desc.family),
+                                                   MapFontStyle(desc.style), MapFontWeight(desc.weight),
+                                                   desc.underlined, Latin1ToWx(desc.faceName));
     fonts.emplace(key, font);
     return *font;
 }

@@ -12,7 +12,7 @@ wxFontFamily MapFontFamily(int family);  // unknown codes: default family
 wxFontStyle MapFontStyle(int style);     // unknown codes: normal
 wxFontWeight MapFontWeight(int weight);  // 90 normal, 91 light, 92 bold; unknown: normal
 
-// The shared font for a spec, made once and then found again; the point size
+// The shared font for a description, made once and then found again; the point size
 // is clamped to 1..256 here and nowhere earlier. The font lives until the
 // toolkit shuts down.
-const wxFont& FindOrCreateFont(const FontSpec& spec);
+const wxFont& FindOrCreateFont(const FontDesc& font);

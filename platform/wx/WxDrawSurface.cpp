@@ -115,7 +115,7 @@ void WxDCSurface::ApplyTextColours() {
 
 void WxDCSurface::ApplyPen() {
     if (!dc_ || (penValid_ && appliedPen_ == GetPen())) return;
-    const PenSpec& p = GetPen();
+    const PenDesc& p = GetPen();
     // A width computed from a small box can come out negative.
     int width = p.width < 0 ? 0 : p.width;
     wxPen* pen = wxThePenList->FindOrCreatePen(ToWx(p.colour), width,
@@ -127,7 +127,7 @@ void WxDCSurface::ApplyPen() {
 
 void WxDCSurface::ApplyBrush() {
     if (!dc_ || (brushValid_ && appliedBrush_ == GetBrush())) return;
-    const BrushSpec& b = GetBrush();
+    const BrushDesc& b = GetBrush();
     wxBrush* brush = wxTheBrushList->FindOrCreateBrush(
         ToWx(b.colour), b.style == kDrawTransparent ? wxBRUSHSTYLE_TRANSPARENT : wxBRUSHSTYLE_SOLID);
     dc_->SetBrush(*brush);

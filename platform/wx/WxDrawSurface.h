@@ -73,8 +73,8 @@ protected:
 
 private:
     bool penValid_ = false, brushValid_ = false;
-    PenSpec appliedPen_;
-    BrushSpec appliedBrush_;
+    PenDesc appliedPen_;
+    BrushDesc appliedBrush_;
     // Screens share one process-wide cache; any other DC has its own,
     // because a printer measures in its own resolution.
     std::unique_ptr<TextMeasureCache> ownCache_;

@@ -78,7 +78,7 @@ TEST_F(DrawElementsTest, BaseDrawBringsTheSurfaceToTheElementsStyle) {
     EXPECT_EQ(view->backgroundDrawn, 1);  // the first element paints the background
     EXPECT_EQ(Surface()->CallsOf(DrawCallKind::Clear).size(), 1u);
     EXPECT_EQ(Surface()->GetTextForeground(), SurfaceColour(255, 0, 0));
-    EXPECT_EQ(Surface()->GetFont(), FontSpec(18, 74, 93, 90, false));
+    EXPECT_EQ(Surface()->GetFont(), FontDesc(18, 74, 93, 90, false));
     EXPECT_EQ(view->textColour, FindHtmlColour("red"));
     EXPECT_EQ(view->fontSize, 18);
     EXPECT_EQ(view->styleBits, kStyleItalic);
@@ -113,7 +113,7 @@ TEST_F(DrawElementsTest, TextAndItsStrikeLine) {
     EXPECT_FLOAT_EQ(lines[0].y, 20 + 15 * 0.6666667f);
     EXPECT_FLOAT_EQ(lines[0].x2, 70);
     EXPECT_FLOAT_EQ(lines[0].y2, lines[0].y);
-    EXPECT_EQ(lines[0].pen, (PenSpec{SurfaceColour(128, 0, 0), 1, kDrawSolid}));
+    EXPECT_EQ(lines[0].pen, (PenDesc{SurfaceColour(128, 0, 0), 1, kDrawSolid}));
 }
 
 TEST_F(DrawElementsTest, BulletsLabelsAndRules) {
@@ -129,7 +129,7 @@ TEST_F(DrawElementsTest, BulletsLabelsAndRules) {
     EXPECT_EQ(ellipses[0].x2, 4);
     EXPECT_EQ(ellipses[0].y2, 4);
     EXPECT_EQ(ellipses[0].pen.colour, SurfaceColour(255, 0, 0));
-    EXPECT_EQ(Surface()->GetPen(), (PenSpec{SurfaceColour(0, 128, 0), 1, kDrawSolid}));
+    EXPECT_EQ(Surface()->GetPen(), (PenDesc{SurfaceColour(0, 128, 0), 1, kDrawSolid}));
 
     number.Draw(Surface());
     EXPECT_EQ(Surface()->DrawnTexts(), "12.");
@@ -140,7 +140,7 @@ TEST_F(DrawElementsTest, BulletsLabelsAndRules) {
     SurfaceColour groove(darkGrey.Red(), darkGrey.Green(), darkGrey.Blue());
     struct Line {
         float x1, y1, x2, y2;
-        PenSpec pen;
+        PenDesc pen;
     } expected[] = {
         {4, 100, 304, 100, {groove, 1, kDrawSolid}},
         {4, 100, 4, 103, {groove, 1, kDrawSolid}},
@@ -156,7 +156,7 @@ TEST_F(DrawElementsTest, BulletsLabelsAndRules) {
         EXPECT_EQ(lines[i].y2, expected[i].y2) << i;
         EXPECT_EQ(lines[i].pen, expected[i].pen) << i;
     }
-    EXPECT_EQ(Surface()->GetPen(), (PenSpec{SurfaceColour(0, 128, 0), 1, kDrawSolid}));
+    EXPECT_EQ(Surface()->GetPen(), (PenDesc{SurfaceColour(0, 128, 0), 1, kDrawSolid}));
 }
 
 TEST_F(DrawElementsTest, SuppressedDrawingPaintsNothingButStillRegisters) {
@@ -184,7 +184,7 @@ TEST_F(DrawElementsTest, MarqueeLeavesTheSurfaceAlone) {
     view->textColour = FindHtmlColour("blue");
     view->fontSize = 12;
     view->backgroundDrawn = 0;
-    FontSpec font = Surface()->GetFont();
+    FontDesc font = Surface()->GetFont();
     marquee.Draw(Surface());
     EXPECT_TRUE(Surface()->Calls().empty());
     EXPECT_EQ(Surface()->GetFont(), font);

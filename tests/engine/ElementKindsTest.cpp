@@ -216,14 +216,14 @@ TEST_F(ElementKindsTest, SelectFontRule) {
     v->fontWeight = 91;
     struct Case {
         int family, bits;
-        FontSpec expected;
+        FontDesc expected;
     } cases[] = {
-        {72, 0, FontSpec(14, 72, 94, 91, false)},
-        {72, kStyleTeletype, FontSpec(14, 75, 94, 91, false)},
-        {74, kStyleItalic, FontSpec(14, 74, 93, 91, false)},
-        {74, kStyleBold, FontSpec(14, 74, 94, 92, false)},
-        {70, kStyleUnderline | kStyleStrike, FontSpec(14, 70, 94, 91, true)},
-        {71, 31, FontSpec(14, 75, 93, 92, true)},
+        {72, 0, FontDesc(14, 72, 94, 91, false)},
+        {72, kStyleTeletype, FontDesc(14, 75, 94, 91, false)},
+        {74, kStyleItalic, FontDesc(14, 74, 93, 91, false)},
+        {74, kStyleBold, FontDesc(14, 74, 94, 92, false)},
+        {70, kStyleUnderline | kStyleStrike, FontDesc(14, 70, 94, 91, true)},
+        {71, 31, FontDesc(14, 75, 93, 92, true)},
     };
     for (const Case& c : cases) {
         v->fontSize = 14;

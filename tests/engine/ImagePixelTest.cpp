@@ -84,7 +84,7 @@ protected:
 
 TEST_F(ImagePixelTest, TransparentGifShowsTheBackgroundThrough) {
     // 8 x 8: a red cross on the transparent index 0.
-    fixtures::GifSpec s;
+    fixtures::GifPicture s;
     s.width = 8;
     s.height = 8;
     s.globalTable = {0x000000, 0xFF0000, 0x0000FF, 0xFFFFFF};

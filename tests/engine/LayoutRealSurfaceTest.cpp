@@ -31,15 +31,15 @@ TEST_F(LayoutRealSurfaceTest, JoinedTextMeasuresAsTheSumOfItsParts) {
     MakeRealView(600, 400);
     DrawSurface* dc = view->GetDrawSurface();
     ASSERT_NE(dc, nullptr);
-    const FontSpec fonts[] = {
-        FontSpec(12, kFontDefault, kFontStyleNormal, kFontWeightNormal),
-        FontSpec(12, kFontDefault, kFontStyleNormal, kFontBold),
-        FontSpec(12, kFontRoman, kFontItalic, kFontWeightNormal),
-        FontSpec(11, kFontModern, kFontStyleNormal, kFontWeightNormal),
-        FontSpec(20, kFontSwiss, kFontStyleNormal, kFontBold, true),
+    const FontDesc fonts[] = {
+        FontDesc(12, kFontDefault, kFontStyleNormal, kFontWeightNormal),
+        FontDesc(12, kFontDefault, kFontStyleNormal, kFontBold),
+        FontDesc(12, kFontRoman, kFontItalic, kFontWeightNormal),
+        FontDesc(11, kFontModern, kFontStyleNormal, kFontWeightNormal),
+        FontDesc(20, kFontSwiss, kFontStyleNormal, kFontBold, true),
     };
     int equal = 0, total = 0;
-    for (const FontSpec& font : fonts) {
+    for (const FontDesc& font : fonts) {
         dc->SetFont(font);
         for (const char* sample : kSamples) {
             // parts as the wrap test takes them: a word, then " word" ...

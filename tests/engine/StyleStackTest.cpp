@@ -50,7 +50,7 @@ TEST_F(StyleStackTest, PopOfAnUnchangedFontRequestsNone) {
     view->fontSize = 12;
     view->styleBits = 0;
     view->fontFamily = kFontDefault;
-    FontSpec marker(77, kFontScript, kFontSlant, kFontLight);
+    FontDesc marker(77, kFontScript, kFontSlant, kFontLight);
     Surface()->SetFont(marker);
     view->PushStyle();
     view->alignCenter = 1;
@@ -66,15 +66,15 @@ TEST_F(StyleStackTest, ApplyFontRule) {
     view->fontWeight = kFontLight;
     const struct {
         int bits;
-        FontSpec font;
+        FontDesc font;
     } cases[] = {
-        {0, FontSpec(12, kFontRoman, kFontSlant, kFontLight, false)},
-        {kStyleBold, FontSpec(12, kFontRoman, kFontSlant, kFontBold, false)},
-        {kStyleItalic, FontSpec(12, kFontRoman, kFontItalic, kFontLight, false)},
-        {kStyleUnderline, FontSpec(12, kFontRoman, kFontSlant, kFontLight, true)},
-        {kStyleTeletype, FontSpec(12, kFontModern, kFontSlant, kFontLight, false)},
-        {kStyleStrike, FontSpec(12, kFontRoman, kFontSlant, kFontLight, false)},
-        {31, FontSpec(12, kFontModern, kFontItalic, kFontBold, true)},
+        {0, FontDesc(12, kFontRoman, kFontSlant, kFontLight, false)},
+        {kStyleBold, FontDesc(12, kFontRoman, kFontSlant, kFontBold, false)},
+        {kStyleItalic, FontDesc(12, kFontRoman, kFontItalic, kFontLight, false)},
+        {kStyleUnderline, FontDesc(12, kFontRoman, kFontSlant, kFontLight, true)},
+        {kStyleTeletype, FontDesc(12, kFontModern, kFontSlant, kFontLight, false)},
+        {kStyleStrike, FontDesc(12, kFontRoman, kFontSlant, kFontLight, false)},
+        {31, FontDesc(12, kFontModern, kFontItalic, kFontBold, true)},
     };
     for (const auto& c : cases) {
         view->fontSize = 12;

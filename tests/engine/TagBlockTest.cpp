@@ -155,7 +155,7 @@ TEST_F(TagBlockTest, PhraseBitsAndSizes) {
 
 TEST_F(TagBlockTest, PhraseFontOnTheSurface) {
     Layout("<KBD>x");
-    const FontSpec& font = Surface()->GetFont();
+    const FontDesc& font = Surface()->GetFont();
     EXPECT_EQ(font.family, kFontModern);
     EXPECT_EQ(font.weight, kFontBold);
     EXPECT_FALSE(font.underlined);

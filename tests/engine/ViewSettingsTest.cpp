@@ -37,7 +37,7 @@ TEST_F(ViewSettingsTest, FirstViewWritesTheDefaultsBackAndUsesThem) {
     EXPECT_EQ(MaxRequests, 4);
     EXPECT_EQ(ViewInstanceCount, 1);
     // The base font reaches the view's surface.
-    EXPECT_EQ(Surface()->GetFont(), FontSpec(12, 70, 90, 90, false));
+    EXPECT_EQ(Surface()->GetFont(), FontDesc(12, 70, 90, 90, false));
 }
 
 TEST_F(ViewSettingsTest, ConstructorStartState) {

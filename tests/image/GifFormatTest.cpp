@@ -5,7 +5,7 @@
 #include "tests/support/TestSupport.h"
 
 using fixtures::Bytes;
-using fixtures::GifSpec;
+using fixtures::GifPicture;
 
 namespace {
 
@@ -34,23 +34,23 @@ std::vector<std::uint32_t> Table(int n) {
 
 // A w x h picture over a grey global table of that many colours (none for 0);
 // the pixels are left to the test.
-GifSpec Picture(int w, int h, int colours) {
-    GifSpec s;
+GifPicture Picture(int w, int h, int colours) {
+    GifPicture s;
     s.width = w;
     s.height = h;
     s.globalTable = Table(colours);
     return s;
 }
 
-GifSpec RampPicture(int w, int h, int colours) {
-    GifSpec s = Picture(w, h, colours);
+GifPicture RampPicture(int w, int h, int colours) {
+    GifPicture s = Picture(w, h, colours);
     s.pixels = Ramp(w, h, colours);
     return s;
 }
 
-int ReadGif(GifFormat& f, const GifSpec& s) { return f.Read(Write(fixtures::MakeGif(s)).c_str()); }
+int ReadGif(GifFormat& f, const GifPicture& s) { return f.Read(Write(fixtures::MakeGif(s)).c_str()); }
 
-void ExpectPixels(GifFormat& f, const GifSpec& s, int rows) {
+void ExpectPixels(GifFormat& f, const GifPicture& s, int rows) {
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < s.width; ++x)
             ASSERT_EQ(At(f, x, y), s.pixels[static_cast<std::size_t>(y * s.width + x)]) << x << "," << y;
@@ -76,7 +76,7 @@ TEST(GifFormat, DecodesPlainAndInterlacedPictures) {
         {.w = 6, .h = 4, .colours = 8, .secondImage = true},
     };
     for (const Case& c : cases) {
-        GifSpec s = RampPicture(c.w, c.h, c.colours);
+        GifPicture s = RampPicture(c.w, c.h, c.colours);
         if (c.local) s.localTable.swap(s.globalTable);
         s.interlaced = c.interlaced;
         s.leadingClear = c.leadingClear;
@@ -98,7 +98,7 @@ TEST(GifFormat, DecodesPlainAndInterlacedPictures) {
 TEST(GifFormat, InterlacedRowOrderOfHeightFive) {
     // Each stored row is filled with its position in the file; the picture
     // rows must come out as 0 (pass 1), 4 (pass 2), 2 (pass 3), 1 and 3 (pass 4).
-    GifSpec s = Picture(3, 5, 8);
+    GifPicture s = Picture(3, 5, 8);
     s.interlaced = true;
     std::vector<int> order = fixtures::InterlacedOrder(5);
     ASSERT_EQ(order, (std::vector<int>{0, 4, 2, 1, 3}));
@@ -118,7 +118,7 @@ TEST(GifFormat, TransparencyAdjustsThePalette) {
         int wantEntries;
     } cases[] = {{16, 3, false, 256}, {256, 5, false, 256}, {256, 5, true, 256}, {4, 0, false, 256}};
     for (const Case& c : cases) {
-        GifSpec s = Picture(2, 2, c.colours);
+        GifPicture s = Picture(2, 2, c.colours);
         for (auto& e : s.globalTable) e = (e & 0xFEFEFE) | 0x010000;  // no accidental white
         if (c.whiteInTable) s.globalTable[7] = 0xFFFFFF;
         s.transparentIndex = c.transparent;
@@ -142,7 +142,7 @@ TEST(GifFormat, TransparencyAdjustsThePalette) {
 }
 
 TEST(GifFormat, NoColourTableKeepsTheStandardColours) {
-    GifSpec s = Picture(2, 1, 0);
+    GifPicture s = Picture(2, 1, 0);
     s.minCodeSize = 4;
     s.pixels = {9, 12};
     GifFormat f;
@@ -157,7 +157,7 @@ TEST(GifFormat, NoColourTableKeepsTheStandardColours) {
 
 TEST(GifFormat, BadCodeSizeAbandonsTheImage) {
     for (int size : {0, 1, 10, 12, 255}) {
-        GifSpec s = Picture(3, 2, 4);
+        GifPicture s = Picture(3, 2, 4);
         s.pixels = {1, 2, 3, 3, 2, 1};
         s.writtenCodeSize = size;
         GifFormat f;
@@ -169,7 +169,7 @@ TEST(GifFormat, BadCodeSizeAbandonsTheImage) {
 }
 
 TEST(GifFormat, TruncatedDataKeepsTheDecodedRows) {
-    GifSpec s = RampPicture(50, 40, 256);
+    GifPicture s = RampPicture(50, 40, 256);
     Bytes full = fixtures::MakeGif(s);
     Bytes lzw = fixtures::LzwEncode(s.pixels, 8, true);
     for (std::size_t cut : {lzw.size() / 2, lzw.size() / 5, std::size_t{3}}) {
@@ -192,7 +192,7 @@ TEST(GifFormat, TruncatedDataKeepsTheDecodedRows) {
 }
 
 TEST(GifFormat, RefusesBadFiles) {
-    GifSpec s = Picture(0, 3, 4);
+    GifPicture s = Picture(0, 3, 4);
     GifFormat zeroWidth;
     EXPECT_EQ(ReadGif(zeroWidth, s), 0);
     s.width = 3;
@@ -208,7 +208,7 @@ TEST(GifFormat, RefusesBadFiles) {
 }
 
 TEST(GifFormat, GraphicControlBlockOfWrongSizeStopsReading) {
-    GifSpec s = Picture(2, 2, 4);
+    GifPicture s = Picture(2, 2, 4);
     s.pixels = {0, 1, 2, 3};
     Bytes good = fixtures::MakeGif(s);
     Bytes bad(good.begin(), good.begin() + 13 + 12);

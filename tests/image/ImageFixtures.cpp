@@ -15,7 +15,7 @@ void Put32(Bytes& b, std::uint32_t v) {
 }
 std::string ToString(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
-Bytes MakeBmp(const BmpSpec& s) {
+Bytes MakeBmp(const BmpPicture& s) {
     Bytes header;
     const bool core = s.headerSize == 12;
     Put32(header, s.headerSize);
@@ -138,7 +138,7 @@ int TableBits(std::size_t n) {
 }
 }  // namespace
 
-Bytes MakeGif(const GifSpec& s) {
+Bytes MakeGif(const GifPicture& s) {
     Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
     Put16(out, static_cast<unsigned>(s.width));
     Put16(out, static_cast<unsigned>(s.height));

@@ -12,7 +12,7 @@ void Put16(Bytes& b, unsigned v);
 void Put32(Bytes& b, std::uint32_t v);
 std::string ToString(const Bytes& b);
 
-struct BmpSpec {
+struct BmpPicture {
     int width = 4;
     int height = 2;          // negative: top-down
     int bits = 8;
@@ -24,11 +24,11 @@ struct BmpSpec {
     Bytes rows;                            // in file order, padded by the caller
     bool fileHeader = true;
 };
-Bytes MakeBmp(const BmpSpec& spec);
+Bytes MakeBmp(const BmpPicture& picture);
 
 // A GIF with one image. Pixels are top-down indices; the encoder is a plain
 // LZW encoder whose options let tests break the stream on purpose.
-struct GifSpec {
+struct GifPicture {
     int width = 4;
     int height = 4;
     std::vector<std::uint32_t> globalTable;  // 0xRRGGBB; empty: none
@@ -42,7 +42,7 @@ struct GifSpec {
     std::size_t truncateDataTo = SIZE_MAX;  // cut the LZW bytes here and end the file
     bool secondImage = false;
 };
-Bytes MakeGif(const GifSpec& spec);
+Bytes MakeGif(const GifPicture& picture);
 Bytes LzwEncode(const std::vector<std::uint8_t>& pixels, int minCodeSize, bool leadingClear);
 // Picture rows in the order an interlaced GIF stores them.
 std::vector<int> InterlacedOrder(int height);

@@ -16,7 +16,7 @@ std::string TempPath(const std::string& name) {
     return dir + "/" + name;
 }
 
-struct PngSpec {
+struct PngPicture {
     int width = 4, height = 3;
     int colourType = PNG_COLOR_TYPE_RGB;
     int depth = 8;
@@ -28,7 +28,7 @@ struct PngSpec {
 // Writes a PNG whose samples come from fill(x, y, channel) in the file's own
 // depth.
 template <class Fill>
-std::string MakePng(const std::string& name, const PngSpec& s, Fill fill) {
+std::string MakePng(const std::string& name, const PngPicture& s, Fill fill) {
     std::string path = TempPath(name);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -97,7 +97,7 @@ protected:
 
 TEST_F(PngJpeg, RgbPngKeepsItsColours) {
     for (bool interlaced : {false, true}) {
-        PngSpec s;
+        PngPicture s;
         s.width = 19;
         s.height = 13;
         s.interlaced = interlaced;
@@ -117,7 +117,7 @@ TEST_F(PngJpeg, RgbPngKeepsItsColours) {
 }
 
 TEST_F(PngJpeg, AlphaIsComposedOverTheBackgroundColour) {
-    PngSpec s;
+    PngPicture s;
     s.width = 3;
     s.height = 1;
     s.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
@@ -136,7 +136,7 @@ TEST_F(PngJpeg, AlphaIsComposedOverTheBackgroundColour) {
 }
 
 TEST_F(PngJpeg, SixteenBitPngBecomesTwentyFourBits) {
-    PngSpec s;
+    PngPicture s;
     s.width = 2;
     s.height = 2;
     s.depth = 16;
@@ -153,7 +153,7 @@ TEST_F(PngJpeg, PalettePngKeepsTheFilePalette) {
         const char* name;
     } cases[] = {{8, "pal8.png"}, {4, "pal4.png"}, {2, "pal2.png"}, {1, "pal1.png"}};
     for (const Case& c : cases) {
-        PngSpec s;
+        PngPicture s;
         s.width = 9;
         s.height = 3;
         s.colourType = PNG_COLOR_TYPE_PALETTE;
@@ -178,7 +178,7 @@ TEST_F(PngJpeg, PalettePngKeepsTheFilePalette) {
 }
 
 TEST_F(PngJpeg, TransparentPaletteEntryShowsTheBackgroundColour) {
-    PngSpec s;
+    PngPicture s;
     s.width = 2;
     s.height = 1;
     s.colourType = PNG_COLOR_TYPE_PALETTE;
@@ -199,7 +199,7 @@ TEST_F(PngJpeg, GreyPngsUseTheGreyRamp) {
                  {PNG_COLOR_TYPE_GRAY, 4, "g4.png"},
                  {PNG_COLOR_TYPE_GRAY_ALPHA, 8, "ga8.png"}};
     for (const Case& c : cases) {
-        PngSpec s;
+        PngPicture s;
         s.width = 16;
         s.height = 2;
         s.colourType = c.type;
@@ -218,7 +218,7 @@ TEST_F(PngJpeg, GreyPngsUseTheGreyRamp) {
 }
 
 TEST_F(PngJpeg, TruncatedPngGivesAnEmptyImage) {
-    PngSpec s;
+    PngPicture s;
     s.width = 40;
     s.height = 40;
     std::string path = MakePng("whole.png", s, [](int x, int y, int c) -> unsigned { return (x * y + c * 31) & 255; });

@@ -4,21 +4,21 @@
 
 TEST(FixedMetricSurface, MetricsTable) {
     struct {
-        FontSpec font;
+        FontDesc font;
         const char* text;
         int length;
         float width, height, descent;
     } cases[] = {
-        {FontSpec(12, kFontDefault, kFontStyleNormal, kFontWeightNormal), "Hello", -1, 30, 15, 3},
-        {FontSpec(12, kFontRoman, kFontItalic, kFontBold), "Hello", -1, 37.5f, 15, 3},
-        {FontSpec(20, kFontModern, kFontStyleNormal, kFontLight, true), "ab", -1, 20, 25, 5},
-        {FontSpec(12, kFontDefault, kFontStyleNormal, kFontWeightNormal), "Hello", 2, 12, 15, 3},
-        {FontSpec(12, kFontDefault, kFontStyleNormal, kFontWeightNormal), "", -1, 0, 15, 3},
-        {FontSpec(12, kFontDefault, kFontStyleNormal, kFontWeightNormal), "\xe9\xff", -1, 12, 15, 3},
+        {FontDesc(12, kFontDefault, kFontStyleNormal, kFontWeightNormal), "Hello", -1, 30, 15, 3},
+        {FontDesc(12, kFontRoman, kFontItalic, kFontBold), "Hello", -1, 37.5f, 15, 3},
+        {FontDesc(20, kFontModern, kFontStyleNormal, kFontLight, true), "ab", -1, 20, 25, 5},
+        {FontDesc(12, kFontDefault, kFontStyleNormal, kFontWeightNormal), "Hello", 2, 12, 15, 3},
+        {FontDesc(12, kFontDefault, kFontStyleNormal, kFontWeightNormal), "", -1, 0, 15, 3},
+        {FontDesc(12, kFontDefault, kFontStyleNormal, kFontWeightNormal), "\xe9\xff", -1, 12, 15, 3},
         // Sizes outside 1..256 measure as the clamped toolkit font would.
-        {FontSpec(0, kFontDefault, kFontStyleNormal, kFontWeightNormal), "abcd", -1, 2, 1.25f, 0.25f},
-        {FontSpec(-5, kFontDefault, kFontStyleNormal, kFontWeightNormal), "ab", -1, 1, 1.25f, 0.25f},
-        {FontSpec(1000, kFontDefault, kFontStyleNormal, kFontWeightNormal), "a", -1, 128, 320, 64},
+        {FontDesc(0, kFontDefault, kFontStyleNormal, kFontWeightNormal), "abcd", -1, 2, 1.25f, 0.25f},
+        {FontDesc(-5, kFontDefault, kFontStyleNormal, kFontWeightNormal), "ab", -1, 1, 1.25f, 0.25f},
+        {FontDesc(1000, kFontDefault, kFontStyleNormal, kFontWeightNormal), "a", -1, 128, 320, 64},
     };
     FixedMetricSurface s;
     for (auto& c : cases) {
@@ -45,7 +45,7 @@ TEST(FixedMetricSurface, StateIsKeptBetweenCallsAndRecorded) {
     EXPECT_EQ(w, 300);
     EXPECT_EQ(h, 200);
 
-    FontSpec bold(14, kFontSwiss, kFontStyleNormal, kFontBold);
+    FontDesc bold(14, kFontSwiss, kFontStyleNormal, kFontBold);
     s.SetFont(bold);
     s.SetTextForeground(SurfaceColour(255, 0, 0));
     s.SetTextBackground(SurfaceColour(0, 0, 255));
@@ -74,8 +74,8 @@ TEST(FixedMetricSurface, StateIsKeptBetweenCallsAndRecorded) {
     EXPECT_EQ(t.backgroundMode, kDrawSolid);
     const DrawCall& r = s.Calls()[2];
     EXPECT_EQ(r.kind, DrawCallKind::Rectangle);
-    EXPECT_EQ(r.pen, (PenSpec{SurfaceColour(1, 2, 3), 2, kDrawSolid}));
-    EXPECT_EQ(r.brush, (BrushSpec{SurfaceColour(4, 5, 6), kDrawTransparent}));
+    EXPECT_EQ(r.pen, (PenDesc{SurfaceColour(1, 2, 3), 2, kDrawSolid}));
+    EXPECT_EQ(r.brush, (BrushDesc{SurfaceColour(4, 5, 6), kDrawTransparent}));
     EXPECT_FLOAT_EQ(r.x2, 7);
     EXPECT_EQ(s.Calls()[3].background.colour, SurfaceColour(7, 8, 9));
     const DrawCall& p = s.Calls()[4];

@@ -29,26 +29,26 @@ TEST(FontMapping, LegacyCodesTable) {
 }
 
 TEST(FontMapping, FontsAreSharedAndClampedWhenMade) {
-    const wxFont& a = FindOrCreateFont(FontSpec(12, kFontRoman, kFontItalic, kFontBold, true));
-    const wxFont& b = FindOrCreateFont(FontSpec(12, kFontRoman, kFontItalic, kFontBold, true));
+    const wxFont& a = FindOrCreateFont(FontDesc(12, kFontRoman, kFontItalic, kFontBold, true));
+    const wxFont& b = FindOrCreateFont(FontDesc(12, kFontRoman, kFontItalic, kFontBold, true));
     EXPECT_EQ(&a, &b);
     EXPECT_TRUE(a.IsOk());
     EXPECT_EQ(a.GetPointSize(), 12);
     EXPECT_EQ(a.GetWeight(), wxFONTWEIGHT_BOLD);
     EXPECT_EQ(a.GetStyle(), wxFONTSTYLE_ITALIC);
     EXPECT_TRUE(a.GetUnderlined());
-    EXPECT_NE(&FindOrCreateFont(FontSpec(12, kFontRoman, kFontItalic, kFontBold, false)), &a);
-    EXPECT_EQ(FindOrCreateFont(FontSpec(12, kFontDefault, kFontStyleNormal, kFontLight)).GetWeight(), wxFONTWEIGHT_LIGHT);
-    EXPECT_EQ(FindOrCreateFont(FontSpec(12, kFontDefault, kFontStyleNormal, kFontWeightNormal)).GetNumericWeight(), 400);
+    EXPECT_NE(&FindOrCreateFont(FontDesc(12, kFontRoman, kFontItalic, kFontBold, false)), &a);
+    EXPECT_EQ(FindOrCreateFont(FontDesc(12, kFontDefault, kFontStyleNormal, kFontLight)).GetWeight(), wxFONTWEIGHT_LIGHT);
+    EXPECT_EQ(FindOrCreateFont(FontDesc(12, kFontDefault, kFontStyleNormal, kFontWeightNormal)).GetNumericWeight(), 400);
     // Teletype text needs fixed pitch.
-    EXPECT_TRUE(FindOrCreateFont(FontSpec(12, kFontModern, kFontStyleNormal, kFontWeightNormal)).IsFixedWidth());
+    EXPECT_TRUE(FindOrCreateFont(FontDesc(12, kFontModern, kFontStyleNormal, kFontWeightNormal)).IsFixedWidth());
     struct {
         int asked, made;
     } sizes[] = {{0, 1}, {-4, 1}, {1, 1}, {256, 256}, {300, 256}};
     for (auto& s : sizes) {
-        FontSpec spec(s.asked, kFontSwiss, kFontStyleNormal, kFontWeightNormal);
-        EXPECT_EQ(FindOrCreateFont(spec).GetPointSize(), s.made) << s.asked;
-        EXPECT_EQ(spec.pointSize, s.asked);
+        FontDesc font(s.asked, kFontSwiss, kFontStyleNormal, kFontWeightNormal);
+        EXPECT_EQ(FindOrCreateFont(font).GetPointSize(), s.made) << s.asked;
+        EXPECT_EQ(font.pointSize, s.asked);
     }
 }
 

@@ -84,7 +84,7 @@ TEST(WxDrawSurface, ScrollOriginShiftsPageCoordinates) {
 TEST(WxDrawSurface, TextIsDrawnInsideItsMeasuredBox) {
     WxDrawSurface s(300, 80);
     Fill(s, kWhite);
-    s.SetFont(FontSpec(14, kFontDefault, kFontStyleNormal, kFontBold));
+    s.SetFont(FontDesc(14, kFontDefault, kFontStyleNormal, kFontBold));
     s.SetTextForeground(kBlack);
     s.SetBackgroundMode(kDrawTransparent);
     float w = 0, h = 0, d = 0;
@@ -99,7 +99,7 @@ TEST(WxDrawSurface, TextIsDrawnInsideItsMeasuredBox) {
     WxDrawSurface a(60, 40), b(60, 40);
     for (WxDrawSurface* t : {&a, &b}) {
         Fill(*t, kWhite);
-        t->SetFont(FontSpec(20, kFontDefault, kFontStyleNormal, kFontWeightNormal));
+        t->SetFont(FontDesc(20, kFontDefault, kFontStyleNormal, kFontWeightNormal));
         t->SetTextForeground(kBlack);
     }
     a.DrawText("\xe9", 1, 5, 5);
@@ -113,7 +113,7 @@ TEST(WxDrawSurface, TextIsDrawnInsideItsMeasuredBox) {
 TEST(WxDrawSurface, SolidBackgroundModeFillsTheTextCell) {
     WxDrawSurface s(200, 60);
     Fill(s, kWhite);
-    s.SetFont(FontSpec(12, kFontDefault, kFontStyleNormal, kFontWeightNormal));
+    s.SetFont(FontDesc(12, kFontDefault, kFontStyleNormal, kFontWeightNormal));
     s.SetTextForeground(kBlack);
     s.SetTextBackground(kBlue);
     s.SetBackgroundMode(kDrawSolid);
@@ -214,7 +214,7 @@ TEST(WxDCSurface, PrinterVariantDrawsOnTheGivenDC) {
     p.SetPen(kRed);
     p.SetBrush(kRed);
     p.DrawRectangle(10, 10, 10, 10);
-    p.SetFont(FontSpec(12, kFontRoman, kFontItalic, kFontWeightNormal));
+    p.SetFont(FontDesc(12, kFontRoman, kFontItalic, kFontWeightNormal));
     float tw = 0, th = 0;
     p.GetTextExtent("Print", -1, &tw, &th);
     EXPECT_GT(tw, 0);
@@ -260,7 +260,7 @@ TEST(WxDrawSurface, CachedMeasureEqualsToolkitMeasure) {
             for (int sty : styles)
                 for (int wgt : weights)
                     for (int size : sizes) {
-                        s.SetFont(FontSpec(size, fam, sty, wgt));
+                        s.SetFont(FontDesc(size, fam, sty, wgt));
                         WxDCSurface::MeasureRule rule = s.RuleForCurrentFont();
                         if (pass == 0) {
                             wordsFonts += rule == WxDCSurface::MeasureRule::Words;
@@ -291,7 +291,7 @@ TEST(WxDrawSurface, CachedMeasureEqualsToolkitMeasure) {
 
 TEST(WxDrawSurface, EmptyTextHasTheFontHeight) {
     WxDrawSurface s(50, 50);
-    s.SetFont(FontSpec(12, kFontDefault, kFontStyleNormal, kFontWeightNormal));
+    s.SetFont(FontDesc(12, kFontDefault, kFontStyleNormal, kFontWeightNormal));
     float w = -1, h = -1, d = -1, xh = 0;
     s.GetTextExtent("", -1, &w, &h, &d);
     s.GetTextExtent("X", -1, nullptr, &xh);
