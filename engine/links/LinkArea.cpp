@@ -48,6 +48,14 @@ int Winding(const std::vector<PolygonPoint>& v, double px, double py) {
     return winding;
 }
 
+// Pixel centres never lie on an edge between whole-pixel vertices, so the
+// fill is exact: the top and left edges of a rectangle are inside, its bottom
+// and right edges outside, as with a filled region.
+int PolygonContains(const std::vector<PolygonPoint>& v, float x, float y) {
+    if (v.empty()) return 0;
+    return Winding(v, (int)x + 0.5, (int)y + 0.5) != 0;
+}
+
 }  // namespace
 
 int PointInPolygon(PointerList& points, float x, float y) {
@@ -55,11 +63,7 @@ int PointInPolygon(PointerList& points, float x, float y) {
     PointerListIterator it(points);
     void* data;
     while (it.Next(data)) v.push_back(*static_cast<PolygonPoint*>(data));
-    if (v.empty()) return 0;
-    // Pixel centres never lie on an edge between whole-pixel vertices, so the
-    // fill is exact: the top and left edges of a rectangle are inside, its
-    // bottom and right edges outside, as with a filled region.
-    return Winding(v, (int)x + 0.5, (int)y + 0.5) != 0;
+    return PolygonContains(v, x, y);
 }
 
 int MapAreaContains(const MapArea& area, float x, float y) {
@@ -71,9 +75,7 @@ int MapAreaContains(const MapArea& area, float x, float y) {
     if (SameTextIgnoringCase(area.shape.Text(), "POLY")) {
         std::vector<PolygonPoint> points;
         if (!ReadPolygon(area.coords.Text(), &points)) return 0;
-        PointerList list;
-        for (PolygonPoint& p : points) list.Append((void*)&p);
-        return PointInPolygon(list, x, y);
+        return PolygonContains(points, x, y);
     }
     return 0;
 }
