@@ -2,6 +2,7 @@
 // and its URL. The view's history holds them oldest first.
 #pragma once
 
+#include "engine/base/PointerList.h"
 #include "engine/base/RefString.h"
 
 class wxColour;
@@ -16,3 +17,6 @@ public:
 
 // The most entries a view's history keeps.
 constexpr int kHistoryLimit = 99;
+// Appends entry (the history takes it) and drops the oldest entries past the
+// limit; jumps within a page count against it as pages do.
+void AppendHistoryEntry(PointerList& history, HistoryEntry* entry);

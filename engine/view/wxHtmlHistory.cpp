@@ -11,11 +11,15 @@ void wxHtml::PushHistory() {
         GetViewStart(&entry->scrollX, &entry->scrollY);
         entry->url = ResolveURL(currentURL);
         entry->backgroundColour = backgroundColour;
-        history.Append((void*)entry);
-        void* data;
-        while (history.Count() > kHistoryLimit && history.PopFront(data)) delete static_cast<HistoryEntry*>(data);
+        AppendHistoryEntry(history, entry);
     }
     currentURL = "";
+}
+
+void AppendHistoryEntry(PointerList& history, HistoryEntry* entry) {
+    history.Append((void*)entry);
+    void* data;
+    while (history.Count() > kHistoryLimit && history.PopFront(data)) delete static_cast<HistoryEntry*>(data);
 }
 
 void wxHtml::DeleteHistory() {

@@ -173,11 +173,7 @@ void wxHtml::OnEvent(wxMouseEvent& event) {
             entry->scrollY = startY;
             entry->backgroundColour = backgroundColour;
             entry->url = baseURL;
-            history.Append((void*)entry);
-            // Jumps within a page count against the same limit as pages.
-            void* oldest;
-            while (history.Count() > kHistoryLimit && history.PopFront(oldest))
-                delete static_cast<HistoryEntry*>(oldest);
+            AppendHistoryEntry(history, entry);
         }
         SetCursor(wxCursor(wxCURSOR_ARROW));
         Refresh(true);
@@ -187,8 +183,6 @@ void wxHtml::OnEvent(wxMouseEvent& event) {
     }
     if (Stop() != 0) return;
     SetStatusText("Loading...", 0);
-    wxHtml* targetView = this;
-    // The URL text outlives the page that this load replaces.
-    RefString url = status;
-    targetView->LoadURL(url, 0, 0, 0);
+    // status is a copy of its own, so it outlives the page this load replaces.
+    LoadURL(status, 0, 0, 0);
 }
