@@ -63,11 +63,19 @@ void ShowViewMessage(const std::string& text) {
 
 int wxHtml::IsBusy() const { return parseDepth > 0 || fetchDepth > 0; }
 
+namespace {
+// The record goes before its work runs: the work may defer another operation
+// or delete the view.
+void RunAndDelete(DeferredOperation* operation) {
+    std::function<void()> run = std::move(operation->run);
+    delete operation;
+    if (run) run();
+}
+}  // namespace
+
 void wxHtml::RunWhenIdle(DeferredOperation* operation) {
     if (!IsBusy()) {
-        std::function<void()> run = std::move(operation->run);
-        delete operation;
-        if (run) run();
+        RunAndDelete(operation);
         return;
     }
     delete deferredOperation;
@@ -84,9 +92,7 @@ void wxHtml::RunWhenIdle(DeferredOperation* operation) {
             }
             DeferredOperation* op = deferredOperation;
             deferredOperation = nullptr;
-            std::function<void()> run = std::move(op->run);
-            delete op;
-            if (run) run();
+            RunAndDelete(op);
         });
     }
 }
@@ -157,17 +163,13 @@ int wxHtml::OpenURL(const RefString& urlArgument, int inlineLoad, RefString* loc
             baseURL = resolved;
         }
         if (!analysisMode) AddToCache(resolved, "", "", "", 0, "", 0);
-    } else if (SameTextIgnoringCase(s, "https") || SameTextIgnoringCase(s, "http")) {
+    } else if (SameTextIgnoringCase(s, "https") || SameTextIgnoringCase(s, "http") ||
+               SameTextIgnoringCase(s, "ftp")) {
         ++fetchDepth;
-        result = FetchHTTP(host, port, path, localFile, inlineLoad, post, head, SameTextIgnoringCase(s, "https"));
+        if (SameTextIgnoringCase(s, "ftp")) result = FetchFTP(host, port, path, localFile, inlineLoad);
+        else result = FetchHTTP(host, port, path, localFile, inlineLoad, post, head, SameTextIgnoringCase(s, "https"));
         --fetchDepth;
-        wxWakeUpIdle();
-        if (!result && inlineLoad) return 0;
-        localName = *localFile;
-    } else if (SameTextIgnoringCase(s, "ftp")) {
-        ++fetchDepth;
-        result = FetchFTP(host, port, path, localFile, inlineLoad);
-        --fetchDepth;
+        // Work deferred while the fetch ran waits for an idle event.
         wxWakeUpIdle();
         if (!result && inlineLoad) return 0;
         localName = *localFile;
