@@ -27,12 +27,18 @@ DocumentCache::DocumentCache(unsigned bucketCount) : table(bucketCount) {}
 
 DocumentCache::~DocumentCache() { FreeEntries(); }
 
-void DocumentCache::FreeEntries() {
+void DocumentCache::FreeEntries() { EmptyTable(false); }
+
+void DocumentCache::EmptyTable(bool deleteFiles) {
     PointerList entries;
     table.CollectValues(entries);
     table.Clear();
     void* data;
-    while (entries.PopFront(data)) FreeEntry(data);
+    while (entries.PopFront(data)) {
+        CacheEntry* e = static_cast<CacheEntry*>(data);
+        if (deleteFiles && !e->localFile.IsEmpty()) DeleteFile(e->localFile);
+        FreeEntry(e);
+    }
 }
 
 void DocumentCache::SetDirectory(const RefString& directory) { cacheDirectory = directory; }
@@ -102,17 +108,7 @@ int DocumentCache::Remove(const RefString& url) {
 
 void DocumentCache::List(PointerList& list) const { table.CollectValues(list); }
 
-void DocumentCache::Clear() {
-    PointerList entries;
-    table.CollectValues(entries);
-    table.Clear();
-    void* data;
-    while (entries.PopFront(data)) {
-        CacheEntry* e = static_cast<CacheEntry*>(data);
-        if (!e->localFile.IsEmpty()) DeleteFile(e->localFile);
-        FreeEntry(e);
-    }
-}
+void DocumentCache::Clear() { EmptyTable(true); }
 
 DocumentCache& SharedDocumentCache() {
     static DocumentCache cache(97);

@@ -57,6 +57,7 @@ public:
     StringHashTable table;
 
 private:
+    void EmptyTable(bool deleteFiles);
     RefString cacheDirectory;
 };
 
