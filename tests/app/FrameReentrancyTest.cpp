@@ -66,7 +66,7 @@ TEST_F(FrameReentrancy, ClosingAWindowWhoseViewIsBusy) {
     second->view->CallAfter([&] {
         second->Close();
         // The parse is on the stack: the window must outlive it.
-        for (int i = 0; i < 3; ++i) YieldToEvents();
+        testsupport::YieldTimes(3);
         if (wxTheApp) wxTheApp->ProcessIdle();
         stillThere = watch.get() != nullptr;
     });

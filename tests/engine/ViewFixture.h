@@ -24,8 +24,8 @@
 #include "engine/base/Deliverable.h"
 #include "engine/view/wxHtml.h"
 #include "platform/FixedMetricSurface.h"
-#include "platform/wx/EventYield.h"
 #include "platform/wx/WxDrawSurface.h"
+#include "tests/support/PageFiles.h"
 #include "tests/support/TestSupport.h"
 
 class ViewFixture : public ::testing::Test {
@@ -87,7 +87,7 @@ protected:
 
     // Lets pending paints and timers run.
     void Flush() {
-        for (int i = 0; i < 5; ++i) YieldToEvents();
+        testsupport::YieldTimes(5);
     }
 
     std::string home;
