@@ -163,7 +163,7 @@ void HtmlParse::DispatchTag() {
         if (!view.rawText && (view.analysisMode || view.insideWsml) && strncasecmp(tag, "INCLUDE", 7) == 0) {
             Include();
         } else {
-            view.AddElement(new RawTagElement(&view, view.currentX, view.currentY, RefString(tag)));
+            AddRawTag(view, tag);
         }
     }
     // Text a handler wrote cannot be read again from the document.
@@ -178,6 +178,8 @@ void HtmlParse::DispatchTag() {
 
 bool HtmlParse::ReadInclude(const RefString& src, RefString* localName, char** text) {
     *text = nullptr;
+    std::string own;
+    bool ownIsFile = FileURLToPath(view.currentURL.Text(), &own);
     RefString resolved = view.ResolveURL(src);
     RefString scheme;
     SplitURL(resolved.Text(), &scheme, nullptr, nullptr, nullptr, nullptr);
@@ -185,13 +187,12 @@ bool HtmlParse::ReadInclude(const RefString& src, RefString* localName, char** t
         std::string path;
         if (FileURLToPath(resolved.Text(), &path)) *localName = path.c_str();
         // Only a document that is itself a local file may include one.
-        std::string own;
-        if (!FileURLToPath(view.currentURL.Text(), &own)) return false;
+        if (!ownIsFile) return false;
     }
     RefString file;
     view.OpenURL(src, 1, &file, 0, 0, 0);
-    if (!file.IsEmpty()) *localName = file;
     if (file.IsEmpty()) return false;
+    *localName = file;
     // At most kMaxIncludeDepth texts open, and none of them twice.
     if ((int)includeStack.size() >= kMaxIncludeDepth) return false;
     std::string full = AbsolutePath(file.Text());
@@ -199,8 +200,7 @@ bool HtmlParse::ReadInclude(const RefString& src, RefString* localName, char** t
     if (same(includeFile)) return false;
     for (const IncludeFrame& f : includeStack)
         if (same(f.file)) return false;
-    std::string own;
-    if (FileURLToPath(view.currentURL.Text(), &own) && AbsolutePath(own) == full) return false;
+    if (ownIsFile && AbsolutePath(own) == full) return false;
     *text = view.ReadLocalFile(file);
     return *text != nullptr;
 }
