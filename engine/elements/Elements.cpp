@@ -8,6 +8,10 @@ TextElement::TextElement(wxHtml* v, float px, float py, float w, float h, const 
 RawTagElement::RawTagElement(wxHtml* v, float px, float py, const RefString& t)
     : PageElement(v, px, py, 0, 0), tagText(t) {}
 
+void AddRawTag(wxHtml& v, const char* tagText) {
+    v.AddElement(new RawTagElement(&v, v.currentX, v.currentY, RefString(tagText)));
+}
+
 AnchorElement::AnchorElement(wxHtml* v, float px, float py, const RefString& h, const RefString& t, int name)
     : PageElement(v, px, py, 0, 0), href(h), target(t), isName(name) {
     ++view->openAnchorCount;

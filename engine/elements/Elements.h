@@ -34,6 +34,9 @@ public:
     RefString tagText;
 };
 
+// The tag text as a RawTagElement at the view's pen.
+void AddRawTag(wxHtml& view, const char* tagText);
+
 // A link start or a NAME anchor. Alive anchors are counted in the view's
 // openAnchorCount.
 class AnchorElement : public PageElement {

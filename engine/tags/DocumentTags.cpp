@@ -98,7 +98,7 @@ int wxHtml::HandleAnchorTag(DrawSurface* dc, char**, char* wordBuffer, char* tag
         if (!leftFloat) leftMargin = baseLeftMargin;
         currentX = leftMargin;
         if (analysisMode)
-            AddElement(new RawTagElement(this, currentX, currentY, RefString(tagText)));
+            AddRawTag(*this, tagText);
         else
             AddElement(new HeadingElement(this, currentX, currentY, digit, alignText));
         headingLevel = digit;

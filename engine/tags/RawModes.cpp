@@ -6,7 +6,7 @@
 #include "engine/view/wxHtml.h"
 
 int wxHtml::HandleRawModeTag(DrawSurface* dc, char**, char*, char* tagText) {
-    auto raw = [&] { AddElement(new RawTagElement(this, currentX, currentY, RefString(tagText))); };
+    auto raw = [&] { AddRawTag(*this, tagText); };
     if (TagIs(tagText, "PLAINTEXT") && !rawText) {
         styleBits |= kStyleTeletype;
         ApplyFont(dc);

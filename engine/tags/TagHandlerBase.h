@@ -15,7 +15,7 @@ public:
 
 protected:
     // The tag text itself, as an element.
-    void Raw() { v.AddElement(new RawTagElement(&v, v.currentX, v.currentY, RefString(tag))); }
+    void Raw() { AddRawTag(v, tag); }
     void RawInAnalysis() {
         if (v.analysisMode) Raw();
     }
