@@ -20,8 +20,7 @@ void PageElement::Draw(DrawSurface* dc) {
 }
 
 void TextElement::Draw(DrawSurface* dc) {
-    bool allowed = !view->suppressDrawing;
-    if (!allowed) return;
+    if (view->suppressDrawing) return;
     if (!view->analysisMode) PageElement::Draw(dc);
     dc->DrawText(text.Text(), text.Length(), x, y);
     if (styleBits & kStyleStrike) {
@@ -102,7 +101,9 @@ void NumberedItemElement::Draw(DrawSurface* dc) {
 void BulletItemElement::Draw(DrawSurface* dc) {
     if (view->suppressDrawing) return;
     PageElement::Draw(dc);
-    dc->SetPen(NamedSurfaceColour("RED"), 1, kDrawSolid);
+    // The colour database is asked once, not for every bullet of every paint.
+    static const SurfaceColour kBullet = NamedSurfaceColour("RED");
+    dc->SetPen(kBullet, 1, kDrawSolid);
     dc->DrawEllipse(x, y + 5, 4, 4);
     dc->SetPen(ToSurfaceColour(colour), 1, kDrawSolid);
 }
@@ -110,7 +111,8 @@ void BulletItemElement::Draw(DrawSurface* dc) {
 void RuleElement::Draw(DrawSurface* dc) {
     if (view->suppressDrawing) return;
     PageElement::Draw(dc);
-    dc->SetPen(NamedSurfaceColour("DARK GREY"), 1, kDrawSolid);
+    static const SurfaceColour kShadow = NamedSurfaceColour("DARK GREY");
+    dc->SetPen(kShadow, 1, kDrawSolid);
     dc->DrawLine(x, y, x + width, y);
     dc->DrawLine(x, y, x, y + 3);
     dc->SetPen(SurfaceColour(240, 240, 240), (int)height - 1, kDrawSolid);
