@@ -144,6 +144,17 @@ void LoadMediaEntry(wxHtml* view, PendingLoad* entry) {
     delete entry;
 }
 
+// Images go before videos and sounds; false when both queues are empty.
+bool LoadNextEntry(wxHtml* view) {
+    if (PendingLoad* e = TakeFront(view->imageQueue))
+        LoadImageEntry(view, e);
+    else if (PendingLoad* m = TakeFront(view->mediaQueue))
+        LoadMediaEntry(view, m);
+    else
+        return false;
+    return true;
+}
+
 }  // namespace
 
 void LoaderTimer::Notify() {
@@ -155,11 +166,7 @@ void LoaderTimer::Notify() {
         if (ActiveRequestCount != 0 || v->parseDepth != 0) return;
         DeleteDiscardedViews(v);
         Stop();
-        while (alive.get() && (!v->imageQueue.IsEmpty() || !v->mediaQueue.IsEmpty())) {
-            if (PendingLoad* e = TakeFront(v->imageQueue))
-                LoadImageEntry(v, e);
-            else if (PendingLoad* m = TakeFront(v->mediaQueue))
-                LoadMediaEntry(v, m);
+        while (alive.get() && LoadNextEntry(v)) {
         }
         if (alive.get()) v->OnPageLoaded("");
         return;
@@ -170,10 +177,7 @@ void LoaderTimer::Notify() {
     if (ActiveRequestCount == limit) return;
     if (v->parseDepth != 0) return;
     DeleteDiscardedViews(v);
-    if (PendingLoad* e = TakeFront(v->imageQueue))
-        LoadImageEntry(v, e);
-    else if (PendingLoad* m = TakeFront(v->mediaQueue))
-        LoadMediaEntry(v, m);
+    LoadNextEntry(v);
     if (!alive.get()) return;
     if (v->imageQueue.IsEmpty() && v->mediaQueue.IsEmpty() && ActiveRequestCount == 0) {
         Stop();
