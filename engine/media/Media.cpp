@@ -65,8 +65,7 @@ int wxHtml::PlayVideo(int, DrawSurface*, const RefString& file, float x, float y
     open += " alias Animation";
     std::snprintf(number, sizeof number, " parent %llu", MediaHandleOf(this));
     open += number;
-    std::snprintf(number, sizeof number, " style %ld", 1073741824L);
-    open += number;
+    open += " style 1073741824";
     SendViewMediaCommand(open.c_str());
     std::snprintf(number, sizeof number, "%lld %lld %lld %lld ", Whole(x), Whole(y), Whole(width), Whole(height));
     std::string put = "put Animation window at ";
