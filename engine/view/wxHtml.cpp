@@ -8,14 +8,12 @@
 #include <wx/gdicmn.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <strings.h>
 
 #include "engine/base/Deliverable.h"
 #include "engine/elements/Elements.h"
 #include "engine/layout/PageLine.h"
-#include "engine/links/LinkArea.h"
 #include "platform/DrawSurface.h"
 #include "platform/Profile.h"
 #include "platform/wx/FontMapping.h"

@@ -1,7 +1,6 @@
 #include "engine/view/wxHtmlNavigation.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -20,6 +19,10 @@ bool ExtensionIn(const std::string& ext, std::initializer_list<const char*> name
     for (const char* n : names)
         if (SameTextIgnoringCase(ext.c_str(), n)) return true;
     return false;
+}
+
+bool IsHtmlExtension(const std::string& ext) {
+    return ExtensionIn(ext, {".htm", ".html", ".sht", ".shtml", ".wsml"});
 }
 
 }  // namespace
@@ -42,8 +45,7 @@ std::string LastComponentExtension(const char* fileName) {
 
 LocalFileKind ClassifyLocalFile(const char* fileName) {
     std::string ext = LastComponentExtension(fileName);
-    if (ext.empty() || ExtensionIn(ext, {".htm", ".html", ".sht", ".shtml", ".wsml", ".txt"}))
-        return LocalFileKind::Page;
+    if (ext.empty() || IsHtmlExtension(ext) || SameTextIgnoringCase(ext.c_str(), ".txt")) return LocalFileKind::Page;
     if (ExtensionIn(ext, {".gif", ".bmp", ".xpm", ".jpg", ".png"})) return LocalFileKind::Image;
     if (ExtensionIn(ext, {".wav"})) return LocalFileKind::Sound;
     if (ExtensionIn(ext, {".avi"})) return LocalFileKind::Video;
@@ -51,8 +53,7 @@ LocalFileKind ClassifyLocalFile(const char* fileName) {
 }
 
 bool IsPlainTextFileName(const char* fileName) {
-    std::string ext = LastComponentExtension(fileName);
-    return !ExtensionIn(ext, {".htm", ".html", ".sht", ".shtml", ".wsml"});
+    return !IsHtmlExtension(LastComponentExtension(fileName));
 }
 
 bool FileURLToPath(const char* url, std::string* path) {
