@@ -24,12 +24,6 @@ constexpr int kIdleSeconds = 60;
 constexpr int kMaxRedirects = 20;
 constexpr size_t kFileBuffer = 65536;
 
-bool HasControl(const RefString& s) {
-    for (const char* p = s.Text(); *p; ++p)
-        if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) return true;
-    return false;
-}
-
 bool Same(const RefString& a, const RefString& b) { return std::strcmp(a.Text(), b.Text()) == 0; }
 
 // "%.1f" without the locale's decimal separator.
@@ -205,7 +199,7 @@ int TransferPass::Run() {
     // Without TLS an https request would go out in the clear: refuse it.
     if (https && (!d.secureSockets || !URLTransfer::SecureSocketFactory)) return kFailed;
     // Control bytes in the host or path would split the request head.
-    if (HasControl(target.host) || HasControl(target.path) || HasControl(target.port)) return kFailed;
+    if (HasControlBytes(target.host) || HasControlBytes(target.path) || HasControlBytes(target.port)) return kFailed;
     const RefString sendPath = target.path.Replace(" ", "%20");
     const RefString& host = target.host;
 
@@ -255,7 +249,7 @@ int TransferPass::Run() {
                 }
             }
         }
-        if (HasControl(credentials) || HasControl(scheme)) return kFailed;
+        if (HasControlBytes(credentials) || HasControlBytes(scheme)) return kFailed;
 
         // Route.
         RefString connectHost = host, connectPort = portCopy;

@@ -6,6 +6,12 @@
 
 const char* const kProductVersion = "2.17";
 
+bool HasControlBytes(const RefString& text) {
+    for (const char* p = text.Text(); *p; ++p)
+        if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) return true;
+    return false;
+}
+
 std::string ComposeRequestHead(const RequestHeadInput& in) {
     std::string h;
     h.reserve(512);

@@ -24,3 +24,6 @@ struct RequestHeadInput {
 extern const char* const kProductVersion;
 
 std::string ComposeRequestHead(const RequestHeadInput& in);
+
+// A byte below 0x20 or 0x7F: text holding one would split a line of the head.
+bool HasControlBytes(const RefString& text);

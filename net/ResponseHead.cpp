@@ -1,6 +1,7 @@
 #include "net/ResponseHead.h"
 
 #include "engine/base/URLUtil.h"
+#include "net/RequestHead.h"
 
 #include <climits>
 #include <cstring>
@@ -93,12 +94,6 @@ long ParseLength(const char* line) {
     return *p ? -1 : v;
 }
 
-bool HasControl(const RefString& s) {
-    for (const char* p = s.Text(); *p; ++p)
-        if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) return true;
-    return false;
-}
-
 void StripSemicolon(RefString& s) {
     if (s.Length() > 0 && s.Text()[s.Length() - 1] == ';') s = RefString(s, 0, static_cast<unsigned>(s.Length() - 1));
 }
@@ -168,7 +163,7 @@ int ParseSetCookie(const char* line, const RefString& requestHost, CookieEntry* 
         Run(p, "\r\n", &rest);
     }
     // A control byte would end up inside the Cookie line of a later request.
-    if (HasControl(name) || HasControl(value)) return 0;
+    if (HasControlBytes(name) || HasControlBytes(value)) return 0;
     cookie->host = requestHost;
     cookie->name = name;
     cookie->value = value;
