@@ -10,13 +10,13 @@ namespace {
 int liveSockets = 0;
 char localHostName[256];
 constexpr int kReadAheadSize = 65536;
+}  // namespace
 
-int ToMs(int seconds, int microseconds) {
+int WaitMilliseconds(int seconds, int microseconds) {
     if (seconds < 0) return -1;
     long long ms = static_cast<long long>(seconds) * 1000 + (microseconds + 999) / 1000;
     return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
-}  // namespace
 
 Socket::Socket(int opts, char stop, int k) : options(opts), kind(k), stopByte(stop) {
     if (liveSockets == 0) WsaStartup();
@@ -51,10 +51,19 @@ void Socket::Adopt(int newHandle, int newPort) {
 
 void Socket::DiscardBuffer() { bufferStart = bufferEnd = 0; }
 
-// One recv into the read-ahead: > 0 bytes, 0 closed, or -1 with the error set.
+// One recv, repeated while a signal interrupts it: the byte count, 0 when
+// the peer has closed, or minus the error code.
+int Socket::RecvOnce(char* buffer, int length, bool peek) {
+    int n;
+    while ((n = SockRecv(handle, buffer, length, peek)) < 0 && WsaGetLastError() == kWsaEINTR) {
+    }
+    return n < 0 ? -WsaGetLastError() : n;
+}
+
+// One recv into the read-ahead; results as RecvOnce.
 int Socket::Fill() {
     if (!readAhead) readAhead = new char[kReadAheadSize];
-    int n = SockRecv(handle, readAhead, kReadAheadSize, false);
+    int n = RecvOnce(readAhead, kReadAheadSize, false);
     if (n > 0) {
         bufferStart = 0;
         bufferEnd = n;
@@ -63,36 +72,21 @@ int Socket::Fill() {
 }
 
 int Socket::Receive(char* buffer, int length) {
-    if (length <= 0) return 0;
-    if (Buffered() == 0) {
-        for (;;) {
-            int n = length >= kReadAheadSize ? SockRecv(handle, buffer, length, false) : Fill();
-            if (n >= 0) {
-                if (n == 0 || length >= kReadAheadSize) return n;
-                break;
-            }
-            int err = WsaGetLastError();
-            if (err == kWsaEINTR) continue;
-            if (err == kWsaEWOULDBLOCK) return 0;
-            return -err;
-        }
+    if (length >= kReadAheadSize && Buffered() == 0) {
+        int n = RecvOnce(buffer, length, false);
+        return n == -kWsaEWOULDBLOCK ? 0 : n;
     }
-    int n = Buffered() < length ? Buffered() : length;
-    std::memcpy(buffer, readAhead + bufferStart, static_cast<size_t>(n));
-    bufferStart += n;
+    const char* data;
+    int n = ReceiveInPlace(&data, length);
+    if (n > 0) std::memcpy(buffer, data, static_cast<size_t>(n));
     return n;
 }
 
 int Socket::ReceiveInPlace(const char** data, int length) {
     if (length <= 0) return 0;
-    while (Buffered() == 0) {
+    if (Buffered() == 0) {
         int n = Fill();
-        if (n > 0) break;
-        if (n == 0) return 0;
-        int err = WsaGetLastError();
-        if (err == kWsaEINTR) continue;
-        if (err == kWsaEWOULDBLOCK) return 0;
-        return -err;
+        if (n <= 0) return n == -kWsaEWOULDBLOCK ? 0 : n;
     }
     int n = Buffered() < length ? Buffered() : length;
     *data = readAhead + bufferStart;
@@ -107,14 +101,8 @@ int Socket::Peek(char* buffer, int length) {
         std::memcpy(buffer, readAhead + bufferStart, static_cast<size_t>(n));
         return n;
     }
-    for (;;) {
-        int n = SockRecv(handle, buffer, length, true);
-        if (n >= 0) return n;
-        int err = WsaGetLastError();
-        if (err == kWsaEINTR) continue;
-        if (err == kWsaEWOULDBLOCK) return 0;
-        return -err;
-    }
+    int n = RecvOnce(buffer, length, true);
+    return n == -kWsaEWOULDBLOCK ? 0 : n;
 }
 
 int Socket::SendAll(const char* buffer, int length) {
@@ -137,16 +125,11 @@ int Socket::ReadLine(char* buffer, int length) {
     while (stored < length) {
         if (Buffered() == 0) {
             int n = Fill();
-            if (n == 0) return 0;
-            if (n < 0) {
-                int err = WsaGetLastError();
-                if (err == kWsaEINTR) continue;
-                if (err == kWsaEWOULDBLOCK) {
-                    if (WaitReadable(-1, 0) < 0) return -WsaGetLastError();
-                    continue;
-                }
-                return -err;
+            if (n == -kWsaEWOULDBLOCK) {
+                if (WaitReadable(-1, 0) < 0) return -WsaGetLastError();
+                continue;
             }
+            if (n <= 0) return n;
         }
         char c = readAhead[bufferStart++];
         buffer[stored++] = c;
@@ -159,7 +142,7 @@ int Socket::Wait(int seconds, int microseconds, int flags) {
     if (!connected || handle == -1) return 0;
     // Bytes already read ahead are ready without asking the kernel.
     if ((flags & kWaitRead) && Buffered() > 0) return 1;
-    return SockWait(handle, ToMs(seconds, microseconds), flags);
+    return SockWait(handle, WaitMilliseconds(seconds, microseconds), flags);
 }
 
 int Socket::Poll(int seconds, int microseconds) { return Wait(seconds, microseconds, kWaitRead | kWaitException); }

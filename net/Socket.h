@@ -55,6 +55,7 @@ protected:
     char stopByte;
 
 private:
+    int RecvOnce(char* buffer, int length, bool peek);
     int Fill();
     void DiscardBuffer();
 
@@ -64,6 +65,10 @@ private:
     int bufferStart = 0;
     int bufferEnd = 0;
 };
+
+// A wait of seconds and microseconds in whole milliseconds, rounded up and
+// capped; -1 (no limit) for negative seconds.
+int WaitMilliseconds(int seconds, int microseconds);
 
 // Port text (digits or a service name) to a port in network order; -1 when
 // empty, unknown or out of range.

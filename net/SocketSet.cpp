@@ -52,8 +52,7 @@ int SocketSet::Select(int seconds, int microseconds) {
     position->current = nullptr;
     readCount = exceptionCount = 0;
     bool r[kMaxHandles], x[kMaxHandles];
-    int timeout = seconds < 0 ? -1 : seconds * 1000 + (microseconds + 999) / 1000;
-    int rc = SockWaitMany(handles, n, timeout, r, x);
+    int rc = SockWaitMany(handles, n, WaitMilliseconds(seconds, microseconds), r, x);
     if (rc <= 0) return rc;
     for (int i = 0; i < n; ++i) {
         if (r[i]) readSet[readCount++] = handles[i];
