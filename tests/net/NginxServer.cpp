@@ -26,19 +26,15 @@ int FreePort() {
     return ntohs(sa.sin_port);
 }
 
-bool WaitListening(int port) {
-    for (int i = 0; i < 200; ++i) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        sa.sin_port = htons(static_cast<uint16_t>(port));
-        bool ok = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
-        close(fd);
-        if (ok) return true;
-        usleep(50000);
-    }
-    return false;
+bool Listening(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    close(fd);
+    return ok;
 }
 
 Nginx::Nginx(bool withProxy) {
@@ -90,13 +86,15 @@ bool Nginx::Start(bool withProxy) {
         _exit(127);
     }
     pid = child;
+    // Up to 10 seconds for the listeners, unless nginx gives up first.
     for (int i = 0; i < 200; ++i) {
         int status;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             pid = -1;
             return false;
         }
-        if (WaitListening(port) && (!withProxy || WaitListening(proxyPort))) return true;
+        if (Listening(port) && (!withProxy || Listening(proxyPort))) return true;
+        usleep(50000);
     }
     return false;
 }

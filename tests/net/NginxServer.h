@@ -28,7 +28,7 @@ private:
 };
 
 int FreePort();
-// Waits up to 10 seconds for a listener on the port.
-bool WaitListening(int port);
+// Whether something accepts connections on the loopback port now.
+bool Listening(int port);
 
 }  // namespace nettest
