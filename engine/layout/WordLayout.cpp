@@ -67,7 +67,7 @@ void StartNextLine(HtmlParse& p, int listIndentChars) {
     v.currentX = v.leftMargin;
     if (v.listDepth != 0) v.currentX += v.listDepth * listIndentChars * v.charWidth + v.charWidth;
     p.lineStartX = v.currentX;
-    if (!v.suppressDrawing && v.currentY > v.scrollY * 50 + v.clientHeight + 100) {
+    if (!v.suppressDrawing && v.currentY > v.scrollY * kScrollUnitPixels + v.clientHeight + 100) {
         v.suppressDrawing = 1;
         v.yielded = 1;
         YieldToEvents();
@@ -86,12 +86,6 @@ void HtmlParse::ResetMeasure() {
     measuredWidth = 0;
     measuredHeight = 0;
     measuredParts = 0;
-}
-
-void HtmlParse::MeasureText(const char* text, int length, float* width, float* height) {
-    TextExtent e = WordMeasurer::Measure(dc, text, length);
-    *width = e.width;
-    *height = e.height;
 }
 
 bool HtmlParse::AtLineStart() const {
@@ -118,23 +112,18 @@ void HtmlParse::StartLayout() {
         v.styleBits = 0;
     }
     v.ApplyFont(dc);
-    float w = 0, h = 0;
-    MeasureText("X", 1, &w, &h);
-    v.charWidth = w;
-    v.charHeight = h;
+    TextExtent x = WordMeasurer::Measure(dc, "X", 1);
+    v.charWidth = x.width;
+    v.charHeight = x.height;
     lineStartX = v.currentX;
     ResetMeasure();
 }
 
-void HtmlParse::PlaceText(const char* text, int length, bool advance) {
-    wxHtml& v = view;
-    TextExtent e = AddText(v, dc, text, length);
-    v.lineHeight = std::max(v.lineHeight, e.height);
-    if (advance) v.currentX += e.width;
-}
-
 void HtmlParse::PlaceWord() {
-    PlaceText(word, WordLength(), true);
+    wxHtml& v = view;
+    TextExtent e = AddText(v, dc, word, WordLength());
+    v.lineHeight = std::max(v.lineHeight, e.height);
+    v.currentX += e.width;
     ResetMeasure();
 }
 

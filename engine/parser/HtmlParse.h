@@ -85,8 +85,6 @@ public:
 
     // ---- layout steps (WordLayout.cpp)
     void StartLayout();
-    void MeasureText(const char* text, int length, float* width, float* height);
-    void PlaceText(const char* text, int length, bool advance);
     void PlaceWord();
     void WrapTest();
     void LineBreak();
