@@ -15,7 +15,6 @@
 #include "engine/layout/PageLine.h"
 #include "engine/parser/Entities.h"
 #include "engine/parser/HtmlParse.h"
-#include "engine/tags/TextStyle.h"
 #include "engine/view/wxHtml.h"
 #include "engine/view/wxHtmlNavigation.h"
 #include "platform/DrawSurface.h"

@@ -5,11 +5,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <cstdint>
 #include <strings.h>
 
-#include "engine/base/URLUtil.h"
 #include "engine/elements/Elements.h"
 #include "engine/parser/HtmlParse.h"
 #include "engine/tags/BlockTags.h"

@@ -3,10 +3,8 @@
 #include <wx/toplevel.h>
 
 #include <cctype>
-#include <cstring>
 #include <strings.h>
 
-#include "engine/base/URLUtil.h"
 #include "engine/draw/SurfaceColours.h"
 #include "engine/elements/Elements.h"
 #include "engine/tags/TextStyle.h"

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <strings.h>
 
 #include "engine/elements/Elements.h"
