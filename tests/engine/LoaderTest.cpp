@@ -6,7 +6,7 @@
 #include "engine/elements/PageElement.h"
 #include "engine/image/Image.h"
 #include "engine/view/wxHtmlNavigation.h"
-#include "tests/engine/ViewFixture.h"
+#include "tests/engine/ParserFixture.h"
 
 namespace {
 
@@ -23,23 +23,17 @@ public:
     std::vector<std::string> loaded;
 };
 
-class LoaderTest : public ViewFixture {
+class LoaderTest : public ParserFixture {
 protected:
     void SetUp() override {
-        ViewFixture::SetUp();
+        ParserFixture::SetUp();
         ClearImageCache();
         dir = testsupport::MakeTempDir("loader");
-        frame = new wxFrame(nullptr, wxID_ANY, "loader");
-        frame->SetClientSize(400, 300);
-        counting = new CountingView(frame, 400, 300);
-        view = counting;
-        auto fixed = std::make_unique<FixedMetricSurface>(400, 300, 24);
-        surface = fixed.get();
-        view->SetDrawSurface(std::move(fixed));
+        counting = MakeFixedView<CountingView>(400, 300);
     }
     void TearDown() override {
         ClearImageCache();
-        ViewFixture::TearDown();
+        ParserFixture::TearDown();
     }
     // A w x h 24-bit BMP.
     std::string MakeBmp(const std::string& name, int w = 3, int h = 2) {
