@@ -1,7 +1,5 @@
 #include "net/TempFile.h"
 
-#include "net/URLTransfer.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -103,8 +103,4 @@ private:
     int nesting = 0;  // transactions of this object now running
 };
 
-// "%s%0.8lX%s" of directory, a random number and extension, created empty,
-// exclusively and private to the user; retried until the name is new.
-RefString MakeTempFileName(const char* directory, const char* extension);
-int NextRandom();
 void LogTimeStamp(FILE* stream);

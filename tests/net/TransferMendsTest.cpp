@@ -1,6 +1,7 @@
 // The safe forms the transfer takes where the plain reading would be unsafe.
 #include "engine/base/Deliverable.h"
 #include "net/ClientSocket.h"
+#include "net/TempFile.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/TestSupport.h"
 
