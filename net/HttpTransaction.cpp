@@ -203,25 +203,25 @@ int TransferPass::Run() {
     const RefString sendPath = target.path.Replace(" ", "%20");
     const RefString& host = target.host;
 
+    RefString portCopy = target.port;
+    if (portCopy == "80") portCopy = "";
+    RefString urlText = "";
+    if (!host.IsEmpty()) urlText = ftp ? "ftp://" : (tls ? "https://" : "http://");
+    urlText += host;
+    if (!portCopy.IsEmpty()) urlText += RefString(":") + portCopy;
+    if (!host.IsEmpty()) urlText += "/";
+    urlText += sendPath;
+    if (portCopy.IsEmpty()) portCopy = "80";
+
+    if (TopLevel()) {
+        out.setSecure = true;
+        out.secure = tls ? 1 : 0;
+    }
+
+    // Passes of one address differ only in the credentials they send.
     RefString scheme = "", parameters = "", credentials = "";
     bool firstPass = true;
     for (;;) {
-        // Pass state.
-        RefString portCopy = target.port;
-        if (portCopy == "80") portCopy = "";
-        RefString urlText = "";
-        if (!host.IsEmpty()) urlText = ftp ? "ftp://" : (tls ? "https://" : "http://");
-        urlText += host;
-        if (!portCopy.IsEmpty()) urlText += RefString(":") + portCopy;
-        if (!host.IsEmpty()) urlText += "/";
-        urlText += sendPath;
-        if (portCopy.IsEmpty()) portCopy = "80";
-
-        if (TopLevel()) {
-            out.setSecure = true;
-            out.secure = tls ? 1 : 0;
-        }
-
         if (!URLTransfer::CachingDisabled && !target.postFlag && !putFlag) {
             int errorFlag = 0;
             RefString lf = localFile, lm = out.lastModified, ex = out.expires, ct = out.contentType;
