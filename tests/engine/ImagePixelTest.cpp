@@ -6,9 +6,8 @@
 #include "engine/cache/DocumentCache.h"
 #include "engine/image/PngJpegRegistration.h"
 #include "engine/elements/Elements.h"
-#include "engine/layout/PageLine.h"
 #include "engine/view/wxHtmlNavigation.h"
-#include "tests/engine/ViewFixture.h"
+#include "tests/engine/ParserFixture.h"
 #include "platform/wx/DibRender.h"
 #include "tests/image/ImageFixtures.h"
 
@@ -30,10 +29,10 @@ public:
     int loadedSignals = 0;
 };
 
-class ImagePixelTest : public ViewFixture {
+class ImagePixelTest : public ParserFixture {
 protected:
     void SetUp() override {
-        ViewFixture::SetUp();
+        ParserFixture::SetUp();
         RegisterPngAndJpegFormats();
         ClearImageCache();
         dir = testsupport::MakeTempDir("pixels");
@@ -47,7 +46,7 @@ protected:
     }
     void TearDown() override {
         ClearImageCache();
-        ViewFixture::TearDown();
+        ParserFixture::TearDown();
     }
     // Runs the event loop until the loader has signalled the end of the page
     // and no paint has queued anything again for a while.
@@ -67,14 +66,11 @@ protected:
     }
     // Device position of the first image element.
     bool ImageBox(float* x, float* y) {
-        for (PointerListNode* n = view->lines->head; n; n = n->next)
-            for (PointerListNode* e = static_cast<PageLine*>(n->data)->elements.head; e; e = e->next) {
-                PageElement* el = static_cast<PageElement*>(e->data);
-                if (el->IsImage()) {
-                    *x = el->x;
-                    *y = el->y;
-                    return true;
-                }
+        for (PageElement* el : Elements())
+            if (el->IsImage()) {
+                *x = el->x;
+                *y = el->y;
+                return true;
             }
         return false;
     }

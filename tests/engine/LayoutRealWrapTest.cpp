@@ -23,19 +23,11 @@ TEST_F(LayoutRealWrapTest, MixedStylesStayInsideTheMargin) {
         DestroyView();
         MakeRealView(600, 400);
         ViewAbortFlag = 0;
-        free(view->documentText);
-        view->documentText = strdup(page);
-        view->LayoutDocument(600, 400);
+        Layout(page, 600, 400);
         float limit = view->baseRightMargin;
-        int texts = 0;
-        for (PointerListNode* l = view->lines->head; l; l = l->next)
-            for (PointerListNode* n = static_cast<PageLine*>(l->data)->elements.head; n; n = n->next) {
-                auto* e = static_cast<PageElement*>(n->data);
-                if (!e->IsText()) continue;
-                ++texts;
-                EXPECT_LE(e->x + e->width, limit + 0.5f) << static_cast<TextElement*>(e)->text.Text();
-            }
-        EXPECT_GT(texts, 1);
+        std::vector<TextElement*> texts = TextElements();
+        for (TextElement* t : texts) EXPECT_LE(t->x + t->width, limit + 0.5f) << t->text.Text();
+        EXPECT_GT(texts.size(), 1u);
         EXPECT_GE(view->lines->Count(), 2);  // the paragraph did wrap
     }
 }
