@@ -132,9 +132,9 @@ private:
 };
 
 bool BlockHandler::HeadingEnd() {
-    bool endTag = TagStarts(tag, "/H", 2) && isdigit((unsigned char)tag[2]);
+    bool endTag = TagStarts(tag, "/H") && isdigit((unsigned char)tag[2]);
     if (!v.headingLevel) return false;
-    bool implicit = !v.analysisMode && (TagStarts(tag, "BR", 2) || TagStarts(tag, "P ", 2) || TagIs(tag, "P"));
+    bool implicit = !v.analysisMode && (TagStarts(tag, "BR") || TagStarts(tag, "P ") || TagIs(tag, "P"));
     if (!endTag && !implicit) return false;
     v.PopStyle();
     v.AddElement(new HeadingEndElement(&v, v.currentX, v.currentY, v.headingLevel));
@@ -279,10 +279,10 @@ void BlockHandler::ListItem() {
 
 int BlockHandler::Run() {
     bool headingEnded = HeadingEnd();
-    if (!headingEnded && TagStarts(tag, "/H", 2) && isdigit((unsigned char)tag[2])) return 1;
-    if (headingEnded && TagStarts(tag, "/H", 2)) return 1;
+    if (!headingEnded && TagStarts(tag, "/H") && isdigit((unsigned char)tag[2])) return 1;
+    if (headingEnded && TagStarts(tag, "/H")) return 1;
 
-    if (TagStarts(tag, "BR", 2)) {
+    if (TagStarts(tag, "BR")) {
         LineBreakTag();
         return 1;
     }
@@ -301,8 +301,8 @@ int BlockHandler::Run() {
         v.noBreak = 0;
         return 1;
     }
-    bool isP = TagStarts(tag, "P ", 2) || TagIs(tag, "P");
-    if ((isP || TagStarts(tag, "DIV", 3)) && !v.headingLevel) {
+    bool isP = TagStarts(tag, "P ") || TagIs(tag, "P");
+    if ((isP || TagStarts(tag, "DIV")) && !v.headingLevel) {
         ParagraphStart(isP);
         return 1;
     }
@@ -318,12 +318,12 @@ int BlockHandler::Run() {
         Break();
         return 1;
     }
-    if (TagStarts(tag, "OL", 2)) return ListStart(1), 1;
-    if (TagStarts(tag, "UL", 2)) return ListStart(2), 1;
-    if (TagStarts(tag, "MENU", 4)) return ListStart(3), 1;
-    if (TagStarts(tag, "DIR", 3)) return ListStart(4), 1;
+    if (TagStarts(tag, "OL")) return ListStart(1), 1;
+    if (TagStarts(tag, "UL")) return ListStart(2), 1;
+    if (TagStarts(tag, "MENU")) return ListStart(3), 1;
+    if (TagStarts(tag, "DIR")) return ListStart(4), 1;
     // LINK (a head tag of nearly every page) is no list item either.
-    if (TagStarts(tag, "LI", 2) && !TagIs(tag, "LISTING") && !TagIs(tag, "LINK") && !TagStarts(tag, "LINK ", 5)) {
+    if (TagStarts(tag, "LI") && !TagIs(tag, "LISTING") && !TagIs(tag, "LINK") && !TagStarts(tag, "LINK ")) {
         if (v.listDepth > 0 && InnermostKind() == 4) {
             v.EndLine(dc);
             Break();
@@ -336,16 +336,16 @@ int BlockHandler::Run() {
         }
         return 1;
     }
-    if (TagStarts(tag, "DL", 2)) return ListStart(5), 1;
-    if (TagStarts(tag, "DT", 2) || TagStarts(tag, "DD", 2)) {
+    if (TagStarts(tag, "DL")) return ListStart(5), 1;
+    if (TagStarts(tag, "DT") || TagStarts(tag, "DD")) {
         v.EndLine(dc);
         v.pageWidth = std::max(v.pageWidth, v.currentX);
         v.currentY += v.lineHeight;
         ClearWord();
-        Indent(TagStarts(tag, "DT", 2) ? 4.0f * v.listDepth - 4 : 4.0f * v.listDepth);
+        Indent(TagStarts(tag, "DT") ? 4.0f * v.listDepth - 4 : 4.0f * v.listDepth);
         return 1;
     }
-    if (TagStarts(tag, "PRE", 3)) {
+    if (TagStarts(tag, "PRE")) {
         if (LineNotEmpty()) v.lineBreakPending = 1;
         v.preformatted = 1;
         Style(kStyleTeletype, true);

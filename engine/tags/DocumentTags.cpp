@@ -24,7 +24,7 @@ void EndAnchor(wxHtml& v, DrawSurface* dc) {
 }  // namespace
 
 int wxHtml::HandleAnchorTag(DrawSurface* dc, char**, char* wordBuffer, char* tagText) {
-    if (TagStarts(tagText, "A ", 2)) {
+    if (TagStarts(tagText, "A ")) {
         if (openAnchorCount) EndAnchor(*this, dc);
         linkHeight = 0;
         RefString href, target;
@@ -102,10 +102,10 @@ int wxHtml::HandleAnchorTag(DrawSurface* dc, char**, char* wordBuffer, char* tag
         headingLevel = digit;
         return 1;
     }
-    if (TagStarts(tagText, "HTML", 4) || TagIs(tagText, "/HTML") || TagStarts(tagText, "HEAD", 4) ||
+    if (TagStarts(tagText, "HTML") || TagIs(tagText, "/HTML") || TagStarts(tagText, "HEAD") ||
         TagIs(tagText, "/HEAD"))
         return 1;
-    if (TagStarts(tagText, "TITLE", 5)) {
+    if (TagStarts(tagText, "TITLE")) {
         skipText = 1;
         return 1;
     }

@@ -341,7 +341,7 @@ void MediaTagHandler::Marquee() {
 }
 
 int MediaTagHandler::Run() {
-    if (TagStarts(tag, "CENTER", 6)) {
+    if (TagStarts(tag, "CENTER")) {
         if (!v.tableDepth) v.EndLine(dc);
         Raw();
         if (!v.tableDepth) v.lineBreakPending = 1;
@@ -357,11 +357,11 @@ int MediaTagHandler::Run() {
         v.centerBlock = 0;
         return 1;
     }
-    if (TagStarts(tag, "IMG", 3)) {
+    if (TagStarts(tag, "IMG")) {
         Image();
         return 1;
     }
-    if (TagStarts(tag, "BGSOUND", 7)) {
+    if (TagStarts(tag, "BGSOUND")) {
         RefString src;
         Attributes([&](const RefString& name, const RefString& value) {
             if (Is(name, "SRC")) {
@@ -380,11 +380,11 @@ int MediaTagHandler::Run() {
         }
         return 1;
     }
-    if (TagStarts(tag, "HR", 2)) {
+    if (TagStarts(tag, "HR")) {
         Rule();
         return 1;
     }
-    if (TagStarts(tag, "BASEFONT", 8)) {
+    if (TagStarts(tag, "BASEFONT")) {
         Raw();
         Attributes([&](const RefString& name, const RefString& value) {
             if (!Is(name, "SIZE")) return;
@@ -393,7 +393,7 @@ int MediaTagHandler::Run() {
         });
         return 1;
     }
-    if (TagStarts(tag, "BASE", 4)) {
+    if (TagStarts(tag, "BASE")) {
         Raw();
         Attributes([&](const RefString& name, const RefString& value) {
             if (Is(name, "HREF"))
@@ -403,7 +403,7 @@ int MediaTagHandler::Run() {
         });
         return 1;
     }
-    if (TagStarts(tag, "BODY", 4)) {
+    if (TagStarts(tag, "BODY")) {
         Body();
         return 1;
     }
@@ -412,7 +412,7 @@ int MediaTagHandler::Run() {
         v.lineBreakPending = 1;
         return 1;
     }
-    if (TagStarts(tag, "FONT", 4)) {
+    if (TagStarts(tag, "FONT")) {
         Font();
         return 1;
     }
@@ -424,11 +424,11 @@ int MediaTagHandler::Run() {
         RawInAnalysis();
         return 1;
     }
-    if (TagStarts(tag, "META", 4)) {
+    if (TagStarts(tag, "META")) {
         Meta();
         return 1;
     }
-    if (TagStarts(tag, "MAP", 3)) {
+    if (TagStarts(tag, "MAP")) {
         Raw();
         Attributes([&](const RefString& name, const RefString& value) {
             if (!Is(name, "NAME")) return;
@@ -439,7 +439,7 @@ int MediaTagHandler::Run() {
         v.insideMap = 1;
         return 1;
     }
-    if (TagStarts(tag, "AREA", 4) && v.insideMap == 1) {
+    if (TagStarts(tag, "AREA") && v.insideMap == 1) {
         Raw();
         RefString shape = "rect", href, coords;
         Attributes([&](const RefString& name, const RefString& value) {
@@ -467,7 +467,7 @@ int MediaTagHandler::Run() {
         v.insideMap = 0;
         return 1;
     }
-    if (TagStarts(tag, "MARQUEE", 7)) {
+    if (TagStarts(tag, "MARQUEE")) {
         Marquee();
         return 1;
     }

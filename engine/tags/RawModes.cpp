@@ -31,7 +31,7 @@ int wxHtml::HandleRawModeTag(DrawSurface* dc, char**, char*, char* tagText) {
         skipText = 0;
         return 1;
     }
-    if (TagStarts(tagText, "SCRIPT", 6)) {
+    if (TagStarts(tagText, "SCRIPT")) {
         rawText = 1;
         skipText = 1;
         return 1;

@@ -11,7 +11,7 @@
 
 bool TagIs(const char* tagText, const char* name) { return strcasecmp(tagText, name) == 0; }
 
-bool TagStarts(const char* tagText, const char* prefix, int n) { return strncasecmp(tagText, prefix, (size_t)n) == 0; }
+bool TagStarts(const char* tagText, const char* prefix) { return strncasecmp(tagText, prefix, strlen(prefix)) == 0; }
 
 char* TagAttributes(char* tagText) { return tagText + strcspn(tagText, " "); }
 

@@ -19,9 +19,9 @@ public:
 };
 
 // Tag-text matching shared by the handlers, ignoring case: the whole text,
-// or only its first n characters.
+// or only its start.
 bool TagIs(const char* tagText, const char* name);
-bool TagStarts(const char* tagText, const char* prefix, int n);
+bool TagStarts(const char* tagText, const char* prefix);
 // The attributes of a tag begin after its name.
 char* TagAttributes(char* tagText);
 // An ALIGN value of a paragraph or heading: CENTER, LEFT or RIGHT set the

@@ -103,8 +103,8 @@ TEST_F(StyleStackTest, PopDuringPrintingRestoresThePrinterFont) {
 TEST_F(StyleStackTest, TagMatching) {
     EXPECT_TRUE(TagIs("br", "BR"));
     EXPECT_FALSE(TagIs("BR x", "BR"));
-    EXPECT_TRUE(TagStarts("Script language=x", "SCRIPT", 6));
-    EXPECT_FALSE(TagStarts("SCRIP", "SCRIPT", 6));
+    EXPECT_TRUE(TagStarts("Script language=x", "SCRIPT"));
+    EXPECT_FALSE(TagStarts("SCRIP", "SCRIPT"));
     char tag[] = "DIV ALIGN=x";
     EXPECT_STREQ(TagAttributes(tag), " ALIGN=x");
 }
