@@ -20,10 +20,9 @@ namespace {
 
 bool Is(const RefString& s, const char* text) { return strcasecmp(s.Text(), text) == 0; }
 
-int DecimalOf(const RefString& s) {
-    long v = std::strtol(s.Text(), nullptr, 10);
-    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
-}
+int ClampToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+
+int DecimalOf(const RefString& s) { return ClampToInt(std::strtol(s.Text(), nullptr, 10)); }
 
 // Reads "%d;%[^=]=%s" without fixed buffers: the count of fields read.
 int ScanRefresh(const char* text, int* number, std::string* key, std::string* url) {
@@ -33,8 +32,7 @@ int ScanRefresh(const char* text, int* number, std::string* key, std::string* ur
     if (*p == '+' || *p == '-') ++p;
     if (!std::isdigit(static_cast<unsigned char>(*p))) return 0;
     while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-    long long v = std::strtoll(start, nullptr, 10);
-    *number = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+    *number = ClampToInt(std::strtoll(start, nullptr, 10));
     if (*p != ';') return 1;
     ++p;
     const char* k = p;
