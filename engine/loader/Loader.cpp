@@ -64,20 +64,14 @@ wxIMPLEMENT_DYNAMIC_CLASS(TileCacheModule, wxModule);
 Image* TileImageFor(wxHtml* view, const RefString& file, int type) {
     auto& entries = TileEntries();
     for (auto it = entries.begin(); it != entries.end();) {
-        if (!it->view.get()) {
-            it = entries.erase(it);
-            continue;
-        }
         if (it->view.get() == view && it->generation == view->pageGeneration && it->file == file)
             return it->image.get();
-        ++it;
+        // A view keeps one entry: a new page or file replaces its old one.
+        if (!it->view.get() || it->view.get() == view)
+            it = entries.erase(it);
+        else
+            ++it;
     }
-    // A view keeps one entry: a new page or file replaces its old one.
-    for (auto it = entries.begin(); it != entries.end(); ++it)
-        if (it->view.get() == view) {
-            entries.erase(it);
-            break;
-        }
     auto image = std::make_unique<Image>(std::string(file.Text()), type);
     if (image->Width() < 1 || image->Height() < 1) return nullptr;
     if (entries.size() >= kTileEntries) entries.erase(entries.begin());
