@@ -104,9 +104,7 @@ TEST_F(BodyTagTest, HalfWidthRuleOnAWideArea) {
 
 TEST_F(BodyTagTest, ThinRulesDrawOnTheToolkit) {
     MakeRealView(400, 300);
-    free(view->documentText);
-    view->documentText = strdup("<HR SIZE=1><HR SIZE=0><HR SIZE=-4>x");
-    view->LayoutDocument(400, 300);
+    Layout("<HR SIZE=1><HR SIZE=0><HR SIZE=-4>x", 400, 300);
     wxDC* dc = view->GetScreenSurface()->NativeDC();
     ASSERT_NE(dc, nullptr);
     EXPECT_GE(dc->GetPen().GetWidth(), 0);

@@ -14,10 +14,7 @@ protected:
     wxHtml* RealLayout(const std::string& html) {
         MakeRealView(600, 400);
         ViewAbortFlag = 0;
-        free(view->documentText);
-        view->documentText = strdup(html.c_str());
-        view->LayoutDocument(600, 400);
-        return view;
+        return Layout(html, 600, 400);
     }
 };
 
