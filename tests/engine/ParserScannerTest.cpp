@@ -122,12 +122,7 @@ TEST_F(ParserScannerTest, TruncatedDocumentsEndCleanly) {
                            "<a", "<A HREF=", "x<!--y--", "<!DOCTYPE"};
     for (const char* html : cases) {
         DestroyView();
-        MakeProbeView();
-        char* text = static_cast<char*>(malloc(strlen(html) + 1));
-        memcpy(text, html, strlen(html) + 1);
-        free(view->documentText);
-        view->documentText = text;
-        view->LayoutDocument(600, 500);
+        Layout(html);
         EXPECT_EQ(view->parseDepth, 0) << html;
     }
 }
