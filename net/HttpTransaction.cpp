@@ -11,7 +11,6 @@
 
 #include <cstdarg>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <strings.h>
