@@ -103,7 +103,10 @@ void WxDCSurface::ApplyAll() {
 
 void WxDCSurface::ApplyFont() {
     metrics_ = nullptr;
-    if (dc_) dc_->SetFont(FindOrCreateFont(GetFont()));
+    font_ = nullptr;
+    if (!dc_) return;
+    font_ = &FindOrCreateFont(GetFont());
+    dc_->SetFont(*font_);
 }
 
 void WxDCSurface::ApplyTextColours() {
@@ -148,6 +151,14 @@ void WxDCSurface::ToolkitTextExtent(const char* text, int length, int* width, in
     if (descent) *descent = d;
 }
 
+int WxDCSurface::CharWidth(FontMetrics& m, unsigned char c) {
+    if (m.charWidth[c] < 0) {
+        char ch = (char)c;
+        ToolkitTextExtent(&ch, 1, &m.charWidth[c], nullptr, nullptr);
+    }
+    return m.charWidth[c];
+}
+
 long WxDCSurface::ToolkitMeasureCount() const { return cache_->toolkitMeasures; }
 
 namespace {
@@ -175,23 +186,19 @@ std::string WordProbe() {
 
 WxDCSurface::MeasureRule WxDCSurface::RuleForCurrentFont() {
     if (metrics_) return metrics_->rule;
+    // The font was looked up when it was set; measuring runs between font
+    // changes must not repeat that lookup.
+    if (!font_) font_ = &FindOrCreateFont(GetFont());
     bool created = false;
-    FontMetrics& m = cache_->For(&FindOrCreateFont(GetFont()), &created);
+    FontMetrics& m = cache_->For(font_, &created);
     metrics_ = &m;
     if (!created) return m.rule;
     ToolkitTextExtent("X", 1, nullptr, &m.height, &m.descent);
     ToolkitTextExtent(" ", 1, &m.spaceWidth, nullptr, nullptr);
-    auto charWidth = [&](unsigned char c) {
-        if (m.charWidth[c] < 0) {
-            char ch = (char)c;
-            ToolkitTextExtent(&ch, 1, &m.charWidth[c], nullptr, nullptr);
-        }
-        return m.charWidth[c];
-    };
     int joined = 0;
     ToolkitTextExtent(kCharacterProbe, -1, &joined, nullptr, nullptr);
     int sum = 0;
-    for (const char* p = kCharacterProbe; *p; ++p) sum += charWidth((unsigned char)*p);
+    for (const char* p = kCharacterProbe; *p; ++p) sum += CharWidth(m, (unsigned char)*p);
     if (sum == joined) {
         m.rule = MeasureRule::Characters;
         return m.rule;
@@ -235,14 +242,7 @@ void WxDCSurface::GetTextExtent(const char* text, int length, float* width, floa
 
     int w = 0, h = m.height, d = m.descent;
     if (rule == MeasureRule::Characters) {
-        for (size_t i = 0; i < n; ++i) {
-            unsigned char c = (unsigned char)text[i];
-            if (m.charWidth[c] < 0) {
-                char ch = (char)c;
-                ToolkitTextExtent(&ch, 1, &m.charWidth[c], nullptr, nullptr);
-            }
-            w += m.charWidth[c];
-        }
+        for (size_t i = 0; i < n; ++i) w += CharWidth(m, (unsigned char)text[i]);
     } else if (rule == MeasureRule::Words) {
         size_t i = 0;
         while (i < n) {

@@ -72,6 +72,8 @@ protected:
     wxDC* dc_;
 
 private:
+    int CharWidth(FontMetrics& m, unsigned char c);
+
     bool penValid_ = false, brushValid_ = false;
     PenDesc appliedPen_;
     BrushDesc appliedBrush_;
@@ -79,6 +81,7 @@ private:
     // because a printer measures in its own resolution.
     std::unique_ptr<TextMeasureCache> ownCache_;
     TextMeasureCache* cache_;
+    const wxFont* font_ = nullptr;    // the current font, once looked up
     FontMetrics* metrics_ = nullptr;  // of the current font, once measured
 };
 
