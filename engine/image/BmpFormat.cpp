@@ -224,10 +224,7 @@ int BmpFormat::ReadFrom(std::FILE* file) {
 }
 
 int BmpFormat::Read(const char* name) {
-    StoreName(name);
-    Dib block = ReadBmp(fileName.c_str());
-    if (!block) return 0;
-    return TakeDib(block);
+    return ReadNamedFile(name, [this](std::FILE* file) { return ReadFrom(file); });
 }
 
 int BmpFormat::Write(const char* name) {
