@@ -27,22 +27,29 @@ public:
     wxBitmap piece;
 };
 
-unsigned MaskShift(std::uint32_t mask) {
-    unsigned s = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        ++s;
+// One colour channel of a 16- or 32-bit pixel. The shift and range are
+// worked out once per picture, not for every pixel.
+class MaskChannel {
+public:
+    explicit MaskChannel(std::uint32_t mask) : mask_(mask) {
+        if (!mask) return;
+        while (!(mask & 1)) {
+            mask >>= 1;
+            ++shift_;
+        }
+        max_ = mask;
     }
-    return s;
-}
+    std::uint8_t Scale(std::uint32_t pixel) const {
+        if (!max_) return 0;
+        std::uint32_t v = (pixel & mask_) >> shift_;
+        return static_cast<std::uint8_t>((v * 255 + max_ / 2) / max_);
+    }
 
-std::uint8_t ScaleChannel(std::uint32_t pixel, std::uint32_t mask) {
-    if (!mask) return 0;
-    unsigned shift = MaskShift(mask);
-    std::uint32_t m = mask >> shift;
-    std::uint32_t v = (pixel & mask) >> shift;
-    return static_cast<std::uint8_t>(m ? (v * 255 + m / 2) / m : 0);
-}
+private:
+    std::uint32_t mask_;
+    unsigned shift_ = 0;
+    std::uint32_t max_ = 0;
+};
 }  // namespace
 
 wxImage DibToWxImage(const DibPicture& picture, bool useMask) {
@@ -133,6 +140,7 @@ wxImage DibToWxImage(const DibPicture& picture, bool useMask) {
         std::memcpy(&gMask, m + 4, 4);
         std::memcpy(&bMask, m + 8, 4);
     }
+    const MaskChannel red(rMask), green(gMask), blue(bMask);
     for (int y = 0; y < ht; ++y) {
         const std::uint8_t* src = rows + static_cast<std::int64_t>(ht - 1 - y) * stride;
         unsigned char* dst = out + static_cast<std::int64_t>(y) * w * 3;
@@ -150,9 +158,9 @@ wxImage DibToWxImage(const DibPicture& picture, bool useMask) {
                                              : static_cast<std::uint32_t>(src[0] | src[1] << 8 | src[2] << 16 |
                                                                           static_cast<std::uint32_t>(src[3]) << 24);
                 src += bits / 8;
-                dst[0] = ScaleChannel(v, rMask);
-                dst[1] = ScaleChannel(v, gMask);
-                dst[2] = ScaleChannel(v, bMask);
+                dst[0] = red.Scale(v);
+                dst[1] = green.Scale(v);
+                dst[2] = blue.Scale(v);
                 dst += 3;
             }
         }
