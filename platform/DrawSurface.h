@@ -115,6 +115,10 @@ public:
     // Any of the outputs may be null. Text is ISO-8859-1 bytes.
     virtual void GetTextExtent(const char* text, int length, float* width, float* height,
                                float* descent = nullptr) = 0;
+    // Whether a text of blank-separated words measures exactly as the sum of
+    // its words in the current font, so that layout may add up word widths
+    // instead of measuring the whole text again.
+    virtual bool MeasuresWordsAsSum() { return false; }
 
     // ---- drawing, page coordinates (rounded down to whole pixels on devices)
     virtual void DrawText(const char* text, int length, float x, float y) = 0;

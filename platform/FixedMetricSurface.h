@@ -40,6 +40,7 @@ public:
     static float TextDescent(const FontDesc& font);
 
     void GetTextExtent(const char* text, int length, float* width, float* height, float* descent = nullptr) override;
+    bool MeasuresWordsAsSum() override { return true; }  // every byte has a fixed width
     void DrawText(const char* text, int length, float x, float y) override;
     void DrawLine(float x1, float y1, float x2, float y2) override;
     void DrawRectangle(float x, float y, float width, float height) override;

@@ -8,9 +8,8 @@
 #include "engine/elements/Elements.h"
 #include "engine/parser/HtmlParse.h"
 #include "engine/view/wxHtml.h"
-#include "platform/FixedMetricSurface.h"
+#include "platform/DrawSurface.h"
 #include "platform/wx/EventYield.h"
-#include "platform/wx/WxDrawSurface.h"
 
 // ---------------------------------------------------------------- measuring
 
@@ -22,11 +21,7 @@ TextExtent WordMeasurer::Measure(DrawSurface* dc, const char* text, int length) 
 
 float WordMeasurer::Slack(DrawSurface* dc, int parts) {
     if (parts <= 1) return 0;
-    // Both sum the widths of blank-separated words (the toolkit surface for
-    // every font whose joined texts it found to measure as the sum).
-    if (dynamic_cast<FixedMetricSurface*>(dc)) return 0;
-    if (auto* toolkit = dynamic_cast<WxDCSurface*>(dc))
-        if (toolkit->RuleForCurrentFont() != WxDCSurface::MeasureRule::WholeText) return 0;
+    if (dc->MeasuresWordsAsSum()) return 0;
     return GeneralSlack(parts);
 }
 

@@ -37,6 +37,7 @@ public:
     void SetDC(wxDC* dc);
 
     void GetTextExtent(const char* text, int length, float* width, float* height, float* descent = nullptr) override;
+    bool MeasuresWordsAsSum() override { return RuleForCurrentFont() != MeasureRule::WholeText; }
     void DrawText(const char* text, int length, float x, float y) override;
     void DrawLine(float x1, float y1, float x2, float y2) override;
     void DrawRectangle(float x, float y, float width, float height) override;
