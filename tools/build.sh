@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-plain}
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 case "$flavour" in
   plain) cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
          cmake --build build -j"$jobs" ;;

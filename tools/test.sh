@@ -13,7 +13,7 @@ run_ctest() {
   log=$(mktemp)
   set +e
   xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$dir" -j"$(nproc)" --output-on-failure --timeout 300 2>&1 | tee "$log"
+    ctest --test-dir "$dir" -j"${JOBS:-$(nproc)}" --output-on-failure --timeout 300 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
   set -e
   local total fails
