@@ -44,7 +44,7 @@ const HandlerSlot kHandlers[] = {
     {&wxHtml::HandleMediaTag, Offered::NormalMode},
     {&wxHtml::HandleAnchorTag, Offered::NormalMode},
     {nullptr, Offered::NormalMode},  // tables
-    {nullptr, Offered::NormalMode},  // frames
+    {&wxHtml::HandleFrameTag, Offered::NormalMode},
     {nullptr, Offered::NormalMode},  // forms
     {&wxHtml::HandleCustomTag, Offered::NormalMode},
     {nullptr, Offered::OutsideRawMode},  // WSML

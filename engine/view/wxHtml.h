@@ -18,6 +18,7 @@
 
 #include "engine/base/PointerList.h"
 #include "engine/base/RefString.h"
+#include "engine/frames/FrameSplit.h"
 
 class wxColour;
 class wxMenu;
@@ -279,7 +280,19 @@ public:
 
     // ------------------------------------------------ frames, forms, tables, WSML
     // (declared early because the core calls them)
+    // ---- frames
+    int HandleFrameTag(DrawSurface* dc, char** wordPosition, char* wordBuffer, char* tagText);
+    // The child view of this view's frameset (the parent's, for a frame)
+    // named exactly name; null when none.
+    wxHtml* FindFrame(const RefString& name);
+    // The view a link with this TARGET loads in; an empty target becomes
+    // the page's BASE TARGET. Another view takes this view's base first.
+    wxHtml* ResolveTarget(RefString& target);
+    // Deletes the child views (the view's destructors call it).
     void DeleteFrames();
+    // Hides the child views and hands them to the outermost view, whose
+    // loader timer deletes them (a new page is coming).
+    void DiscardFrames();
     void ShowFormControls(int show);
     void DrawTable(DrawSurface* dc, HtmlTable* table, float x, float y);
 
@@ -398,6 +411,12 @@ public:
     // ------------------------------------------------ state: mouse, keys, links and image maps
 
     // ------------------------------------------------ state: frames, forms, tables, WSML
+    // ---- frames
+    // The frameset stack and frame cell of this view's parse.
+    FrameSplitter frameSplitter;
+    // The cell a frame's view was made for (its window takes it within the
+    // display's limits).
+    FrameRect frameCellRect;
 
 private:
     void ReadSharedSettings();

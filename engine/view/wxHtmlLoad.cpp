@@ -298,6 +298,7 @@ void wxHtml::SetPage(char* text, int copy) {
     }
     pageTimer.Stop();
     loaderTimer.Stop();
+    DiscardFrames();
     DeletePendingLoads(imageQueue);
     DeletePendingLoads(mediaQueue);
     ++pageGeneration;

@@ -183,6 +183,8 @@ void wxHtml::OnEvent(wxMouseEvent& event) {
     }
     if (Stop() != 0) return;
     SetStatusText("Loading...", 0);
+    RefString target = link->target;
+    wxHtml* targetView = ResolveTarget(target);
     // status is a copy of its own, so it outlives the page this load replaces.
-    LoadURL(status, 0, 0, 0);
+    targetView->LoadURL(status, 0, 0, 0);
 }
