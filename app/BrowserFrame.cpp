@@ -495,9 +495,14 @@ void BrowserFrame::OnMenuCommand(int id) {
             if (stopButton) stopButton->Enable(false);
             throbber.Stop();
             break;
-        case kCmdSaveAs: {
+        case kCmdSaveAs:
+        case kCmdSaveGeneratedAs: {
             std::string name = WxToFileName(ask("Save file", FileNameToWx(view->ProposedFileName().Text()), true));
-            if (!name.empty()) view->SaveSource(name.c_str());
+            if (name.empty()) break;
+            if (id == kCmdSaveAs)
+                view->SaveSource(name.c_str());
+            else
+                view->SaveGeneratedHtml(name.c_str());
             break;
         }
         case kCmdAbout:
@@ -546,7 +551,6 @@ void BrowserFrame::OnMenuCommand(int id) {
         case kCmdConfigure:
         case kCmdShowMail:
         case kCmdViewGenerated:
-        case kCmdSaveGeneratedAs:
         default:
             break;
     }

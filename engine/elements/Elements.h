@@ -1,8 +1,8 @@
 // Every kind of page element. Each kind's constructor runs the base one (which
 // takes the view's current style) and then stores its own fields.
 //
-// The HTML writer declares each kind's WriteHtml override here and defines it
-// in its own files; until then every kind writes only its style.
+// Each kind's WriteHtml is defined with the HTML writer (engine/writer); a
+// kind without one writes nothing and only passes its style on.
 #pragma once
 
 #include "engine/elements/PageElement.h"
@@ -20,15 +20,23 @@ class TextElement : public PageElement {
 public:
     TextElement(wxHtml* view, float x, float y, float width, float height, const RefString& text);
     void Draw(DrawSurface* dc) override;
+    void WriteHtml(HtmlWriter& writer) override;
     PageElement* Clone() const override { return new TextElement(*this); }
     int IsText() const override { return 1; }
     RefString text;
+    // What the line layout dropped where it wrapped the text (the blank, '-'
+    // or '/' it broke at, a preformatted line end), so that the writer puts
+    // it back. breakBefore: a break that found no text before it on its
+    // line and travels with the next text instead.
+    RefString breakAfter;
+    char breakBefore = 0;
 };
 
 // A tag that no handler took; only the writer uses it.
 class RawTagElement : public PageElement {
 public:
     RawTagElement(wxHtml* view, float x, float y, const RefString& tagText);
+    void WriteHtml(HtmlWriter& writer) override;
     PageElement* Clone() const override { return new RawTagElement(*this); }
     int IsRawTag() const override { return 1; }
     RefString tagText;
@@ -46,6 +54,7 @@ public:
     ~AnchorElement() override;
     void Draw(DrawSurface* dc) override;
     PageElement* Clone() const override;
+    void WriteHtml(HtmlWriter& writer) override;
     int IsAnchor() const override { return 1; }
     virtual int IsPageLink() const { return 0; }
     LinkArea* linkArea = nullptr;  // registered in the first layout, not owned
@@ -68,6 +77,7 @@ public:
     // linkHeight is taken from the view.
     AnchorEndElement(wxHtml* view, float x, float y);
     void Draw(DrawSurface* dc) override;
+    void WriteHtml(HtmlWriter& writer) override;
     PageElement* Clone() const override { return new AnchorEndElement(*this); }
     float linkHeight;
 };
@@ -80,6 +90,7 @@ public:
                  const RefString& src, const RefString& dynSrc, int loop, int isMap, const RefString& useMap,
                  int align, int border);
     void Draw(DrawSurface* dc) override;
+    void WriteHtml(HtmlWriter& writer) override;
     PageElement* Clone() const override { return new ImageElement(*this); }
     int IsImage() const override { return 1; }
     int IsFloating() const override { return align >= kAlignLeft; }
@@ -99,6 +110,7 @@ public:
     MarqueeElement(wxHtml* view, float x, float y, float width, float height)
         : PageElement(view, x, y, width, height) {}
     void Draw(DrawSurface*) override {}
+    void WriteHtml(HtmlWriter& writer) override;
     PageElement* Clone() const override { return new MarqueeElement(*this); }
 };
 
@@ -110,6 +122,7 @@ public:
     // element's own x keeps that centring instead of pulling it to the margin.
     int IsBlockStart() const override { return 1; }
     void Draw(DrawSurface* dc) override;
+    void WriteHtml(HtmlWriter& writer) override;
     PageElement* Clone() const override { return new RuleElement(*this); }
 };
 
@@ -118,6 +131,7 @@ enum ListKind { kListOL = 1, kListUL = 2, kListMenu = 3, kListDir = 4, kListDL =
 class ListStartElement : public PageElement {
 public:
     ListStartElement(wxHtml* view, float x, float y, int kind) : PageElement(view, x, y, 0, 0), kind(kind) {}
+    void WriteHtml(HtmlWriter& writer) override;
     PageElement* Clone() const override { return new ListStartElement(*this); }
     int IsBlockStart() const override { return 1; }
     int kind;  // ListKind
@@ -126,6 +140,7 @@ public:
 class ListEndElement : public PageElement {
 public:
     ListEndElement(wxHtml* view, float x, float y, int kind) : PageElement(view, x, y, 0, 0), kind(kind) {}
+    void WriteHtml(HtmlWriter& writer) override;
     PageElement* Clone() const override { return new ListEndElement(*this); }
     int IsBlockEnd() const override { return 1; }
     int kind;  // ListKind
@@ -135,6 +150,7 @@ class ListItemElement : public PageElement {
 public:
     ListItemElement(wxHtml* view, float x, float y, float width, float height)
         : PageElement(view, x, y, width, height) {}
+    void WriteHtml(HtmlWriter& writer) override;
     PageElement* Clone() const override { return new ListItemElement(*this); }
     int IsListItem() const override { return 1; }
     int IsBlockStart() const override { return 1; }
@@ -154,6 +170,7 @@ public:
     BulletItemElement(wxHtml* view, float x, float y, float width, float height)
         : PageElement(view, x, y, width, height) {}
     void Draw(DrawSurface* dc) override;
+    void WriteHtml(HtmlWriter& writer) override;
     PageElement* Clone() const override { return new BulletItemElement(*this); }
     int IsListItem() const override { return 1; }
     int IsBlockStart() const override { return 1; }
@@ -164,6 +181,7 @@ public:
     LineBreakElement(wxHtml* view, float x, float y, float width = 0, float height = 0)
         : PageElement(view, x, y, width, height) {}
     void Draw(DrawSurface* dc) override;
+    void WriteHtml(HtmlWriter& writer) override;
     PageElement* Clone() const override { return new LineBreakElement(*this); }
     int IsLineBreak() const override { return 1; }
     int IsBlockEnd() const override { return 1; }
@@ -174,6 +192,7 @@ public:
     ParagraphElement(wxHtml* view, float x, float y, int center, int right, float width = 0, float height = 0)
         : PageElement(view, x, y, width, height), center(center), right(right) {}
     void Draw(DrawSurface* dc) override;
+    void WriteHtml(HtmlWriter& writer) override;
     PageElement* Clone() const override { return new ParagraphElement(*this); }
     int IsParagraphStart() const override { return 1; }
     int IsBlockStart() const override { return 1; }
@@ -186,6 +205,7 @@ public:
     ParagraphEndElement(wxHtml* view, float x, float y, float width = 0, float height = 0)
         : PageElement(view, x, y, width, height) {}
     void Draw(DrawSurface* dc) override;
+    void WriteHtml(HtmlWriter& writer) override;
     PageElement* Clone() const override { return new ParagraphEndElement(*this); }
     int IsBlockStart() const override { return 1; }
 };
@@ -194,6 +214,7 @@ class HeadingElement : public PageElement {
 public:
     HeadingElement(wxHtml* view, float x, float y, int level, const RefString& align)
         : PageElement(view, x, y, 0, 0), level(level), align(align) {}
+    void WriteHtml(HtmlWriter& writer) override;
     PageElement* Clone() const override { return new HeadingElement(*this); }
     int IsBlockStart() const override { return 1; }
     int level;        // the digit of the heading tag
@@ -203,6 +224,7 @@ public:
 class HeadingEndElement : public PageElement {
 public:
     HeadingEndElement(wxHtml* view, float x, float y, int level) : PageElement(view, x, y, 0, 0), level(level) {}
+    void WriteHtml(HtmlWriter& writer) override;
     PageElement* Clone() const override { return new HeadingEndElement(*this); }
     int IsBlockEnd() const override { return 1; }
     int level;

@@ -18,15 +18,6 @@ PageElement::PageElement(wxHtml* v, float px, float py, float w, float h)
 
 PageElement::~PageElement() = default;
 
-void PageElement::WriteHtml(RefString&) {
-    view->textColour = colour;
-    view->fontSize = fontSize;
-    view->fontFamily = family;
-    view->styleBits = styleBits;
-    view->rawText = rawText;
-    view->preformatted = preformatted;
-}
-
 void PageElement::SelectFont(DrawSurface* dc) const {
     int fam = (styleBits & kStyleTeletype) ? kFontModern : family;
     int sty = (styleBits & kStyleItalic) ? kFontItalic : view->fontStyle;

@@ -8,6 +8,7 @@
 class wxHtml;
 class wxColour;
 class DrawSurface;
+class HtmlWriter;
 
 // Style bits of the text style stack.
 enum StyleBit { kStyleBold = 1, kStyleItalic = 2, kStyleUnderline = 4, kStyleTeletype = 8, kStyleStrike = 16 };
@@ -25,8 +26,8 @@ public:
     // style (painting the page background first when this paint has none yet).
     virtual void Draw(DrawSurface* dc);
     // Records the element's style as the writer's current style; kinds
-    // append their own HTML.
-    virtual void WriteHtml(RefString& out);
+    // append their own HTML (engine/writer).
+    virtual void WriteHtml(HtmlWriter& writer);
     virtual PageElement* Clone() const = 0;
     virtual int IsRawTag() const { return 0; }
     virtual int IsFloating() const { return 0; }

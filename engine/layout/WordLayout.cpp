@@ -30,10 +30,15 @@ float WordMeasurer::Slack(DrawSurface* dc, int parts) {
 namespace {
 
 // Measures text in the current font and places it at the pen; the pen stays.
-TextExtent AddText(wxHtml& v, DrawSurface* dc, const char* text, int length) {
-    TextExtent e = WordMeasurer::Measure(dc, text, length);
-    v.AddElement(new TextElement(&v, v.currentX, v.currentY, e.width, e.height, RefString(text, (unsigned)length)));
+TextExtent AddText(HtmlParse& p, const char* text, int length, TextElement** placed = nullptr) {
+    wxHtml& v = p.view;
+    TextExtent e = WordMeasurer::Measure(p.dc, text, length);
+    TextElement* t = new TextElement(&v, v.currentX, v.currentY, e.width, e.height, RefString(text, (unsigned)length));
+    t->breakBefore = p.carriedBreak;
+    p.carriedBreak = 0;
+    v.AddElement(t);
     v.linkHeight = std::max(v.linkHeight, e.height);
+    if (placed) *placed = t;
     return e;
 }
 
@@ -116,7 +121,7 @@ void HtmlParse::StartLayout() {
 
 void HtmlParse::PlaceWord() {
     wxHtml& v = view;
-    TextExtent e = AddText(v, dc, word, WordLength());
+    TextExtent e = AddText(*this, word, WordLength());
     v.lineHeight = std::max(v.lineHeight, e.height);
     v.currentX += e.width;
     ResetMeasure();
@@ -168,6 +173,7 @@ void HtmlParse::WrapTest() {
     v.lineBreakPending = 1;
     if (bp >= 0) {
         // What stood after the break point is read again on the next line.
+        pendingBreak = word[bp];
         scan = srcEnd[bp];
         write = word + bp;
     } else {
@@ -181,6 +187,19 @@ void HtmlParse::WrapTest() {
         write = word;
     }
     ResetMeasure();
+}
+
+void HtmlParse::KeepBreak(TextElement* placed, char dropped) {
+    if (!dropped) return;
+    // The element placed last stands just before what was dropped, unless it
+    // lies on the other side of a PRE boundary.
+    PageElement* last = view.lastElement;
+    if (!placed && last && last->IsText() && last->preformatted == (view.preformatted ? 1 : 0))
+        placed = static_cast<TextElement*>(last);
+    if (placed)
+        placed->breakAfter += dropped;
+    else
+        carriedBreak = dropped;
 }
 
 void HtmlParse::SkipWhite() {
@@ -199,10 +218,15 @@ void HtmlParse::LineBreak() {
     if (!InWord()) write = word;
     StripTrailingBlanks();
     float h;
+    char dropped = pendingBreak;
+    pendingBreak = 0;
     if (write != word && !v.skipText) {
-        h = AddText(v, dc, word, WordLength()).height;
+        TextElement* placed = nullptr;
+        h = AddText(*this, word, WordLength(), &placed).height;
+        KeepBreak(placed, dropped);
         write = word;
     } else {
+        if (!v.skipText) KeepBreak(nullptr, dropped);
         if (v.skipText) write = word;
         h = v.charHeight;
     }
@@ -226,10 +250,13 @@ void HtmlParse::PreLineEnd() {
     if (!InWord()) write = word;
     float h;
     if (write != word && !v.skipText) {
-        TextExtent e = AddText(v, dc, word, WordLength());
+        TextElement* placed = nullptr;
+        TextExtent e = AddText(*this, word, WordLength(), &placed);
+        KeepBreak(placed, '\n');
         h = e.height;
         v.currentX += e.width;
     } else {
+        if (!v.skipText) KeepBreak(nullptr, '\n');
         h = v.charHeight;
     }
     v.EndLine(dc);
@@ -243,7 +270,7 @@ void HtmlParse::PreLineEnd() {
 void HtmlParse::EndOfTextLayout() {
     wxHtml& v = view;
     if (InWord() && write != word && !v.skipText) {
-        TextExtent e = AddText(v, dc, word, WordLength());
+        TextExtent e = AddText(*this, word, WordLength());
         v.currentX += e.width;
         v.lineHeight = std::max(v.lineHeight, e.height);
         v.currentY += v.lineHeight;

@@ -72,6 +72,11 @@ public:
     int measuredLength = 0;
     float measuredWidth = 0, measuredHeight = 0;
     int measuredParts = 0;
+    // The blank, '-' or '/' the wrap test broke the line at: the layout
+    // drops it, the text element keeps it for the writer. carriedBreak: one
+    // that had no text before it on its line, waiting for the next text.
+    char pendingBreak = 0;
+    char carriedBreak = 0;
 
     // ---- scanner parts (ParseHtml.cpp)
     void Store(char c, const char* start, const char* end);
@@ -95,4 +100,7 @@ public:
     void StripTrailingBlanks();
     void ResetMeasure();
     bool AtLineStart() const;
+    // Gives the dropped break to the text just placed, else to the last
+    // element when that is text, else carries it to the next text.
+    void KeepBreak(class TextElement* placed, char dropped);
 };

@@ -15,6 +15,7 @@
 
 #include <ctime>
 #include <memory>
+#include <string>
 
 #include "engine/base/PointerList.h"
 #include "engine/base/RefString.h"
@@ -295,6 +296,9 @@ public:
     void DiscardFrames();
     void ShowFormControls(int show);
     void DrawTable(DrawSurface* dc, HtmlTable* table, float x, float y);
+    // -- HTML writer: the page regenerated from its elements (engine/writer).
+    void WriteDocumentHtml(std::string& out);
+    RefString GetGeneratedHtml();
 
     // ================================================ state
     char* documentText = nullptr;

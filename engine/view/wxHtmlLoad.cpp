@@ -437,4 +437,10 @@ int wxHtml::SaveSource(const RefString& fileName) {
     return WriteWholeFile(fileName, documentText ? documentText : "", documentText ? std::strlen(documentText) : 0);
 }
 
+int wxHtml::SaveGeneratedHtml(const RefString& fileName) {
+    std::string html;
+    WriteDocumentHtml(html);
+    return WriteWholeFile(fileName, html.data(), html.size());
+}
+
 RefString wxHtml::ProposedFileName() { return ProposedFileNameOf(currentURL.Text()).c_str(); }

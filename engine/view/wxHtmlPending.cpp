@@ -12,9 +12,6 @@
 // ---- page timer
 void PageTimer::Notify() {}
 
-// ---- loading, navigation and history
-int wxHtml::SaveDocument() { return 0; }
-
 // ---- parser and tags
 int wxHtml::NextAttribute(char** cursor, RefString* name, RefString* value) {
     return ReadAttribute(cursor, name, value);

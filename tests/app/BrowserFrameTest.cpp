@@ -232,6 +232,10 @@ TEST_F(Frame, CommandsOfTheFileAndOptionsMenus) {
     EXPECT_EQ(std::string(v->currentURL.Text()), URL(page));
     f->OnMenuCommand(kCmdSaveAs);
     EXPECT_EQ(testsupport::ReadFile(dir + "/saved.html"), "<P>caf\xe9 source");
+    // The generated file is the page written back from its elements.
+    f->OnMenuCommand(kCmdSaveGeneratedAs);
+    EXPECT_EQ(testsupport::ReadFile(dir + "/saved.html"), std::string(v->GetGeneratedHtml().Text()));
+    EXPECT_NE(testsupport::ReadFile(dir + "/saved.html").find("<BODY"), std::string::npos);
     // Open URL loads what was typed.
     BrowserFrame::textEntry = [&](const wxString&, const wxString& caption) -> wxString {
         EXPECT_EQ(caption, "Open URL");

@@ -1,0 +1,111 @@
+// The document frame around the elements: prologue from the page-level
+// strings the tag handlers stored, the lines in order, the epilogue.
+#include <string>
+
+#include "engine/elements/Elements.h"
+#include "engine/layout/PageLine.h"
+#include "engine/view/wxHtml.h"
+#include "engine/writer/HtmlWriter.h"
+
+namespace {
+
+// A comment ends at the first "-->", so one inside the text must not stand
+// whole.
+void AppendCommentText(HtmlWriter& w, const RefString& text) {
+    const char* t = text.Text();
+    for (int i = 0; i < text.Length(); ++i) {
+        w.Append(t[i]);
+        if (t[i] == '-' && t[i + 1] == '-' && t[i + 2] == '>') {
+            w.Append('-');
+            w.Append(' ');
+            ++i;
+        }
+    }
+}
+
+// The text a wrapped line dropped after this element (empty for other kinds).
+bool EndsWithKeptBreak(const PageElement* e) {
+    return e && e->IsText() && !static_cast<const TextElement*>(e)->breakAfter.IsEmpty();
+}
+
+bool BeginsWithKeptBreak(const PageElement* e) {
+    return e && e->IsText() && static_cast<const TextElement*>(e)->breakBefore != 0;
+}
+
+}  // namespace
+
+void HtmlWriter::WriteDocument() {
+    const wxHtml& v = view;
+    out.append("<HTML>\n");
+    if (!v.documentComment.IsEmpty()) {
+        out.append("<!-- ");
+        AppendCommentText(*this, v.documentComment);
+        out.append(" -->\n");
+    }
+    out.append("<HEAD>\n<TITLE>");
+    AppendText(v.title);
+    out.append("</TITLE>\n</HEAD>\n");
+    if (!v.isFramesetPage) {
+        out.append("<BODY");
+        struct Attribute {
+            const RefString& value;
+            const char* name;
+            bool url;
+        };
+        const Attribute body[] = {{v.backgroundURL, " background=", true}, {v.bgColorName, " bgcolor=", false},
+                                  {v.textColorName, " text=", false},      {v.linkColorName, " link=", false},
+                                  {v.vlinkColorName, " vlink=", false},    {v.alinkColorName, " alink=", false}};
+        for (const Attribute& a : body) {
+            if (a.value.IsEmpty()) continue;
+            out.append(a.name);
+            if (a.url)
+                AppendQuotedURL(a.value);
+            else
+                AppendQuoted(a.value);
+        }
+        out.append(">\n");
+    }
+    if (!v.bgSoundURL.IsEmpty()) {
+        out.append("<BGSOUND src=");
+        AppendQuotedURL(v.bgSoundURL);
+        out.append(" loop=");
+        AppendNumber(v.bgSoundLoop);
+        out.append(">\n");
+    }
+    const PageElement* previous = nullptr;
+    bool first = true;
+    if (v.lines) {
+        for (PointerListNode* n = v.lines->head; n; n = n->next) {
+            PageLine* line = static_cast<PageLine*>(n->data);
+            bool lineStart = true;
+            for (PointerListNode* en = line->elements.head; en; en = en->next) {
+                PageElement* e = static_cast<PageElement*>(en->data);
+                // Wrapped text gets back what the wrap dropped (the element
+                // writes it); only where nothing was kept is one blank put
+                // between the two lines' texts.
+                if (lineStart && !first && !analysisMode && e->IsText() && previous && previous->IsText() &&
+                    !EndsWithKeptBreak(previous) && !BeginsWithKeptBreak(e))
+                    out.push_back(' ');
+                e->WriteHtml(*this);
+                previous = e;
+                lineStart = false;
+                first = false;
+            }
+        }
+    }
+    if (!v.isFramesetPage) out.append("\n</BODY>");
+    out.append("\n</HTML>\n");
+}
+
+void wxHtml::WriteDocumentHtml(std::string& out) {
+    HtmlWriter w(*this);
+    w.out.reserve(1024);
+    w.WriteDocument();
+    out.swap(w.out);
+}
+
+RefString wxHtml::GetGeneratedHtml() {
+    std::string out;
+    WriteDocumentHtml(out);
+    return RefString(out.c_str(), (unsigned)out.size());
+}

@@ -1,0 +1,166 @@
+// What each kind of element writes back; the writer's current style moves
+// along with every element, so only text writes the tags that change it.
+#include "engine/elements/Elements.h"
+#include "engine/view/wxHtml.h"
+#include "engine/writer/HtmlWriter.h"
+
+void PageElement::WriteHtml(HtmlWriter& w) { w.Record(*this); }
+
+void TextElement::WriteHtml(HtmlWriter& w) {
+    if (text.IsEmpty() && !breakBefore && breakAfter.IsEmpty()) return;
+    if (!w.analysisMode) w.WriteStyleChange(*this);
+    if (breakBefore) w.Append(breakBefore);
+    w.AppendText(text);
+    w.Append(breakAfter);
+}
+
+void RawTagElement::WriteHtml(HtmlWriter& w) {
+    w.Record(*this);
+    w.Append('<');
+    w.Append(tagText);
+    w.Append('>');
+}
+
+void AnchorElement::WriteHtml(HtmlWriter& w) {
+    w.Record(*this);
+    w.Append("<A ");
+    if (!target.IsEmpty()) {
+        w.Append("target=");
+        w.AppendBare(target);
+        w.Append(' ');
+    }
+    if (isName) {
+        w.Append("name=");
+        w.AppendQuoted(href);
+    } else {
+        w.Append("href=");
+        w.AppendQuotedURL(href);
+    }
+    w.Append('>');
+}
+
+void AnchorEndElement::WriteHtml(HtmlWriter& w) {
+    w.Append("</A>");
+    w.Record(*this);
+}
+
+void ImageElement::WriteHtml(HtmlWriter& w) {
+    w.Record(*this);
+    w.Append("<IMG src=");
+    w.AppendQuotedURL(src);
+    if (width > 0 && height > 0) {
+        w.Append(" width=");
+        w.AppendNumber(width);
+        w.Append(" height=");
+        w.AppendNumber(height);
+    }
+    if (border >= 0) {
+        w.Append(" border=");
+        w.AppendNumber(border);
+    }
+    if (!useMap.IsEmpty()) {
+        w.Append(" usemap=");
+        w.AppendQuotedURL(useMap);
+    }
+    if (isMap) w.Append(" ismap");
+    if (!dynSrc.IsEmpty()) {
+        w.Append(" dynsrc=");
+        w.AppendQuotedURL(dynSrc);
+        w.Append(" loop=");
+        w.AppendNumber(loop);
+    }
+    static const char* const kAlign[] = {"none", "top", "middle", "bottom", "left", "right"};
+    w.Append(" align=");
+    w.Append(align >= kAlignTop && align <= kAlignRight ? kAlign[align] : "none");
+    w.Append(" alt=");
+    w.AppendQuoted(altText);
+    w.Append('>');
+}
+
+void MarqueeElement::WriteHtml(HtmlWriter& w) {
+    w.Record(*this);
+    w.Append("\n<MARQUEE");
+    if (!w.view.marqueeBgColor.IsEmpty()) {
+        w.Append(" bgcolor=");
+        w.AppendQuoted(w.view.marqueeBgColor);
+    }
+    if (!w.view.marqueeTextColor.IsEmpty()) {
+        w.Append(" fgcolor=");
+        w.AppendQuoted(w.view.marqueeTextColor);
+    }
+    w.Append('>');
+    w.AppendText(w.view.marqueeText);
+    w.Append("</MARQUEE>\n");
+}
+
+void RuleElement::WriteHtml(HtmlWriter& w) {
+    w.Record(*this);
+    w.Append("\n<HR size=");
+    w.AppendNumber(height);
+    w.Append(">\n");
+}
+
+namespace {
+const char* const kListOpen[] = {"", "<OL>", "<UL>", "<MENU>", "<DIR>", "<DL>"};
+const char* const kListClose[] = {"", "</OL>", "</UL>", "</MENU>", "</DIR>", "</DL>"};
+const char* ListTag(const char* const* table, int kind) { return kind >= kListOL && kind <= kListDL ? table[kind] : ""; }
+}  // namespace
+
+void ListStartElement::WriteHtml(HtmlWriter& w) {
+    w.Record(*this);
+    w.Append('\n');
+    w.Append(ListTag(kListOpen, kind));
+}
+
+void ListEndElement::WriteHtml(HtmlWriter& w) {
+    w.Append('\n');
+    w.Append(ListTag(kListClose, kind));
+    w.Append('\n');
+    w.Record(*this);
+}
+
+void ListItemElement::WriteHtml(HtmlWriter& w) {
+    w.Record(*this);
+    w.Append("\n<LI>");
+}
+
+void BulletItemElement::WriteHtml(HtmlWriter& w) {
+    w.Record(*this);
+    w.Append("\n<LI>");
+}
+
+void LineBreakElement::WriteHtml(HtmlWriter& w) {
+    w.Record(*this);
+    w.Append("<BR>\n");
+}
+
+void ParagraphElement::WriteHtml(HtmlWriter& w) {
+    w.Record(*this);
+    w.Append("\n<P");
+    if (center) w.Append(" align=center");
+    if (right) w.Append(" align=right");
+    w.Append(">\n");
+}
+
+void ParagraphEndElement::WriteHtml(HtmlWriter& w) {
+    w.Record(*this);
+    w.Append("\n</P>\n");
+}
+
+void HeadingElement::WriteHtml(HtmlWriter& w) {
+    w.Record(*this);
+    w.Append("\n<H");
+    w.AppendNumber(level);
+    if (!align.IsEmpty()) {
+        w.Append(" align=");
+        w.AppendBare(align);
+    }
+    w.Append('>');
+}
+
+void HeadingEndElement::WriteHtml(HtmlWriter& w) {
+    w.Record(*this);
+    w.Append("</H");
+    w.AppendNumber(level);
+    w.Append(">\n");
+}

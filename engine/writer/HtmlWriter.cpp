@@ -1,0 +1,146 @@
+#include "engine/writer/HtmlWriter.h"
+
+#include <wx/colour.h>
+
+#include <charconv>
+#include <cstdio>
+
+#include "engine/elements/PageElement.h"
+#include "engine/view/wxHtml.h"
+#include "platform/DrawSurface.h"
+
+HtmlWriter::HtmlWriter(const wxHtml& v)
+    : view(v),
+      analysisMode(v.analysisMode),
+      colour(v.textColour),
+      fontSize(v.fontSize),
+      family(v.fontFamily),
+      styleBits(v.styleBits),
+      rawText(v.rawText ? 1 : 0),
+      preformatted(v.preformatted ? 1 : 0) {}
+
+void HtmlWriter::AppendNumber(double value) {
+    char text[64];
+    std::to_chars_result r = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    out.append(text, (size_t)(r.ptr - text));
+}
+
+void HtmlWriter::AppendText(const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        char c = text[i];
+        switch (c) {
+            case '<': out.append("&lt;"); break;
+            case '>': out.append("&gt;"); break;
+            case '&': out.append("&amp;"); break;
+            case '"': out.append("&quot;"); break;
+            default: out.push_back(c); break;
+        }
+    }
+}
+
+void HtmlWriter::AppendQuoted(const RefString& value) {
+    out.push_back('"');
+    const char* t = value.Text();
+    for (int i = 0; i < value.Length(); ++i) {
+        switch (t[i]) {
+            case '<': out.append("&lt;"); break;
+            case '&': out.append("&amp;"); break;
+            case '"': out.append("&quot;"); break;
+            default: out.push_back(t[i]); break;
+        }
+    }
+    out.push_back('"');
+}
+
+void HtmlWriter::AppendQuotedURL(const RefString& url) {
+    out.push_back('"');
+    const char* t = url.Text();
+    for (int i = 0; i < url.Length(); ++i) {
+        switch (t[i]) {
+            case '"': out.append("%22"); break;
+            case '<': out.append("%3C"); break;
+            default: out.push_back(t[i]); break;
+        }
+    }
+    out.push_back('"');
+}
+
+void HtmlWriter::AppendBare(const RefString& value) {
+    const char* t = value.Text();
+    for (int i = 0; i < value.Length(); ++i) {
+        char c = t[i];
+        if (c == ' ' || c == '"' || c == '<' || c == '>' || c == '\t' || c == '\n') {
+            AppendQuoted(value);
+            return;
+        }
+    }
+    Append(value);
+}
+
+void HtmlWriter::Record(const PageElement& e) {
+    // An element without a colour leaves the colour as it is.
+    if (e.colour) colour = e.colour;
+    fontSize = e.fontSize;
+    family = e.family;
+    styleBits = e.styleBits;
+    rawText = e.rawText;
+    preformatted = e.preformatted;
+}
+
+std::string HtmlWriter::ColourValue(const wxColour& c) {
+    unsigned r = c.Red(), g = c.Green(), b = c.Blue();
+    if (r == 0 && g == 0 && b == 0) return "\"BLACK\"";
+    if (r == 255 && g == 255 && b == 255) return "\"WHITE\"";
+    if (r == 255 && g == 0 && b == 0) return "\"RED\"";
+    if (r == 0 && g == 255 && b == 0) return "\"GREEN\"";
+    if (r == 0 && g == 0 && b == 255) return "\"BLUE\"";
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", r, g, b);
+    return text;
+}
+
+void HtmlWriter::WriteStyleChange(const PageElement& e) {
+    if (e.colour && e.colour != colour) {
+        out.append("<FONT color=");
+        out.append(ColourValue(*e.colour));
+        out.push_back('>');
+    }
+    if (e.family != family) {
+        const char* face = nullptr;
+        switch (e.family) {
+            case kFontSwiss: face = "\"Lucida Sans\""; break;
+            case kFontRoman: face = "\"Times Roman\""; break;
+            case kFontDefault: face = "\"Arial\""; break;
+            default: break;
+        }
+        if (face) {
+            out.append("<FONT face=");
+            out.append(face);
+            out.push_back('>');
+        }
+    }
+    if (e.fontSize != fontSize) {
+        out.append("<FONT size=");
+        AppendNumber((double)e.fontSize - (double)fontSize);
+        out.push_back('>');
+    }
+    if (e.styleBits != styleBits) {
+        struct Bit {
+            int bit;
+            const char* open;
+            const char* close;
+        };
+        static const Bit kClose[] = {{kStyleTeletype, "", "</TT>"}, {kStyleStrike, "", "</S>"},
+                                     {kStyleUnderline, "", "</U>"}, {kStyleItalic, "", "</I>"},
+                                     {kStyleBold, "", "</B>"}};
+        static const Bit kOpen[] = {{kStyleBold, "<B>", ""}, {kStyleItalic, "<I>", ""}, {kStyleUnderline, "<U>", ""},
+                                    {kStyleStrike, "<S>", ""}, {kStyleTeletype, "<TT>", ""}};
+        for (const Bit& b : kClose)
+            if ((styleBits & b.bit) && !(e.styleBits & b.bit)) out.append(b.close);
+        for (const Bit& b : kOpen)
+            if (!(styleBits & b.bit) && (e.styleBits & b.bit)) out.append(b.open);
+    }
+    if (e.rawText != rawText) out.append(e.rawText ? "<PLAINTEXT>" : "</PLAINTEXT>");
+    if (e.preformatted != preformatted) out.append(e.preformatted ? "<PRE>" : "</PRE>");
+    Record(e);
+}

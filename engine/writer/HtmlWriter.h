@@ -1,0 +1,60 @@
+// Regenerates HTML from the laid-out page. The writer keeps its own copy of
+// the text style, started from the view's fields, and writes only the tags
+// that change it before each text; it never touches the view, so a "View
+// generated source" in the middle of a parse leaves that parse alone.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "engine/base/RefString.h"
+
+class wxColour;
+class wxHtml;
+class PageElement;
+
+class HtmlWriter {
+public:
+    explicit HtmlWriter(const wxHtml& view);
+
+    // The whole document: prologue from the page-level strings, every
+    // element of every line, epilogue.
+    void WriteDocument();
+
+    void Append(const char* text) { out.append(text); }
+    void Append(const char* text, size_t length) { out.append(text, length); }
+    void Append(char c) { out.push_back(c); }
+    void Append(const RefString& text) { out.append(text.Text(), (size_t)text.Length()); }
+    // "%g" of the C locale, whatever the process locale is.
+    void AppendNumber(double value);
+    // Text between tags: < > & and " as references.
+    void AppendText(const char* text, size_t length);
+    void AppendText(const RefString& text) { AppendText(text.Text(), (size_t)text.Length()); }
+    // A value in double quotes; < & and " as references.
+    void AppendQuoted(const RefString& value);
+    // A URL in double quotes; " and < percent-encoded, everything else as is.
+    void AppendQuotedURL(const RefString& url);
+    // A value written without quotes where it can stand so; one that holds a
+    // blank, a quote or an angle bracket is quoted instead.
+    void AppendBare(const RefString& value);
+
+    // The element's style becomes the writer's current style.
+    void Record(const PageElement& element);
+    // The tags that turn the current style into the element's, then Record.
+    void WriteStyleChange(const PageElement& element);
+    // A colour as FONT's value: a quoted name for the five named ones, else
+    // #RRGGBB.
+    static std::string ColourValue(const wxColour& colour);
+
+    const wxHtml& view;
+    int analysisMode;
+    std::string out;
+
+    // The writer's current style.
+    wxColour* colour;
+    int fontSize;
+    int family;
+    int styleBits;
+    int rawText;
+    int preformatted;
+};
