@@ -15,6 +15,7 @@
 #include "engine/layout/PageLine.h"
 #include "engine/parser/Entities.h"
 #include "engine/parser/HtmlParse.h"
+#include "engine/view/StoppableLoad.h"
 #include "engine/view/wxHtml.h"
 #include "engine/view/wxHtmlNavigation.h"
 #include "platform/DrawSurface.h"
@@ -257,6 +258,7 @@ void HtmlParse::EndOfText() {
 
 void HtmlParse::Run() {
     wxHtml& v = view;
+    StoppableLoad running;
     v.parseDepth += 1;
     scan = v.documentText ? v.documentText : "";
     write = word;

@@ -22,6 +22,7 @@
 #include "engine/links/LinkArea.h"
 #include "engine/media/Media.h"
 #include "engine/view/HistoryEntry.h"
+#include "engine/view/StoppableLoad.h"
 #include "engine/view/wxHtml.h"
 #include "engine/view/wxHtmlNavigation.h"
 #include "platform/DrawSurface.h"
@@ -165,10 +166,14 @@ int wxHtml::OpenURL(const RefString& urlArgument, int inlineLoad, RefString* loc
         if (!analysisMode) AddToCache(resolved, "", "", "", 0, "", 0);
     } else if (SameTextIgnoringCase(s, "https") || SameTextIgnoringCase(s, "http") ||
                SameTextIgnoringCase(s, "ftp")) {
-        ++fetchDepth;
-        if (SameTextIgnoringCase(s, "ftp")) result = FetchFTP(host, port, path, localFile, inlineLoad);
-        else result = FetchHTTP(host, port, path, localFile, inlineLoad, post, head, SameTextIgnoringCase(s, "https"));
-        --fetchDepth;
+        {
+            StoppableLoad running;
+            ++fetchDepth;
+            if (SameTextIgnoringCase(s, "ftp")) result = FetchFTP(host, port, path, localFile, inlineLoad);
+            else
+                result = FetchHTTP(host, port, path, localFile, inlineLoad, post, head, SameTextIgnoringCase(s, "https"));
+            --fetchDepth;
+        }
         // Work deferred while the fetch ran waits for an idle event.
         wxWakeUpIdle();
         if (!result && inlineLoad) return 0;
@@ -363,7 +368,7 @@ void wxHtml::SetPage(char* text, int copy) {
 // ---------------------------------------------------------------- stopping
 
 int wxHtml::StopLoading() {
-    ViewAbortFlag = 1;
+    AbortRunningLoads();
     pageTimer.Stop();
     loaderTimer.Stop();
     PointerListIterator it(childFrames);

@@ -190,7 +190,8 @@ TEST_F(Frame, FollowLinksBackReloadStopAndHover) {
     f->OnMenuCommand(kCmdStop);
     EXPECT_FALSE(f->throbber.IsRunning());
     EXPECT_FALSE(f->stopButton->IsEnabled());
-    EXPECT_EQ(ViewAbortFlag, 1);
+    // Nothing was running, so nothing later is cut short.
+    EXPECT_EQ(ViewAbortFlag, 0);
 }
 
 TEST_F(Frame, ThrobberRunsWhileALoadRunsAndFailedLoadsStopIt) {

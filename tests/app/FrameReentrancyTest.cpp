@@ -63,8 +63,10 @@ TEST_F(FrameReentrancy, ClosingAWindowWhoseViewIsBusy) {
     ASSERT_NE(second, nullptr);
     wxWeakRef<BrowserFrame> watch(second);
     bool stillThere = false;
+    int abortWhileParsing = 0;
     second->view->CallAfter([&] {
         second->Close();
+        abortWhileParsing = ViewAbortFlag;
         // The parse is on the stack: the window must outlive it.
         testsupport::YieldTimes(3);
         if (wxTheApp) wxTheApp->ProcessIdle();
@@ -72,7 +74,9 @@ TEST_F(FrameReentrancy, ClosingAWindowWhoseViewIsBusy) {
     });
     second->view->LoadURL(URL(BigPage()).c_str(), 0, 0, 0);
     EXPECT_TRUE(stillThere);
-    EXPECT_EQ(ViewAbortFlag, 1);
+    // Closing cut the parse short, and the flag ended with it.
+    EXPECT_EQ(abortWhileParsing, 1);
+    EXPECT_EQ(ViewAbortFlag, 0);
     Flush();
     EXPECT_EQ(watch.get(), nullptr);
     EXPECT_EQ(OpenFrameCount, 1);

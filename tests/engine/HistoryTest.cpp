@@ -102,13 +102,15 @@ TEST_F(History, StopEndsLoadsAndEmptiesTheQueues) {
     EXPECT_TRUE(view->pageTimer.IsRunning());
     view->imageQueue.Append((void*)new PendingLoad);
     EXPECT_EQ(view->Stop(), 0);
-    EXPECT_EQ(ViewAbortFlag, 1);
+    // No load was running: the flag does not outlive the Stop.
+    EXPECT_EQ(ViewAbortFlag, 0);
     EXPECT_FALSE(view->pageTimer.IsRunning());
     EXPECT_FALSE(view->loaderTimer.IsRunning());
     EXPECT_TRUE(view->imageQueue.IsEmpty());
     ClearMediaCommandLog();
     ActiveRequestCount = 1;
     EXPECT_EQ(view->Stop(), 1);
+    EXPECT_EQ(ViewAbortFlag, 1);
     EXPECT_EQ(MediaCommandLog(), std::vector<std::string>{"close Animation"});
     ActiveRequestCount = 0;
     // The next load clears the flag.

@@ -1,6 +1,7 @@
 // Images on the real toolkit surface, checked in pixels of the back buffer.
 #include <wx/utils.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/cache/DocumentCache.h"
@@ -161,6 +162,47 @@ TEST_F(ImagePixelTest, BodyBackgroundIsTiledFromOneDecodedPicture) {
         Flush();
     }
     EXPECT_EQ(WxDibSurface::ConversionCount(), conversions);
+}
+
+// A Stop ends the loads running at that moment, not the ones a later repaint
+// starts: the page's images come back, here after Stop and after Back from a
+// jump to a named anchor on the same page.
+TEST_F(ImagePixelTest, ImagesDrawAgainAfterAStop) {
+    fixtures::GifPicture s;
+    s.width = s.height = 4;
+    s.globalTable = {0xFF0000, 0x0000FF};
+    s.pixels.assign(16, 0);
+    testsupport::WriteFile(dir + "/red.gif", fixtures::ToString(fixtures::MakeGif(s)));
+    testsupport::WriteFile(dir + "/page.html",
+                           "<BODY BGCOLOR=white><IMG SRC=\"red.gif\" WIDTH=40 HEIGHT=40><P><A NAME=\"end\">end</A>");
+    std::string url = PathToFileURL(dir + "/page.html");
+    view->LoadURL(url.c_str(), 0, 0, 0);
+    WaitForImages();
+    float x = 0, y = 0;
+    ASSERT_TRUE(ImageBox(&x, &y));
+    int cx = (int)x + 20, cy = (int)y + 20;
+    ASSERT_EQ(Pixel(cx, cy), SurfaceColour(255, 0, 0));
+
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"Stop", [&] { view->Stop(); }},
+        {"Back after an anchor jump",
+         [&] {
+             view->LoadURL((url + "#end").c_str(), 0, 0, 0);
+             Flush();
+             view->Back();
+         }},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        counting->loadedSignals = 0;
+        view->Refresh();
+        WaitForImages();
+        EXPECT_EQ(ViewAbortFlag, 0) << c.name;
+        EXPECT_EQ(Pixel(cx, cy), SurfaceColour(255, 0, 0)) << c.name;
+    }
 }
 
 }  // namespace

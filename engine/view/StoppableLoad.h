@@ -1,0 +1,25 @@
+// Stop raises the process-wide ViewAbortFlag so that the loads running at
+// that moment (parses and fetches, each perhaps nested in another's yield)
+// give up. The flag must end with those loads: left set, it would throw away
+// every image that a later repaint of any view queues.
+#pragma once
+
+// One running parse or fetch, for as long as the object lives. When the last
+// of them ends and no request is active, a set abort flag is cleared.
+class StoppableLoad {
+public:
+    StoppableLoad();
+    ~StoppableLoad();
+    StoppableLoad(const StoppableLoad&) = delete;
+    StoppableLoad& operator=(const StoppableLoad&) = delete;
+
+    // Parses and fetches running now, in every view.
+    static int Running();
+};
+
+// Raises ViewAbortFlag for the running loads; with none running there is
+// nothing to stop, and the flag stays down.
+void AbortRunningLoads();
+
+// Clears ViewAbortFlag when no load it stopped is still running.
+void EndAbortWhenLoadsEnded();
