@@ -3,6 +3,8 @@
 // the first drawing is the first moment their final position is known.
 #include <wx/window.h>
 
+#include <algorithm>
+
 #include "engine/draw/SurfaceColours.h"
 #include "engine/elements/Elements.h"
 #include "engine/links/LinkArea.h"
@@ -55,7 +57,8 @@ void AnchorEndElement::Draw(DrawSurface* dc) {
     float textHeight = 0;
     dc->GetTextExtent("X", 1, nullptr, &textHeight);
     area->width = x - area->x;
-    area->height = textHeight > linkHeight ? textHeight : linkHeight;
+    // At least a line of text high, and all that the link drew.
+    area->height = std::max({area->height, textHeight, linkHeight});
 }
 
 void ImageElement::Draw(DrawSurface* dc) {
@@ -64,7 +67,7 @@ void ImageElement::Draw(DrawSurface* dc) {
         if (LinkArea* area = view->openLinkArea) {
             area->isMap = isMap;
             area->useMap = useMap;
-            area->height = height;
+            area->height = std::max(area->height, y + height - area->y);
         } else if (!useMap.IsEmpty()) {
             LinkArea* area = new LinkArea;
             area->href = useMap;

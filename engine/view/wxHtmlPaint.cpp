@@ -1,11 +1,13 @@
 // Collecting elements into lines, placing and drawing lines, and repainting.
 #include <wx/dcclient.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/draw/SurfaceColours.h"
 #include "engine/elements/Elements.h"
 #include "engine/layout/PageLine.h"
+#include "engine/links/LinkArea.h"
 #include "engine/view/wxHtml.h"
 #include "platform/DrawSurface.h"
 #include "platform/wx/WxDrawSurface.h"
@@ -50,6 +52,15 @@ namespace {
 bool KeepsOwnX(PageElement* e) {
     return e->IsBlockStart() || (e->IsImage() && static_cast<ImageElement*>(e)->align == kAlignLeft);
 }
+
+// A link's area grows to take in everything the link draws, wherever the
+// line placed it.
+void CoverWithLinkArea(LinkArea* area, const PageElement* e) {
+    float top = std::min(area->y, e->y);
+    float bottom = std::max(area->y + area->height, e->y + e->height);
+    area->y = top;
+    area->height = bottom - top;
+}
 }  // namespace
 
 void wxHtml::DrawLine(DrawSurface* dc, PointerList& elements) {
@@ -78,8 +89,13 @@ void wxHtml::DrawLine(DrawSurface* dc, PointerList& elements) {
     for (PointerListNode* n = elements.head; n; n = n->next) {
         PageElement* e = static_cast<PageElement*>(n->data);
         e->x = start;
-        if (!layoutDone && !e->IsImage()) e->y += (maxHeight - e->height) * 0.5f;
-        if (tableDepth == 0) e->Draw(dc);
+        // Marks of no height (anchors, their ends) stay at the line's top,
+        // where a link's area starts.
+        if (!layoutDone && !e->IsImage() && e->height > 0) e->y += (maxHeight - e->height) * 0.5f;
+        if (tableDepth == 0) {
+            e->Draw(dc);
+            if (!layoutDone && openLinkArea && e->height > 0) CoverWithLinkArea(openLinkArea, e);
+        }
         start += e->width;
     }
 

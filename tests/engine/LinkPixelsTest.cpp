@@ -1,0 +1,110 @@
+// Link areas against what the links draw: the pointer is put on the pixels
+// the link text and the map image left in the window's back buffer.
+#include <wx/event.h>
+#include <wx/utils.h>
+
+#include "engine/elements/Elements.h"
+#include "engine/layout/PageLine.h"
+#include "platform/wx/WxDrawSurface.h"
+#include "tests/engine/LoadFixture.h"
+#include "tests/image/ImageFixtures.h"
+
+namespace {
+
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // inclusive
+    bool Empty() const { return right < 0; }
+};
+
+class LinkPixels : public LoadFixture {
+protected:
+    void SetUp() override {
+        LoadFixture::SetUp();
+        MakeView(400, 300, false);
+        Flush();
+    }
+    void Move(int x, int y) {
+        wxMouseEvent e(wxEVT_MOTION);
+        e.SetPosition(wxPoint(x, y));
+        e.SetEventObject(view);
+        view->ProcessWindowEvent(e);
+    }
+    // The status text the pointer at (x, y) shows; "" over no link.
+    std::string StatusAt(int x, int y) {
+        view->status.clear();
+        Move(x, y);
+        return view->LastStatus();
+    }
+    PageElement* FindElement(bool (*match)(PageElement*)) {
+        for (PointerListNode* l = view->lines->head; l; l = l->next)
+            for (PointerListNode* n = static_cast<PageLine*>(l->data)->elements.head; n; n = n->next)
+                if (match(static_cast<PageElement*>(n->data))) return static_cast<PageElement*>(n->data);
+        return nullptr;
+    }
+    // Pixels of the given columns whose colour differs from the white page.
+    Box DrawnIn(int x0, int x1) {
+        Box b;
+        for (int y = 0; y < 120; ++y)
+            for (int x = x0; x < x1; ++x) {
+                unsigned char r, g, bl;
+                if (!view->GetScreenSurface()->ReadPixel(x, y, &r, &g, &bl)) continue;
+                if (r == 255 && g == 255 && bl == 255) continue;
+                b.left = std::min(b.left, x);
+                b.right = std::max(b.right, x);
+                b.top = std::min(b.top, y);
+                b.bottom = std::max(b.bottom, y);
+            }
+        return b;
+    }
+};
+
+TEST_F(LinkPixels, TheLinkAnswersEverywhereItsTextIsDrawn) {
+    // A taller word on the same line centres the link's text below the
+    // line's top.
+    std::string page = Page("text.html",
+                            "<BODY BGCOLOR=white TEXT=black><FONT SIZE=7>Big</FONT> <A HREF=\"next.html\">link</A>");
+    ASSERT_EQ(view->LoadURL(URL(page).c_str(), 0, 0, 0), 1);
+    Flush();
+    PageElement* text = FindElement([](PageElement* e) {
+        return e->IsText() && std::string(static_cast<TextElement*>(e)->text.Text()) == "link";
+    });
+    ASSERT_NE(text, nullptr);
+    Box drawn = DrawnIn((int)text->x + 1, (int)(text->x + text->width) - 1);
+    ASSERT_FALSE(drawn.Empty());
+    int mid = (drawn.left + drawn.right) / 2;
+    EXPECT_EQ(StatusAt(mid, drawn.top), "next.html") << "top of the text";
+    EXPECT_EQ(StatusAt(mid, (drawn.top + drawn.bottom) / 2), "next.html");
+    EXPECT_EQ(StatusAt(mid, drawn.bottom), "next.html") << "bottom of the text";
+    EXPECT_EQ(StatusAt(mid, drawn.bottom + 12), "") << "well below the text";
+}
+
+TEST_F(LinkPixels, AServerMapAnswersOverItsImageOnly) {
+    fixtures::GifPicture s;
+    s.width = s.height = 20;
+    s.globalTable = {0xFF0000, 0x0000FF};
+    s.pixels.assign(400, 0);
+    testsupport::WriteFile(dir + "/map.gif", fixtures::ToString(fixtures::MakeGif(s)));
+    std::string page = Page("map.html",
+                            "<BODY BGCOLOR=white TEXT=black><FONT SIZE=7>Big</FONT> "
+                            "<A HREF=\"go\"><IMG SRC=\"map.gif\" ISMAP WIDTH=20 HEIGHT=20></A>");
+    ASSERT_EQ(view->LoadURL(URL(page).c_str(), 0, 0, 0), 1);
+    PageElement* image = FindElement([](PageElement* e) { return e->IsImage() != 0; });
+    ASSERT_NE(image, nullptr);
+    // The loader draws the picture from its timer.
+    for (int i = 0; i < 400; ++i) {
+        unsigned char r = 0, g = 0, b = 0;
+        view->GetScreenSurface()->ReadPixel((int)image->x + 10, (int)image->y + 10, &r, &g, &b);
+        if (r == 255 && g == 0 && b == 0) break;
+        Flush(1);
+        wxMilliSleep(5);
+    }
+    Box drawn = DrawnIn((int)image->x, (int)(image->x + image->width));
+    ASSERT_FALSE(drawn.Empty());
+    EXPECT_EQ(drawn.bottom - drawn.top + 1, 20);
+    int x = drawn.left + 5;
+    EXPECT_EQ(StatusAt(x, drawn.top + 4), "go?5,4");
+    EXPECT_EQ(StatusAt(x, drawn.bottom), "go?5,19");
+    EXPECT_EQ(StatusAt(x, drawn.bottom + 6), "");
+}
+
+}  // namespace
