@@ -17,11 +17,16 @@ LocalFileKind ClassifyLocalFile(const char* fileName);
 bool IsPlainTextFileName(const char* fileName);
 
 // The local path of a resolved file URL: "file:///home/u/x.html#a" names
-// /home/u/x.html; "file://localhost/..." the same. False when the URL is not
-// a file URL or holds no path (too short).
+// /home/u/x.html; "file://localhost/..." the same; "%XX" escapes are decoded.
+// False when the URL is not a file URL, holds no path (too short) or an
+// escaped NUL.
 bool FileURLToPath(const char* url, std::string* path);
-// "file://" followed by the absolute path.
+// "file://" followed by the absolute path, with the bytes that cannot stand
+// in a URL as they are (among them '#', '%', '?' and blanks) percent-encoded.
 std::string PathToFileURL(const std::string& absolutePath);
+// "%XX" (two hexadecimal digits) becomes that byte; a '%' not followed by two
+// such digits stays as it is. False for an escaped NUL.
+bool PercentDecode(const std::string& text, std::string* decoded);
 // The absolute form of a path relative to the working directory.
 std::string AbsolutePath(const std::string& path);
 // True for an existing regular file (symbolic links followed).

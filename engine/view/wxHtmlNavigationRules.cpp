@@ -66,13 +66,61 @@ bool FileURLToPath(const char* url, std::string* path) {
         else if (*rest != '/') return false;
     }
     const char* end = std::strchr(rest, '#');
-    std::string p = end ? std::string(rest, end) : std::string(rest);
+    std::string p;
+    if (!PercentDecode(end ? std::string(rest, end) : std::string(rest), &p)) return false;
     if (p.size() < 2 || p[0] != '/') return false;
     *path = p;
     return true;
 }
 
-std::string PathToFileURL(const std::string& absolutePath) { return "file://" + absolutePath; }
+std::string PathToFileURL(const std::string& absolutePath) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    url.reserve(url.size() + absolutePath.size());
+    for (char ch : absolutePath) {
+        unsigned char c = (unsigned char)ch;
+        // '#' would start a fragment, '%' an escape, '?' a query; blanks,
+        // controls, quotes, angle brackets and bytes above ASCII cannot stand
+        // in a URL as they are.
+        bool plain = c > ' ' && c < 0x7F && c != '%' && c != '#' && c != '?' && c != '"' && c != '<' && c != '>';
+        if (plain) {
+            url += ch;
+        } else {
+            url += '%';
+            url += kHex[c >> 4];
+            url += kHex[c & 15];
+        }
+    }
+    return url;
+}
+
+bool PercentDecode(const std::string& text, std::string* decoded) {
+    auto hex = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        int high = -1, low = -1;
+        if (text[i] == '%' && i + 2 < text.size()) {
+            high = hex(text[i + 1]);
+            low = hex(text[i + 2]);
+        }
+        if (high < 0 || low < 0) {
+            out += text[i];
+            continue;
+        }
+        char c = (char)(high * 16 + low);
+        if (c == 0) return false;  // no file name holds a NUL
+        out += c;
+        i += 2;
+    }
+    *decoded = out;
+    return true;
+}
 
 std::string AbsolutePath(const std::string& path) {
     std::error_code ec;

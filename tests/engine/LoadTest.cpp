@@ -7,6 +7,7 @@
 #include "engine/links/LinkArea.h"
 #include "platform/MediaCommand.h"
 #include "engine/view/HistoryEntry.h"
+#include "engine/view/wxHtmlNavigation.h"
 #include "tests/engine/LoadFixture.h"
 
 class Load : public LoadFixture {};
@@ -207,6 +208,26 @@ TEST_F(Load, GeneratedPagesAreEscapedAndNeverPlainText) {
     void* last = nullptr;
     view->history.Last(last);
     EXPECT_EQ(std::string(static_cast<HistoryEntry*>(last)->url.Text()), URL(txt));
+}
+
+TEST_F(Load, FileNamesWithHashPercentAndBlanksOpen) {
+    MakeView();
+    Page("my file.html", "<P>blank in the name");
+    std::string links = Page("links.html", "<A HREF=\"my%20file.html\">x</A>");
+    struct Case {
+        std::string name, text;
+    } cases[] = {{"a#b.html", "<P>hash"}, {"100%.html", "<P>percent"}, {"50%25.html", "<P>escape-like"},
+                 {"q?x.html", "<P>question"}, {"my file.html", "<P>blank in the name"}};
+    for (const Case& c : cases) {
+        std::string path = Page(c.name, c.text);
+        ASSERT_EQ(view->LoadURL(PathToFileURL(path).c_str(), 0, 0, 0), 1) << c.name;
+        EXPECT_STREQ(view->documentText, c.text.c_str()) << c.name;
+    }
+    // A relative link written with an escape reaches the file of that name.
+    ASSERT_EQ(view->LoadURL(URL(links).c_str(), 0, 0, 0), 1);
+    ASSERT_EQ(view->LoadURL("my%20file.html", 0, 0, 0), 1);
+    EXPECT_STREQ(view->documentText, "<P>blank in the name");
+    EXPECT_EQ(view->LastStatus(), "Done.");
 }
 
 TEST_F(Load, OneDroppedFileLoadsAsItsFileURL) {

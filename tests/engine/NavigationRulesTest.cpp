@@ -55,6 +55,13 @@ TEST(NavigationRules, FileURLNamesAnAbsolutePath) {
         {"file:///c/dir/page.htm#part", true, "/c/dir/page.htm"},
         {"file:/tmp/a", true, "/tmp/a"},
         {"file:///a b/c d.txt", true, "/a b/c d.txt"},
+        {"file:///d/a%23b.html#x", true, "/d/a#b.html"},
+        {"file:///d/my%20file.html", true, "/d/my file.html"},
+        {"file:///d/100%25.html", true, "/d/100%.html"},
+        {"file:///d/%e9t%C3%A9", true, "/d/\xe9t\xc3\xa9"},
+        {"file:///d/50%.html", true, "/d/50%.html"},  // no escape: kept as it is
+        {"file:///d/a%zz%4", true, "/d/a%zz%4"},
+        {"file:///d/a%00b", false, ""},  // no file name holds a NUL
         {"file:///", false, ""},   // too short to hold a path
         {"file://", false, ""},
         {"file:", false, ""},
@@ -73,9 +80,13 @@ TEST(NavigationRules, FileURLNamesAnAbsolutePath) {
         }
     }
     EXPECT_EQ(PathToFileURL("/home/u/x.html"), "file:///home/u/x.html");
-    std::string back;
-    ASSERT_TRUE(FileURLToPath(PathToFileURL("/tmp/y.htm").c_str(), &back));
-    EXPECT_EQ(back, "/tmp/y.htm");
+    EXPECT_EQ(PathToFileURL("/d/a#b c%?.html"), "file:///d/a%23b%20c%25%3F.html");
+    for (const char* name : {"/tmp/y.htm", "/d/a#b.html", "/d/my file.html", "/d/100%.html", "/d/%41?q=1#f",
+                             "/d/\"<t>\".gif", "/d/\xe9t\xe9\t\x7f.txt"}) {
+        std::string back;
+        ASSERT_TRUE(FileURLToPath(PathToFileURL(name).c_str(), &back)) << name;
+        EXPECT_EQ(back, name);
+    }
 }
 
 TEST(NavigationRules, OnlyFetchableSchemesLoadInline) {
@@ -112,7 +123,7 @@ TEST(NavigationRules, GeneratedPagesEscapeWhatTheyEmbed) {
 
     EXPECT_EQ(DroppedFilesPage({"/a/x.gif", "/b/y & <z>.gif"}),
               "<IMG src=\"file:///a/x.gif\"> /a/x.gif<P>"
-              "<IMG src=\"file:///b/y & %3Cz%3E.gif\"> /b/y &amp; &lt;z&gt;.gif<P>");
+              "<IMG src=\"file:///b/y%20&%20%3Cz%3E.gif\"> /b/y &amp; &lt;z&gt;.gif<P>");
 }
 
 TEST(NavigationRules, ProposedFileName) {
