@@ -4,6 +4,7 @@
 
 namespace {
 int runningLoads = 0;
+int stopCount = 0;
 }
 
 StoppableLoad::StoppableLoad() { ++runningLoads; }
@@ -15,7 +16,10 @@ StoppableLoad::~StoppableLoad() {
 
 int StoppableLoad::Running() { return runningLoads; }
 
+int StoppableLoad::StopCount() { return stopCount; }
+
 void AbortRunningLoads() {
+    if (runningLoads > 0 || ActiveRequestCount > 0) ++stopCount;
     ViewAbortFlag = 1;
     EndAbortWhenLoadsEnded();
 }

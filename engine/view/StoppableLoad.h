@@ -15,6 +15,8 @@ public:
 
     // Parses and fetches running now, in every view.
     static int Running();
+    // How many times a Stop found loads running, since the process began.
+    static int StopCount();
 };
 
 // Raises ViewAbortFlag for the running loads; with none running there is

@@ -125,6 +125,8 @@ int wxHtml::LoadURL(const RefString& urlArgument, int post, int head, int extra)
     int historyCount = history.Count();
     if (!analysisMode) PushHistory();
     RefString localFile;
+    RefString resolved = ResolveURL(url);
+    int stops = StoppableLoad::StopCount();
     int result = OpenURL(url, 0, &localFile, post, head, extra);
     if (pageGeneration == generation) {
         if (history.Count() > historyCount) {
@@ -133,6 +135,9 @@ int wxHtml::LoadURL(const RefString& urlArgument, int post, int head, int extra)
         }
         currentURL = previousURL;
         baseURL = previousBase;
+        // A load the user stopped has said why it ended.
+        if (!result && StoppableLoad::StopCount() == stops)
+            SetStatusText((RefString("Cannot open: ") + resolved).Text(), 0);
     }
     return result;
 }

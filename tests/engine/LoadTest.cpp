@@ -33,10 +33,12 @@ TEST_F(Load, TopLevelDispatch) {
         {"mailto:someone", 1, false, URL(start), ""},
         {"javascript:void(0)", 1, false, URL(start), ""},
         {URL(doc), 1, false, URL(start), "Unimplemented type: " + doc},
-        {URL(dir + "/missing.html"), 0, false, URL(start), ""},
-        {URL(dir + "/subdir"), 0, false, URL(start), ""},   // a directory is not read
-        {"file:///", 0, false, URL(start), ""},
-        {"http://nowhere.invalid/x.html", 0, false, URL(start), ""},
+        {URL(dir + "/missing.html"), 0, false, URL(start), "Cannot open: " + URL(dir + "/missing.html")},
+        {"missing.html", 0, false, URL(start), "Cannot open: " + URL(dir + "/missing.html")},
+        {URL(dir + "/subdir"), 0, false, URL(start), "Cannot open: " + URL(dir + "/subdir")},  // not read
+        {"file:///", 0, false, URL(start), "Cannot open: file:///"},
+        {"file://otherhost/tmp/x.html", 0, false, URL(start), "Cannot open: file://otherhost/tmp/x.html"},
+        {"http://nowhere.invalid/x.html", 0, false, URL(start), "Cannot open: http://nowhere.invalid/x.html"},
         {URL(gif), 1, true, URL(gif), "Done."},
         {URL(txt), 1, true, URL(txt), "Done."},
         {"about:", 1, true, "", "Done."},
@@ -208,6 +210,24 @@ TEST_F(Load, GeneratedPagesAreEscapedAndNeverPlainText) {
     void* last = nullptr;
     view->history.Last(last);
     EXPECT_EQ(std::string(static_cast<HistoryEntry*>(last)->url.Text()), URL(txt));
+}
+
+TEST_F(Load, AStoppedLoadDoesNotSayItCouldNotOpen) {
+    MakeView();
+    std::string start = Page("start.html", "<P>start");
+    ASSERT_EQ(view->LoadURL(URL(start).c_str(), 0, 0, 0), 1);
+    view->fetchHook = [this] {
+        ActiveRequestCount = 1;
+        view->SetStatusText("Stopped here", 0);
+        view->Stop();
+        ActiveRequestCount = 0;
+    };
+    EXPECT_EQ(view->LoadURL("http://slow.invalid/x.html", 0, 0, 0), 0);
+    EXPECT_EQ(view->LastStatus(), "Stopped here");
+    EXPECT_EQ(ViewAbortFlag, 0) << "the flag ended with the fetch it stopped";
+    view->fetchHook = nullptr;
+    EXPECT_EQ(view->LoadURL("http://slow.invalid/x.html", 0, 0, 0), 0);
+    EXPECT_EQ(view->LastStatus(), "Cannot open: http://slow.invalid/x.html");
 }
 
 TEST_F(Load, FileNamesWithHashPercentAndBlanksOpen) {
