@@ -305,8 +305,11 @@ void BrowserFrame::OnSizeEvent(wxSizeEvent& event) {
     if (!view) return;
     int w = 0, h = 0;
     GetClientSize(&w, &h);
+    // Size events also come when nothing changed (a video window inside the
+    // view closing): laying the page out again then would restart its media.
+    wxSize before = view->GetSize();
     view->SetSize(0, kViewTop, w, h - kViewTop);
-    view->Reload(0);
+    if (view->GetSize() != before) view->Reload(0);
 }
 
 int BrowserFrame::OnClose() {

@@ -74,6 +74,26 @@ TEST_F(Frame, GeometryComesFromTheProfileAndAPageFromTheArgument) {
     EXPECT_EQ(std::string(f->view->currentURL.Text()), URL(dir + "/home.html"));
 }
 
+TEST_F(Frame, ASizeEventLaysThePageOutAgainOnlyWhenTheSizeChanged) {
+    std::string page = Page("sized.html", "<P>laid out for a width");
+    BrowserFrame* f = StartBrowser({page});
+    Flush();
+    auto sendSize = [f] {
+        wxSizeEvent size(f->GetSize(), f->GetId());
+        size.SetEventObject(f);
+        f->ProcessWindowEvent(size);
+        Flush();
+    };
+    int generation = f->view->pageGeneration;
+    // A child window closing inside the view sends this: the same size.
+    for (int i = 0; i < 5; ++i) sendSize();
+    EXPECT_EQ(f->view->pageGeneration, generation);
+    f->SetSize(wxSize(f->GetSize().GetWidth() + 40, f->GetSize().GetHeight()));
+    sendSize();
+    EXPECT_GT(f->view->pageGeneration, generation);
+    EXPECT_STREQ(f->view->documentText, "<P>laid out for a width");
+}
+
 TEST_F(Frame, MenusToolbarAndStatusLinePerProgram) {
     struct Case {
         const Deliverable* program;
