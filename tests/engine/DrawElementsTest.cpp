@@ -205,6 +205,7 @@ TEST_F(DrawElementsTest, LinkAreasOfAnchorsInTheFirstLayoutOnly) {
     } cases[] = {{100, 0, 60, 15}, {100, 40, 60, 40}, {10, 3, -30, 15}};  // 15: "X" at 12 pt
     for (const Case& c : cases) {
         view->linkHeight = c.linkHeight;
+        area->height = 0;  // a link that drew nothing yet
         AnchorEndElement end(view, c.endX, 100);
         end.Draw(Surface());
         EXPECT_EQ(area->width, c.width);
