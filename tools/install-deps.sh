@@ -11,6 +11,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
   nginx curl
+  dovecot-core dovecot-pop3d python3-aiosmtpd
 )
 
 missing=()
@@ -31,3 +32,6 @@ $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
 # not needed and must not hold port 80.
 if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now nginx >/dev/null 2>&1 || true; fi
 $SUDO service nginx stop >/dev/null 2>&1 || true
+# Likewise dovecot: the mail tests start their own on loopback ports.
+if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now dovecot >/dev/null 2>&1 || true; fi
+$SUDO service dovecot stop >/dev/null 2>&1 || true
