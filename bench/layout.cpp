@@ -1,7 +1,15 @@
-// Layout of generated documents of about 1 MB and 8 MB in an 800x600 view,
-// against wxWidgets' own HTML window laying out the same text (SetPage), in
-// the same run. Prints the median of each and the ratios. Run under Xvfb:
+// Layout of about 1 MB and 8 MB of generated HTML and of real text with a
+// large vocabulary in an 800x600 view, against wxWidgets' own HTML window
+// laying out the same text (SetPage) and links2 dumping the same file, in
+// the same run. Cold: the first layout in a fresh process (the median of a
+// few such processes); warm: the median of later layouts in one process.
+// Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_layout [runs]
+// For profiling, only TARPA's warm layouts of one file:
+//   bench_layout --warm file.html runs
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/html/htmlwin.h>
@@ -12,9 +20,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench/corpus/LayoutCorpus.h"
 #include "engine/view/wxHtml.h"
 #include "platform/wx/EventYield.h"
 #include "platform/wx/Latin1.h"
@@ -27,181 +39,301 @@ public:
     bool OnInit() override { return true; }
 };
 
-// A fixed linear congruential generator: the same documents on every run.
-class Random {
-public:
-    explicit Random(unsigned seed) : state_(seed) {}
-    unsigned Next() {
-        state_ = state_ * 1103515245u + 12345u;
-        return (state_ >> 8) & 0xFFFFFF;
-    }
-    int Below(int n) { return (int)(Next() % (unsigned)n); }
-
-private:
-    unsigned state_;
-};
-
-std::vector<std::string> Vocabulary(Random& r) {
-    static const char* const syllables[] = {"ka", "lo", "mi", "ne", "ta", "ri", "su", "be", "do", "fa",
-                                            "gi", "ho", "ju", "pe", "qua", "sto", "ver", "wan", "xi", "zel"};
-    std::vector<std::string> words;
-    for (int i = 0; i < 3000; ++i) {
-        std::string w;
-        int n = 1 + r.Below(4);
-        for (int s = 0; s < n; ++s) w += syllables[r.Below(20)];
-        if (r.Below(40) == 0) w += "-" + std::string(syllables[r.Below(20)]);
-        words.push_back(w);
-    }
-    return words;
-}
-
-// Frequent words come first, as in natural text.
-const std::string& Word(Random& r, const std::vector<std::string>& words) {
-    unsigned a = (unsigned)r.Below(1000), b = (unsigned)r.Below(1000);
-    return words[(a * b) % words.size()];
-}
-
-std::string Sentence(Random& r, const std::vector<std::string>& words, int count) {
-    std::string s;
-    for (int i = 0; i < count; ++i) {
-        if (i) s += ' ';
-        int markup = r.Below(60);
-        const std::string& w = Word(r, words);
-        if (markup == 0)
-            s += "<A HREF=\"page" + std::to_string(r.Below(500)) + ".html\">" + w + " " + Word(r, words) + "</A>";
-        else if (markup == 1)
-            s += "<B>" + w + "</B>";
-        else if (markup == 2)
-            s += "<I>" + w + "</I>";
-        else if (markup == 3)
-            s += w + " &amp;";
-        else
-            s += w;
-    }
-    return s;
-}
-
-std::string Generate(size_t target) {
-    Random r(20261227);
-    std::vector<std::string> words = Vocabulary(r);
-    std::string doc = "<HTML><HEAD><TITLE>Generated</TITLE></HEAD><BODY>\n";
-    int section = 0;
-    while (doc.size() < target) {
-        doc += "<H2>" + std::to_string(++section) + " " + Sentence(r, words, 3 + r.Below(5)) + "</H2>\n";
-        int paragraphs = 2 + r.Below(4);
-        for (int p = 0; p < paragraphs; ++p) doc += "<P>" + Sentence(r, words, 40 + r.Below(120)) + "\n";
-        switch (r.Below(4)) {
-        case 0: {
-            bool ordered = r.Below(2);
-            doc += ordered ? "<OL>\n" : "<UL>\n";
-            int items = 3 + r.Below(6);
-            for (int i = 0; i < items; ++i) doc += "<LI>" + Sentence(r, words, 5 + r.Below(25)) + "\n";
-            doc += ordered ? "</OL>\n" : "</UL>\n";
-            break;
-        }
-        case 1: {
-            doc += "<PRE>\n";
-            int lines = 4 + r.Below(12);
-            for (int i = 0; i < lines; ++i) {
-                std::string line(r.Below(8), ' ');
-                for (int k = 0; k < 6; ++k) line += Word(r, words) + "  ";
-                doc += line + "\n";
-            }
-            doc += "</PRE>\n";
-            break;
-        }
-        case 2:
-            doc += "<H3>" + Sentence(r, words, 4) + "</H3>\n<P>" + Sentence(r, words, 30) + "\n";
-            break;
-        default:
-            doc += "<BLOCKQUOTE>" + Sentence(r, words, 50) + "</BLOCKQUOTE>\n";
-            break;
-        }
-    }
-    doc += "</BODY></HTML>\n";
-    return doc;
-}
+constexpr int kWidth = 800, kHeight = 600;
+constexpr int kColdProcesses = 3;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     size_t n = v.size();
     return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
-struct Result {
-    double tarpa, wx;
-    size_t lines;
-};
+long PeakRssKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
 
-// With "tarpa" as the second argument only TARPA's layout runs (for profiling).
-bool onlyTarpa = false;
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
-Result Measure(const std::string& doc, int runs) {
-    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxDefaultSize);
-    frame->SetClientSize(800, 600);
-    wxHtml* view = new wxHtml(frame, 0, 0, 800, 600);
-    view->SetSize(0, 0, 800, 600);
-    frame->Show();
-    for (int i = 0; i < 5; ++i) YieldToEvents();
+// Both windows live for the whole process, each in its own frame.
+struct Windows {
+    wxFrame* frame = nullptr;
+    wxHtml* view = nullptr;
+    wxFrame* htmlFrame = nullptr;
+    wxHtmlWindow* html = nullptr;
 
-    wxFrame* wxFrameWin = new wxFrame(nullptr, wxID_ANY, "wx", wxPoint(0, 0), wxDefaultSize);
-    wxFrameWin->SetClientSize(800, 600);
-    wxHtmlWindow* html = new wxHtmlWindow(wxFrameWin, wxID_ANY, wxPoint(0, 0), wxSize(800, 600));
-    wxFrameWin->Show();
-    for (int i = 0; i < 5; ++i) YieldToEvents();
-    wxString text = Latin1ToWx(doc);
+    explicit Windows(bool withHtmlWindow) {
+        frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxDefaultSize);
+        frame->SetClientSize(kWidth, kHeight);
+        view = new wxHtml(frame, 0, 0, kWidth, kHeight);
+        view->SetSize(0, 0, kWidth, kHeight);
+        frame->Show();
+        if (withHtmlWindow) {
+            htmlFrame = new wxFrame(nullptr, wxID_ANY, "wx", wxPoint(0, 0), wxDefaultSize);
+            htmlFrame->SetClientSize(kWidth, kHeight);
+            html = new wxHtmlWindow(htmlFrame, wxID_ANY, wxPoint(0, 0), wxSize(kWidth, kHeight));
+            htmlFrame->Show();
+        }
+        for (int i = 0; i < 5; ++i) YieldToEvents();
+    }
+    ~Windows() {
+        delete htmlFrame;
+        delete frame;
+    }
 
-    std::vector<double> ours, theirs;
-    size_t lines = 0;
-    // Run 0 warms the font and measure caches of both and is not counted.
-    for (int run = 0; run <= runs; ++run) {
-        // Freeing the last run's page is not part of a layout (the HTML
-        // window frees its old page outside the timing too).
+    double Tarpa(const std::string& doc) {
+        // Freeing the last page is not part of a layout (the HTML window
+        // frees its old page outside the timing too).
         view->ClearPageLayout();
         free(view->documentText);
         view->documentText = strdup(doc.c_str());
         ViewAbortFlag = 0;
         auto t0 = std::chrono::steady_clock::now();
-        view->LayoutDocument(800, 600);
-        if (run) ours.push_back(Seconds(t0));
-        lines = (size_t)view->lines->Count();
-
-        if (onlyTarpa) {
-            theirs.push_back(1);
-            continue;
-        }
-        auto t1 = std::chrono::steady_clock::now();
-        html->SetPage(text);
-        if (run) theirs.push_back(Seconds(t1));
-        html->SetPage("");
+        view->LayoutDocument(kWidth, kHeight);
+        return Seconds(t0);
     }
-    delete wxFrameWin;
-    delete frame;
-    ViewAbortFlag = 0;
-    return Result{Median(ours), Median(theirs), lines};
+    double HtmlWindow(const wxString& text) {
+        auto t0 = std::chrono::steady_clock::now();
+        html->SetPage(text);
+        double s = Seconds(t0);
+        html->SetPage("");
+        return s;
+    }
+};
+
+// ---- the child: one cold layout, printed as "seconds peak-kB start-kB"
+int ColdChild(char* program, const std::string& who, const std::string& file) {
+    if (!testsupport::StartToolkit(new BenchApp, program)) return 1;
+    int status = 0;
+    {
+        std::string doc = ReadFile(file);
+        bool tarpa = who == "tarpa";
+        Windows w(!tarpa);
+        long startKb = PeakRssKb();
+        double s;
+        if (tarpa) {
+            s = w.Tarpa(doc);
+        } else {
+            wxString text = Latin1ToWx(doc);
+            s = w.HtmlWindow(text);
+        }
+        printf("%.6f %ld %ld\n", s, PeakRssKb(), startKb);
+        fflush(stdout);
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return status;
+}
+
+struct Cold {
+    double seconds = 0;
+    long peakKb = 0, startKb = 0;
+};
+
+// Runs argv in a fresh process; its standard output comes back.
+bool Spawn(const std::vector<std::string>& args, std::string* out, bool quiet = false) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        if (quiet) {
+            FILE* null = fopen("/dev/null", "w");
+            if (null) dup2(fileno(null), 2);
+        }
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        if (out) out->append(buf, (size_t)n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+Cold RunCold(const std::string& who, const std::string& file) {
+    std::vector<double> times;
+    Cold c;
+    for (int i = 0; i < kColdProcesses; ++i) {
+        std::string out;
+        if (!Spawn({"/proc/self/exe", "--cold", who, file}, &out)) {
+            fprintf(stderr, "cold %s run failed on %s\n", who.c_str(), file.c_str());
+            exit(1);
+        }
+        double s = 0;
+        long peak = 0, start = 0;
+        sscanf(out.c_str(), "%lf %ld %ld", &s, &peak, &start);
+        times.push_back(s);
+        c.peakKb = std::max(c.peakKb, peak);
+        c.startKb = std::max(c.startKb, start);
+    }
+    c.seconds = Median(times);
+    return c;
+}
+
+bool HaveLinks2() { return Spawn({"sh", "-c", "command -v links2"}, nullptr); }
+
+// links2's own best ordinary way: the whole dump of the file, into nothing.
+double Links2(const std::string& file, int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        std::string sink;
+        if (!Spawn({"links2", "-dump", file}, nullptr, true)) return -1;
+        times.push_back(Seconds(t0));
+    }
+    return Median(times);
+}
+
+struct Row {
+    std::string corpus, size, file;
+    size_t bytes = 0, distinct = 0;
+    Cold tarpaCold, wxCold;
+    double tarpaWarm = 0, wxWarm = 0, links2 = -1;
+    size_t lines = 0;
+};
+
+void Warm(Row& row, const std::string& doc, int runs) {
+    Windows w(true);
+    wxString text = Latin1ToWx(doc);
+    std::vector<double> ours, theirs;
+    // Run 0 fills the font and measure caches of both and is not counted.
+    for (int run = 0; run <= runs; ++run) {
+        double a = w.Tarpa(doc);
+        row.lines = (size_t)w.view->lines->Count();
+        double b = w.HtmlWindow(text);
+        if (run) {
+            ours.push_back(a);
+            theirs.push_back(b);
+        }
+    }
+    row.tarpaWarm = Median(ours);
+    row.wxWarm = Median(theirs);
+}
+
+const char* Verdict(bool ok) { return ok ? "met" : "NOT met"; }
+
+int Report(char* program, int runs) {
+    if (!testsupport::StartToolkit(new BenchApp, program)) return 1;
+    std::string dir = "/tmp/tarpa_bench_layout";
+    std::filesystem::create_directories(dir);
+    std::string source;
+    struct Doc {
+        std::string corpus, size, text;
+    };
+    std::vector<Doc> docs;
+    docs.push_back({"generated", "1 MB", benchcorpus::Generated(1 << 20)});
+    docs.push_back({"generated", "8 MB", benchcorpus::Generated(8 << 20)});
+    docs.push_back({"real text", "1 MB", benchcorpus::RealText(1 << 20, "/usr/share/doc", &source)});
+    docs.push_back({"real text", "8 MB", benchcorpus::RealText(8 << 20, "/usr/share/doc", &source)});
+    printf("real text: %s\n", source.c_str());
+    bool links = HaveLinks2();
+    if (!links) printf("links2 is not installed: its column stays empty\n");
+
+    std::vector<Row> rows;
+    for (const Doc& d : docs) {
+        Row r;
+        r.corpus = d.corpus;
+        r.size = d.size;
+        r.file = dir + "/" + (d.corpus == "generated" ? "generated" : "real") + "-" + d.size.substr(0, 1) + "mb.html";
+        {
+            std::ofstream out(r.file, std::ios::binary);
+            out << d.text;
+        }
+        r.bytes = d.text.size();
+        r.distinct = benchcorpus::DistinctWords(d.text);
+        bool large = d.size[0] == '8';
+        r.tarpaCold = RunCold("tarpa", r.file);
+        r.wxCold = RunCold("wx", r.file);
+        Warm(r, d.text, large ? std::max(1, runs / 2 + 1) : runs);
+        if (links) r.links2 = Links2(r.file, large ? 3 : runs);
+        rows.push_back(r);
+        fprintf(stderr, "%s %s done\n", r.corpus.c_str(), r.size.c_str());
+    }
+
+    printf("\n%-10s %-5s %9s %8s %7s | %9s %9s %6s | %9s %9s %6s | %8s %7s | %8s %6s\n", "corpus", "size", "bytes",
+           "distinct", "lines", "cold s", "wx cold", "ratio", "warm s", "wx warm", "ratio", "links2 s", "x lnk",
+           "peak MB", "x file");
+    for (const Row& r : rows) {
+        double peakMb = r.tarpaCold.peakKb / 1024.0;
+        printf("%-10s %-5s %9zu %8zu %7zu | %9.3f %9.3f %6.3f | %9.3f %9.3f %6.3f | ", r.corpus.c_str(), r.size.c_str(),
+               r.bytes, r.distinct, r.lines, r.tarpaCold.seconds, r.wxCold.seconds,
+               r.tarpaCold.seconds / r.wxCold.seconds, r.tarpaWarm, r.wxWarm, r.tarpaWarm / r.wxWarm);
+        if (r.links2 > 0)
+            printf("%8.3f %7.2f | ", r.links2, r.tarpaWarm / r.links2);
+        else
+            printf("%8s %7s | ", "-", "-");
+        printf("%8.1f %6.2f\n", peakMb, r.tarpaCold.peakKb * 1024.0 / (double)r.bytes);
+    }
+    printf("(peak MB: the cold TARPA process, whose windows alone took %.1f MB before the page)\n",
+           rows.back().tarpaCold.startKb / 1024.0);
+
+    printf("\ngoals\n");
+    for (int c = 0; c < 2; ++c) {
+        const Row& a = rows[(size_t)c * 2];
+        const Row& b = rows[(size_t)c * 2 + 1];
+        double gc = b.tarpaCold.seconds / a.tarpaCold.seconds, gw = b.tarpaWarm / a.tarpaWarm;
+        printf("%s: growth 8 MB / 1 MB cold %.2f, warm %.2f (wxHtmlWindow cold %.2f, warm %.2f)%s\n",
+               a.corpus.c_str(), gc, gw, b.wxCold.seconds / a.wxCold.seconds, b.wxWarm / a.wxWarm,
+               c == 1 ? (std::string(": at most 9 ") + Verdict(gc <= 9 && gw <= 9)).c_str() : "");
+        for (const Row* r : {&a, &b}) {
+            double rc = r->tarpaCold.seconds / r->wxCold.seconds, rw = r->tarpaWarm / r->wxWarm;
+            printf("  %s: cold %.3f, warm %.3f times wxHtmlWindow: at most 0.25 %s\n", r->size.c_str(), rc, rw,
+                   Verdict(rc <= 0.25 && rw <= 0.25));
+        }
+    }
+    const Row& real8 = rows[3];
+    if (real8.links2 > 0)
+        printf("real text 8 MB: warm %.2f, cold %.2f times links2 -dump: within 3 %s\n", real8.tarpaWarm / real8.links2,
+               real8.tarpaCold.seconds / real8.links2, Verdict(real8.tarpaWarm / real8.links2 <= 3));
+    for (int i : {1, 3}) {
+        const Row& r = rows[(size_t)i];
+        double x = r.tarpaCold.peakKb * 1024.0 / (double)r.bytes;
+        printf("%s 8 MB: peak resident %.1f MB = %.2f times the file: at most 8 %s\n", r.corpus.c_str(),
+               r.tarpaCold.peakKb / 1024.0, x, Verdict(x <= 8));
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}
+
+int WarmOnly(char* program, const std::string& file, int runs) {
+    if (!testsupport::StartToolkit(new BenchApp, program)) return 1;
+    {
+        std::string doc = ReadFile(file);
+        Windows w(false);
+        std::vector<double> t;
+        for (int i = 0; i < runs; ++i) t.push_back(w.Tarpa(doc));
+        printf("first %.3f s, median %.3f s of %d layouts\n", t[0], Median(t), runs);
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 4 && strcmp(argv[1], "--cold") == 0) return ColdChild(argv[0], argv[2], argv[3]);
+    if (argc >= 3 && strcmp(argv[1], "--warm") == 0) return WarmOnly(argv[0], argv[2], argc > 3 ? std::max(1, atoi(argv[3])) : 3);
     int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    onlyTarpa = argc > 2 && strcmp(argv[2], "tarpa") == 0;
-    if (!testsupport::StartToolkit(new BenchApp, argv[0])) return 1;
-
-    std::string small = Generate(1 << 20);
-    std::string large = Generate(8 << 20);
-    Result a = Measure(small, runs);
-    Result b = Measure(large, std::max(1, runs / 2 + 1));
-    printf("document      bytes      lines   tarpa median s   wxHtmlWindow median s   tarpa/wx\n");
-    printf("1 MB     %10zu %10zu %16.3f %23.3f %10.3f\n", small.size(), a.lines, a.tarpa, a.wx, a.tarpa / a.wx);
-    printf("8 MB     %10zu %10zu %16.3f %23.3f %10.3f\n", large.size(), b.lines, b.tarpa, b.wx, b.tarpa / b.wx);
-    printf("growth 8 MB / 1 MB: tarpa %.2f, wxHtmlWindow %.2f\n", b.tarpa / a.tarpa, b.wx / a.wx);
-
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return 0;
+    return Report(argv[0], runs);
 }

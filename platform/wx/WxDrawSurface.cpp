@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/TextExtentCache.h"
 #include "platform/wx/FontMapping.h"
 #include "platform/wx/Latin1.h"
 
@@ -21,8 +22,6 @@ namespace {
 int Px(float v) { return (int)std::floor(v); }
 
 wxColour ToWx(SurfaceColour c) { return wxColour(c.red, c.green, c.blue); }
-
-constexpr size_t kMaxCachedTexts = 40000;
 
 bool HasBreakingCharacter(const char* text, size_t n) {
     for (size_t i = 0; i < n; ++i) {
@@ -34,18 +33,15 @@ bool HasBreakingCharacter(const char* text, size_t n) {
 
 }  // namespace
 
-struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-};
-
-// Widths known for one font on one kind of device.
+// What is known of one font on one kind of device. The extents of its words
+// (or of its whole texts) sit in the device's TextExtentCache under id.
 struct FontMetrics {
     WxDCSurface::MeasureRule rule = WxDCSurface::MeasureRule::WholeText;
+    uint32_t id = 0;
     int height = 0, descent = 0;
     int spaceWidth = 0;
     int charWidth[256];
-    std::unordered_map<std::string, int, TextHash, std::equal_to<>> texts;  // words, or whole texts
+    bool charTaller[256] = {};  // of another height than the font's
 
     FontMetrics() {
         for (int& w : charWidth) w = -1;
@@ -57,9 +53,13 @@ public:
     FontMetrics& For(const wxFont* font, bool* created) {
         auto it = fonts_.find(font);
         *created = it == fonts_.end();
-        if (*created) it = fonts_.emplace(font, std::make_unique<FontMetrics>()).first;
+        if (*created) {
+            it = fonts_.emplace(font, std::make_unique<FontMetrics>()).first;
+            it->second->id = (uint32_t)fonts_.size();
+        }
         return *it->second;
     }
+    TextExtentCache extents;
     long toolkitMeasures = 0;
 
 private:
@@ -154,7 +154,9 @@ void WxDCSurface::ToolkitTextExtent(const char* text, int length, int* width, in
 int WxDCSurface::CharWidth(FontMetrics& m, unsigned char c) {
     if (m.charWidth[c] < 0) {
         char ch = (char)c;
-        ToolkitTextExtent(&ch, 1, &m.charWidth[c], nullptr, nullptr);
+        int h = 0, d = 0;
+        ToolkitTextExtent(&ch, 1, &m.charWidth[c], &h, &d);
+        m.charTaller[c] = h != m.height || d != m.descent;
     }
     return m.charWidth[c];
 }
@@ -215,15 +217,64 @@ WxDCSurface::MeasureRule WxDCSurface::RuleForCurrentFont() {
         }
         size_t end = probe.find(' ', i);
         if (end == std::string::npos) end = probe.size();
-        int w = 0;
-        ToolkitTextExtent(probe.data() + i, (int)(end - i), &w, nullptr, nullptr);
-        m.texts.emplace(probe.substr(i, end - i), w);
+        int w = 0, h = 0, d = 0;
+        ToolkitTextExtent(probe.data() + i, (int)(end - i), &w, &h, &d);
+        cache_->extents.Insert(m.id, std::string_view(probe).substr(i, end - i), TextExtentCache::Extent{w, h, d});
         sum += w;
         i = end;
     }
+    // Each probe word stays cached as what it is: the width of exactly that
+    // text, which holds under every rule.
     m.rule = sum == joined ? MeasureRule::Words : MeasureRule::WholeText;
-    if (m.rule == MeasureRule::WholeText) m.texts.clear();
     return m.rule;
+}
+
+bool WxDCSurface::SumCharacters(FontMetrics& m, const char* text, size_t n, int* width) {
+    int w = 0;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = (unsigned char)text[i];
+        w += CharWidth(m, c);
+        if (m.charTaller[c]) return false;
+    }
+    *width = w;
+    return true;
+}
+
+bool WxDCSurface::SumWords(FontMetrics& m, const char* text, size_t n, int* width) {
+    TextExtentCache& extents = cache_->extents;
+    int w = 0;
+    size_t i = 0;
+    while (i < n) {
+        if (text[i] == ' ') {
+            w += m.spaceWidth;
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < n && text[end] != ' ') ++end;
+        std::string_view word(text + i, end - i);
+        TextExtentCache::Extent e;
+        if (!extents.Find(m.id, word, &e)) {
+            ToolkitTextExtent(word.data(), (int)word.size(), &e.width, &e.height, &e.descent);
+            extents.Insert(m.id, word, e);
+        }
+        if (e.height != m.height || e.descent != m.descent) return false;
+        w += e.width;
+        i = end;
+    }
+    *width = w;
+    return true;
+}
+
+void WxDCSurface::MeasureWhole(FontMetrics& m, const char* text, size_t n, int* width, int* height, int* descent) {
+    TextExtentCache::Extent e{0, m.height, m.descent};
+    if (n > 0 && !cache_->extents.Find(m.id, std::string_view(text, n), &e)) {
+        ToolkitTextExtent(text, (int)n, &e.width, &e.height, &e.descent);
+        cache_->extents.Insert(m.id, std::string_view(text, n), e);
+    }
+    *width = e.width;
+    *height = e.height;
+    *descent = e.descent;
 }
 
 void WxDCSurface::GetTextExtent(const char* text, int length, float* width, float* height, float* descent) {
@@ -240,43 +291,12 @@ void WxDCSurface::GetTextExtent(const char* text, int length, float* width, floa
     // Tabs jump to tab stops and line ends start new lines: no sum holds.
     if (rule != MeasureRule::WholeText && HasBreakingCharacter(text, n)) rule = MeasureRule::WholeText;
 
+    // A character that another font draws can make a text taller than the
+    // font: such texts are measured whole.
     int w = 0, h = m.height, d = m.descent;
-    if (rule == MeasureRule::Characters) {
-        for (size_t i = 0; i < n; ++i) w += CharWidth(m, (unsigned char)text[i]);
-    } else if (rule == MeasureRule::Words) {
-        size_t i = 0;
-        while (i < n) {
-            if (text[i] == ' ') {
-                w += m.spaceWidth;
-                ++i;
-                continue;
-            }
-            size_t end = i;
-            while (end < n && text[end] != ' ') ++end;
-            std::string_view word(text + i, end - i);
-            auto it = m.texts.find(word);
-            if (it == m.texts.end()) {
-                int ww = 0;
-                ToolkitTextExtent(word.data(), (int)word.size(), &ww, nullptr, nullptr);
-                if (m.texts.size() >= kMaxCachedTexts) m.texts.clear();
-                it = m.texts.emplace(std::string(word), ww).first;
-            }
-            w += it->second;
-            i = end;
-        }
-    } else if (n > 0) {
-        std::string_view whole(text, n);
-        auto it = m.texts.find(whole);
-        if (it != m.texts.end()) {
-            w = it->second;
-        } else {
-            ToolkitTextExtent(text, (int)n, &w, &h, &d);
-            if (h == m.height && d == m.descent) {
-                if (m.texts.size() >= kMaxCachedTexts) m.texts.clear();
-                m.texts.emplace(std::string(whole), w);
-            }
-        }
-    }
+    bool summed = (rule == MeasureRule::Characters && SumCharacters(m, text, n, &w)) ||
+                  (rule == MeasureRule::Words && SumWords(m, text, n, &w));
+    if (!summed) MeasureWhole(m, text, n, &w, &h, &d);
     if (width) *width = (float)w;
     if (height) *height = (float)h;
     if (descent) *descent = (float)d;

@@ -14,7 +14,8 @@
 // for each font when it is first measured), a text is measured as the sum of
 // cached character widths (fixed-pitch fonts) or of cached word widths plus
 // blanks (fonts that kern only inside words). Fonts that pass neither check
-// measure whole texts, with a cache of whole texts.
+// measure whole texts. Word and whole-text widths share one bounded
+// TextExtentCache per kind of device (one for all screens, one per printer).
 #pragma once
 
 #include <wx/bitmap.h>
@@ -74,6 +75,11 @@ protected:
 
 private:
     int CharWidth(FontMetrics& m, unsigned char c);
+    // A text as the sum of its parts; false when a part is of another
+    // height than the font, and the text must be measured whole.
+    bool SumCharacters(FontMetrics& m, const char* text, size_t n, int* width);
+    bool SumWords(FontMetrics& m, const char* text, size_t n, int* width);
+    void MeasureWhole(FontMetrics& m, const char* text, size_t n, int* width, int* height, int* descent);
 
     bool penValid_ = false, brushValid_ = false;
     PenDesc appliedPen_;
