@@ -96,34 +96,6 @@ void ThrobberTimer::Notify() {
     if (ownerFrame && ownerFrame->stripPanel) SolidBackground(ownerFrame->stripPanel, *FindHtmlColour(name));
 }
 
-// ---------------------------------------------------------------- the view's side
-
-void FrameViewLoadStarting(BrowserFrame* owner) {
-    if (!owner) return;
-    owner->throbber.Start(100);
-    if (owner->stopButton) owner->stopButton->Enable(true);
-}
-
-void FrameViewLoadEnded(BrowserFrame* owner, wxHtml* view, int result) {
-    if (!owner) return;
-    if (!result) {
-        if (owner->stopButton) owner->stopButton->Enable(false);
-        owner->throbber.Stop();
-    } else if (owner->compileButton) {
-        owner->compileButton->Enable(view->isWsmlProject != 0);
-    }
-}
-
-void FrameViewPageLoaded(BrowserFrame* owner, wxHtml* view, const RefString& url) {
-    if (!owner) return;
-    if (!url.IsEmpty() && owner->urlText) owner->urlText->ChangeValue(Latin1ToWx(url.Text()));
-    if (view->imageQueue.IsEmpty() && view->mediaQueue.IsEmpty()) {
-        if (owner->stopButton) owner->stopButton->Enable(false);
-        owner->throbber.Stop();
-        SolidBackground(owner->stripPanel, LightGrey());
-    }
-}
-
 // ---------------------------------------------------------------- construction
 
 BrowserFrame::BrowserFrame(const wxString& title, int x, int y, int width, int height)
@@ -248,7 +220,11 @@ BrowserFrame* CreateBrowserFrame(int x, int y, int width, int height) {
 
     wxHtml* view = nullptr;
     if (viewer) view = new LocalFrameView(frame, frame, 0, kViewTop, clientWidth, clientHeight - kViewTop, wxBORDER_SIMPLE);
-    else view = new FrameView(frame, frame, 0, kViewTop, clientWidth, clientHeight - kViewTop, wxBORDER_SIMPLE);
+    else {
+        auto* browserView = new FrameView(frame, frame, 0, kViewTop, clientWidth, clientHeight - kViewTop, wxBORDER_SIMPLE);
+        frame->transfer = browserView;
+        view = browserView;
+    }
     view->framesEnabled = 1;
     frame->view = view;
 
@@ -261,6 +237,7 @@ BrowserFrame::~BrowserFrame() {
     SaveSettings(0);
     delete view;
     view = nullptr;
+    transfer = nullptr;
     delete toolbarPanel;
     toolbarPanel = nullptr;
     delete stripPanel;
@@ -314,6 +291,7 @@ void BrowserFrame::OnSizeEvent(wxSizeEvent& event) {
 
 int BrowserFrame::OnClose() {
     if (this == FirstBrowserFrame && OpenFrameCount != 1) return 0;
+    AbortTransfer();
     if (view) view->Stop();
     return 1;
 }
@@ -352,6 +330,10 @@ void BrowserFrame::CloseWhenIdle() {
 }
 
 // ---------------------------------------------------------------- toolbar
+
+void BrowserFrame::AbortTransfer() {
+    if (transfer && CurrentDeliverable().abortFromWindow) transfer->abort = 1;
+}
 
 void BrowserFrame::PressButton(int command) {
     wxWindow* focus = view;
@@ -494,6 +476,7 @@ void BrowserFrame::OnMenuCommand(int id) {
             view->Reload(0);
             break;
         case kCmdStop:
+            AbortTransfer();
             view->Stop();
             if (stopButton) stopButton->Enable(false);
             throbber.Stop();
@@ -543,6 +526,7 @@ void BrowserFrame::OnMenuCommand(int id) {
             ProfileWriteString(kSection, "Home", homeURL.Text());
             break;
         case kCmdReloadFromHost:
+            AbortTransfer();
             view->Reload(1);
             break;
         case kCmdSendMail:

@@ -14,6 +14,7 @@ class wxTextCtrl;
 class wxHtml;
 class wxDC;
 class BrowserFrame;
+class URLTransfer;
 
 // Animates the strip under the toolbar while a load runs.
 class ThrobberTimer : public wxTimer {
@@ -61,6 +62,9 @@ public:
     void SaveSettings(int flag);
     // Closes the window now, or, while its view is busy, as soon as it is idle.
     void CloseWhenIdle();
+    // Stop, Reload and closing end the view's running transfer where the
+    // program does that from the window.
+    void AbortTransfer();
 
     // The toolbar buttons; each gives the focus back to the view.
     void PressButton(int command);
@@ -79,6 +83,7 @@ public:
 
     wxButton* compileButton = nullptr;
     wxHtml* view = nullptr;  // the FrameView, owned
+    URLTransfer* transfer = nullptr;  // the view's transfer; null in the file viewer
     wxPanel* toolbarPanel = nullptr;
     wxPanel* stripPanel = nullptr;
     wxTextCtrl* urlText = nullptr;

@@ -11,10 +11,12 @@ TEST_F(FrameSettings, SaveSettingsWritesWhatWasApplied) {
         const char* server;
         const char* proxies;
         const char* cookies;
+        const char* caching;
     } cases[] = {
-        {&kTarpa32, "proxy.example", "1", "0"},
-        {&kTarpa16S, "proxy.example", "1", "<absent>"},
-        {&kTarpaView16, "<absent>", "0", "<absent>"},  // written empty
+        {&kTarpa32, "proxy.example", "1", "0", "1"},
+        {&kTarpa16S, "proxy.example", "1", "<absent>", "1"},
+        // The viewer's plain view reports caching off.
+        {&kTarpaView16, "<absent>", "0", "<absent>", "0"},  // written empty
     };
     for (const Case& c : cases) {
         SetUp();
@@ -31,8 +33,7 @@ TEST_F(FrameSettings, SaveSettingsWritesWhatWasApplied) {
         EXPECT_NE(testsupport::ReadFile(home + "/.TARPA").find("ProxyServer="), std::string::npos);
         EXPECT_EQ(Profile("Proxies"), c.proxies) << c.program->programName;
         EXPECT_EQ(Profile("Cookies"), c.cookies) << c.program->programName;
-        // A plain view reports caching off.
-        EXPECT_EQ(Profile("Caching"), "0") << c.program->programName;
+        EXPECT_EQ(Profile("Caching"), c.caching) << c.program->programName;
         EXPECT_EQ(Profile("Persistent"), "0") << c.program->programName;
         EXPECT_EQ(Profile("Family"), "wxDEFAULT") << c.program->programName;
         EXPECT_EQ(Profile("Width"), "600") << c.program->programName;

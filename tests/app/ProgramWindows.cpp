@@ -4,7 +4,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -72,4 +79,74 @@ bool CloseProgramWindow(unsigned long id) {
     XFlush(d);
     XCloseDisplay(d);
     return ok;
+}
+
+int WindowPixels::Count(bool (*match)(std::uint32_t)) const {
+    int n = 0;
+    for (std::uint32_t p : rgb)
+        if (match(p)) ++n;
+    return n;
+}
+
+WindowPixels ReadWindowPixels(unsigned long id) {
+    WindowPixels pixels;
+    if (!id) return pixels;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return pixels;
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, id, &a) && a.map_state == IsViewable) {
+        XImage* image = XGetImage(d, id, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
+        if (image) {
+            pixels.width = a.width;
+            pixels.height = a.height;
+            pixels.rgb.reserve((size_t)a.width * (size_t)a.height);
+            for (int y = 0; y < a.height; ++y)
+                for (int x = 0; x < a.width; ++x) {
+                    unsigned long p = XGetPixel(image, x, y);
+                    // Xvfb's 24-bit TrueColor visual: the masks give the channels.
+                    auto channel = [p](unsigned long mask) -> std::uint32_t {
+                        if (!mask) return 0;
+                        int shift = 0;
+                        while (!((mask >> shift) & 1)) ++shift;
+                        unsigned long v = (p & mask) >> shift, max = mask >> shift;
+                        return (std::uint32_t)(v * 255 / max);
+                    };
+                    pixels.rgb.push_back(channel(image->red_mask) << 16 | channel(image->green_mask) << 8 |
+                                         channel(image->blue_mask));
+                }
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(d);
+    return pixels;
+}
+
+pid_t StartProgram(const std::string& program, const std::string& home, const std::string& workDir,
+                   const std::string& argument, const std::vector<std::pair<std::string, std::string>>& environment) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    setenv("HOME", home.c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    // The font library of the toolkit keeps its caches to the end: under the
+    // sanitizers that would count as a failed exit.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+    if (chdir(workDir.c_str()) != 0) _exit(126);
+    std::string path = testsupport::BuildPath(program);
+    if (argument.empty()) execl(path.c_str(), path.c_str(), (char*)nullptr);
+    else execl(path.c_str(), path.c_str(), argument.c_str(), (char*)nullptr);
+    _exit(127);
+}
+
+int CloseAndWait(pid_t pid, unsigned long window) {
+    int status = -1, polls = 0;
+    bool ended = Eventually([&] {
+        if (polls++ % 20 == 0) CloseProgramWindow(window);
+        return waitpid(pid, &status, WNOHANG) == pid;
+    });
+    if (ended) return status;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
 }

@@ -4,7 +4,12 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <utility>
 #include <string>
+#include <vector>
 
 struct ProgramWindow {
     unsigned long id = 0;
@@ -16,3 +21,34 @@ struct ProgramWindow {
 ProgramWindow FindProgramWindow(pid_t pid);
 // Sends WM_DELETE_WINDOW, as the close box does.
 bool CloseProgramWindow(unsigned long id);
+
+// The pixels of the window as the screen shows them, 0xRRGGBB row by row;
+// empty when the window cannot be read.
+struct WindowPixels {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> rgb;
+    int Count(bool (*match)(std::uint32_t rgb)) const;
+};
+WindowPixels ReadWindowPixels(unsigned long id);
+
+// Starts one of the built programs as a user would: HOME and the working
+// directory given, an optional argument, and further environment settings.
+pid_t StartProgram(const std::string& program, const std::string& home, const std::string& workDir,
+                   const std::string& argument,
+                   const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+// Polls for something another process does; the deadline only guards
+// against a program that never gets there.
+template <class F>
+bool Eventually(F condition) {
+    for (int i = 0; i < 600; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Closes the window (repeating the request now and then, since a close that
+// comes before the toolkit listens is lost) and waits for the process; its
+// exit status, or -1 when it had to be killed.
+int CloseAndWait(pid_t pid, unsigned long window);

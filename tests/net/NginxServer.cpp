@@ -58,7 +58,7 @@ bool Nginx::Start(bool withProxy) {
                        "  client_body_temp_path " + p + "/tmp/body;\n  proxy_temp_path " + p + "/tmp/proxy;\n"
                        "  fastcgi_temp_path " + p + "/tmp/fcgi;\n  uwsgi_temp_path " + p + "/tmp/uwsgi;\n"
                        "  scgi_temp_path " + p + "/tmp/scgi;\n"
-                       "  types { text/html html; text/plain txt; image/gif gif; application/zip zip; }\n"
+                       "  types { text/html html; text/plain txt; image/gif gif; image/png png; image/jpeg jpg; application/zip zip; }\n"
                        "  default_type application/octet-stream;\n  sendfile on;\n"
                        "  keepalive_requests 10000;\n  keepalive_timeout 60;\n"
                        "  server {\n    listen 127.0.0.1:" + std::to_string(port) + ";\n    root " + p + "/html;\n"

@@ -1,0 +1,73 @@
+#include "app/FrameView.h"
+
+#include <wx/button.h>
+#include <wx/colour.h>
+#include <wx/gdicmn.h>
+#include <wx/panel.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+#include <cstring>
+
+#include "app/BrowserFrame.h"
+#include "platform/wx/Latin1.h"
+
+// The last server text any main window wrote into its status line.
+RefString LastServerText = "";
+
+namespace {
+
+void PaintSolid(wxWindow* w, const char* colourName) {
+    if (!w) return;
+    w->SetBackgroundColour(wxTheColourDatabase->Find(colourName));
+    w->Refresh(true);
+}
+
+void EndLoadIndicators(BrowserFrame* owner) {
+    if (owner->stopButton) owner->stopButton->Enable(false);
+    owner->throbber.Stop();
+}
+
+}  // namespace
+
+LoadStart FrameViewLoadStarting(BrowserFrame* owner, wxHtml* view) {
+    LoadStart start;
+    start.pageGeneration = view->pageGeneration;
+    if (!owner) return start;
+    owner->throbber.Start(100);
+    if (owner->stopButton) owner->stopButton->Enable(true);
+    return start;
+}
+
+void FrameViewLoadEnded(BrowserFrame* owner, wxHtml* view, int result, const LoadStart& start) {
+    if (!owner) return;
+    if (!result) {
+        EndLoadIndicators(owner);
+        return;
+    }
+    if (owner->compileButton) owner->compileButton->Enable(view->isWsmlProject != 0);
+    // A load that showed nothing new (an unknown type saved or ignored, a
+    // mailto, news or script link) never reaches OnPageLoaded: when nothing
+    // of this page is still loading and no load waits, the indicators end here.
+    if (view->pageGeneration == start.pageGeneration && !view->HasDeferredOperation() &&
+        view->imageQueue.IsEmpty() && view->mediaQueue.IsEmpty() && !view->IsBusy())
+        EndLoadIndicators(owner);
+}
+
+void FrameViewPageLoaded(BrowserFrame* owner, wxHtml* view, const RefString& url, const RefString* serverText,
+                         int secure, int* lastSecure) {
+    if (!owner) return;
+    if (!url.IsEmpty() && owner->urlText) owner->urlText->ChangeValue(Latin1ToWx(url.Text()));
+    if (view->imageQueue.IsEmpty() && view->mediaQueue.IsEmpty()) {
+        EndLoadIndicators(owner);
+        PaintSolid(owner->stripPanel, "LIGHT GREY");
+    }
+    if (serverText && std::strcmp(serverText->Text(), LastServerText.Text()) != 0) {
+        LastServerText = *serverText;
+        if (wxStatusBar* bar = owner->GetStatusBar())
+            if (bar->GetFieldsCount() > 1) bar->SetStatusText(Latin1ToWx(serverText->Text()), 1);
+    }
+    if (secure && !*lastSecure) PaintSolid(owner->toolbarPanel, "BLUE");
+    else if (!secure && *lastSecure) PaintSolid(owner->toolbarPanel, "LIGHT GREY");
+    *lastSecure = secure;
+}

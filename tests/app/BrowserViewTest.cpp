@@ -1,0 +1,114 @@
+// The main window browsing a private nginx: pages with pictures, links over
+// the pooled connection, Back and Reload through the cache.
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+#include "tests/app/NetFixture.h"
+
+using nettest::Nginx;
+
+namespace {
+bool Red(unsigned char r, unsigned char g, unsigned char b) { return r > 200 && g < 60 && b < 60; }
+bool Green(unsigned char r, unsigned char g, unsigned char b) { return g > 200 && r < 60 && b < 60; }
+bool Blue(unsigned char r, unsigned char g, unsigned char b) { return b > 200 && r < 60 && g < 60; }
+bool Dark(unsigned char r, unsigned char g, unsigned char b) { return r < 80 && g < 80 && b < 80; }
+}  // namespace
+
+class BrowserViewNet : public NetFixture {};
+
+TEST_F(BrowserViewNet, PageWithAGifAPngAndAJpegFromTheServer) {
+    Nginx nginx;
+    ASSERT_TRUE(nginx.Started());
+    const std::string root = nginx.Root();
+    ASSERT_TRUE(testsupport::WriteFile(root + "/red.gif", SolidGif(0xFF0000, 30)));
+    ASSERT_TRUE(testsupport::WriteFile(root + "/green.png", SolidPicture(wxBITMAP_TYPE_PNG, 0, 255, 0, 30)));
+    ASSERT_TRUE(testsupport::WriteFile(root + "/blue.jpg", SolidPicture(wxBITMAP_TYPE_JPEG, 0, 0, 255, 30)));
+    ASSERT_TRUE(testsupport::WriteFile(root + "/page.html",
+                                       "<TITLE>Served page</TITLE><BODY BGCOLOR=white><H1>Hello from nginx</H1>"
+                                       "<P><IMG SRC=\"red.gif\"> <IMG SRC=\"green.png\"> <IMG SRC=\"blue.jpg\">"));
+    const std::string url = "http://127.0.0.1:" + std::to_string(nginx.port) + "/page.html";
+
+    BrowserFrame* f = StartBrowser({url});
+    wxHtml* v = f->view;
+    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    EXPECT_EQ(f->GetTitle().ToStdString(), "TARPA - Served page");
+    EXPECT_EQ(Str(v->currentURL), url);
+    EXPECT_EQ(f->urlText->GetValue().ToStdString(), url);
+    ASSERT_NE(v->documentText, nullptr);
+    EXPECT_NE(std::string(v->documentText).find("Hello from nginx"), std::string::npos);
+    EXPECT_FALSE(f->stopButton->IsEnabled());
+    // The server's name went to the second field of the status line.
+    EXPECT_EQ(f->GetStatusBar()->GetStatusText(1).ToStdString().substr(0, 5), "nginx");
+
+    Until([&] { return CountPixels(v, Blue) > 400; }, 3000);
+    EXPECT_GT(CountPixels(v, Red), 800);
+    EXPECT_GT(CountPixels(v, Green), 800);
+    EXPECT_GT(CountPixels(v, Blue), 400);
+    EXPECT_GT(CountPixels(v, Dark), 50);  // the heading's text
+
+    auto log = LogLines(nginx, 4);
+    EXPECT_EQ(CountRequests(log, "page.html"), 1);
+    EXPECT_EQ(CountRequests(log, "red.gif"), 1);
+    EXPECT_EQ(CountRequests(log, "green.png"), 1);
+    EXPECT_EQ(CountRequests(log, "blue.jpg"), 1);
+    // The images left the page's address and base alone.
+    EXPECT_EQ(Str(v->baseURL), url);
+}
+
+TEST_F(BrowserViewNet, LinkBackAndReloadThroughThePoolAndTheCache) {
+    Nginx nginx;
+    ASSERT_TRUE(nginx.Started());
+    ASSERT_TRUE(testsupport::WriteFile(nginx.Root() + "/first.html",
+                                       "<TITLE>First</TITLE><P>first page <A HREF=\"second.html\">onwards</A>"));
+    ASSERT_TRUE(testsupport::WriteFile(nginx.Root() + "/second.html", "<TITLE>Second</TITLE><P>second page"));
+    const std::string base = "http://127.0.0.1:" + std::to_string(nginx.port) + "/";
+
+    BrowserFrame* f = StartBrowser({base + "first.html"});
+    wxHtml* v = f->view;
+    ASSERT_TRUE(Until([&] { return Settled(f) && v->linkAreas.Count() > 0; }));
+    ClickLink(v, "second.html");
+    ASSERT_TRUE(Until([&] { return Settled(f) && Str(v->currentURL) == base + "second.html"; }));
+    EXPECT_EQ(f->GetTitle().ToStdString(), "TARPA - Second");
+
+    auto log = LogLines(nginx, 2);
+    ASSERT_EQ(log.size(), 2u);
+    // "$connection $connection_requests ...": the link went over the same connection.
+    EXPECT_EQ(log[0].substr(0, log[0].find(' ')), log[1].substr(0, log[1].find(' ')));
+    EXPECT_EQ(log[1].substr(log[1].find(' ') + 1, 2), "2 ");
+
+    ASSERT_EQ(v->Back(), 1);
+    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    EXPECT_EQ(Str(v->currentURL), base + "first.html");
+    EXPECT_NE(std::string(v->documentText).find("first page"), std::string::npos);
+    EXPECT_EQ(f->GetStatusBar()->GetStatusText(1).ToStdString(), "Cached");
+
+    v->Reload(0);
+    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    EXPECT_EQ(LogLines(nginx).size(), 2u) << "Back and Reload(0) come from the cache";
+
+    v->Reload(1);
+    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    log = LogLines(nginx, 3);
+    EXPECT_EQ(log.size(), 3u);
+    EXPECT_EQ(CountRequests(log, "first.html"), 2);
+    EXPECT_NE(std::string(v->documentText).find("first page"), std::string::npos);
+}
+
+TEST_F(BrowserViewNet, HttpsWithoutTlsSendsNothing) {
+    nettest::ScriptedServer server({[](nettest::ServerConnection& c) { c.ReadRequest(); }});
+    const Deliverable* programs[] = {&kTarpa32, &kTarpa16S, &kTarpa32Ssl};
+    for (const Deliverable* program : programs) {
+        SetDeliverable(*program);
+        BrowserFrame* f = StartBrowser({});
+        Flush();
+        // Read at once: the pointer moving over the window clears the field.
+        EXPECT_EQ(f->view->LoadURL(("https://127.0.0.1:" + server.Port() + "/x.html").c_str(), 0, 0, 0), 0);
+        EXPECT_EQ(f->GetStatusBar()->GetStatusText(0).ToStdString(), "Unimplemented resource-type: https")
+            << program->programName;
+        Flush();
+        EXPECT_TRUE(f->view->currentURL.IsEmpty());
+        EXPECT_FALSE(f->throbber.IsRunning());
+        delete f;
+    }
+    EXPECT_EQ(server.Accepted(), 0);
+}

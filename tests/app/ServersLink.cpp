@@ -1,0 +1,5 @@
+// The loopback servers of the network tests and the image file builders of
+// the decoder tests, for the window tests against a server.
+#include "tests/image/ImageFixtures.cpp"
+#include "tests/net/NetTestSupport.cpp"
+#include "tests/net/NginxServer.cpp"
