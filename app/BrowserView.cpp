@@ -76,6 +76,10 @@ void RemoveUnrecordedFiles(const std::string& directory) {
     for (const std::string& path : doomed) ::unlink(path.c_str());
 }
 
+const char* const kHttpsRefused = "Unimplemented resource-type: https";
+// Top-level https fetches refused so far, so a load can tell that its own was.
+int secureRefusals = 0;
+
 // Raises the shared count of running transfers for one Request or Put.
 struct ActiveRequest {
     ActiveRequest() { ++ActiveRequestCount; }
@@ -147,7 +151,8 @@ int BrowserView::FetchHTTP(const RefString& host, const RefString& port, const R
                            int inlineLoad, int post, int head, int secure) {
     // Without TLS nothing may go out for an https address, not even in the clear.
     if (secure && (!CurrentDeliverable().secureSockets || !URLTransfer::SecureSocketFactory)) {
-        SetStatusText("Unimplemented resource-type: https", 0);
+        if (!inlineLoad) ++secureRefusals;
+        SetStatusText(kHttpsRefused, 0);
         return 0;
     }
     RefString file = localFile ? *localFile : RefString("");
@@ -166,6 +171,13 @@ int BrowserView::FetchHTTP(const RefString& host, const RefString& port, const R
         SaveCacheIndex();
     }
     return 1;
+}
+
+int BrowserView::LoadURL(const RefString& url, int post, int head, int extra) {
+    int refusals = secureRefusals;
+    int result = wxHtml::LoadURL(url, post, head, extra);
+    if (!result && secureRefusals != refusals) SetStatusText(kHttpsRefused, 0);
+    return result;
 }
 
 int BrowserView::FetchFTP(const RefString& host, const RefString& port, const RefString& path, RefString* localFile,

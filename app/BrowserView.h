@@ -27,6 +27,9 @@ public:
     ~BrowserView() override;
 
     // ------------------------------------------------ view operations
+    // wxHtml's load; a refused https address keeps its own reason in the
+    // status line instead of the general failure text.
+    int LoadURL(const RefString& url, int post, int head, int extra) override;
     int SaveDocument() override;
     int Reload(int fromHost) override;
     void SetCaching(int on, int persistent, const RefString& directory) override;
