@@ -41,7 +41,9 @@ const Entity kEntities[kEntityCount] = {
 }  // namespace
 
 int EntityCharacter(const char* reference) {
-    if (reference[0] == '#') return std::atoi(reference + 1) & 0xFF;
+    // The low byte of the number; strtoll saturates where atoi's overflow
+    // would be undefined.
+    if (reference[0] == '#') return (int)(std::strtoll(reference + 1, nullptr, 10) & 0xFF);
     for (const Entity& e : kEntities)
         if (std::strcmp(e.name, reference) == 0) return e.code;
     return -1;
@@ -52,7 +54,7 @@ int EntityCode(int i) { return kEntities[i].code; }
 
 bool EntityTextChar(unsigned char c, const char* text, int length) {
     if (length == 0 || std::isalnum(c)) return true;  // the opening "#", "!" or "/" too
-    // The sign that atoi reads after the "#".
+    // The sign that the number after the "#" may start with.
     return length == 1 && text[0] == '#' && (c == '-' || c == '+');
 }
 

@@ -11,6 +11,7 @@
 #include "engine/elements/Elements.h"
 #include "engine/parser/HtmlParse.h"
 #include "engine/tags/BlockTags.h"
+#include "engine/tags/PageNumbers.h"
 #include "engine/tags/TagHandlerBase.h"
 #include "engine/tags/TextStyle.h"
 #include "engine/view/wxHtml.h"
@@ -245,7 +246,7 @@ void BlockHandler::ListItem() {
         if (strcasecmp(name.Text(), "TYPE") == 0) {
             v.listNumberType[0] = (unsigned char)value.Text()[0];
         } else if (strcasecmp(name.Text(), "VALUE") == 0) {
-            if (v.listDepth > 0) v.listCounters[Level(v.listDepth - 1)] = atoi(value.Text());
+            if (v.listDepth > 0) v.listCounters[Level(v.listDepth - 1)] = PageInteger(value.Text());
         }
     }
     v.pageWidth = std::max(v.pageWidth, v.currentX);
@@ -255,12 +256,12 @@ void BlockHandler::ListItem() {
     int kind = InnermostKind();
     if (kind == 1) {
         int& counter = v.listCounters[Level(v.listDepth - 1)];
-        counter += 1;
+        counter = SaturatingAdd(counter, 1);
         char* label = wordBuffer;
         const size_t size = HtmlParse::kWordSize;
         switch (v.listNumberType[0]) {
-        case 'A': snprintf(label, size, "%c.  ", (char)(64 + counter)); break;
-        case 'a': snprintf(label, size, "%c.  ", (char)(96 + counter)); break;
+        case 'A': snprintf(label, size, "%c.  ", (char)(64 + (long long)counter)); break;
+        case 'a': snprintf(label, size, "%c.  ", (char)(96 + (long long)counter)); break;
         case 'I': snprintf(label, size, "%s.  ", ListNumberText(counter, 1).Text()); break;
         case 'i': snprintf(label, size, "%s.  ", ListNumberText(counter, 0).Text()); break;
         default: snprintf(label, size, "%d.  ", counter); break;

@@ -11,6 +11,7 @@
 #include "engine/draw/SurfaceColours.h"
 #include "engine/links/LinkArea.h"
 #include "engine/parser/HtmlParse.h"
+#include "engine/tags/PageNumbers.h"
 #include "engine/tags/TagHandlerBase.h"
 #include "engine/tags/TextStyle.h"
 #include "engine/view/wxHtml.h"
@@ -20,9 +21,7 @@ namespace {
 
 bool Is(const RefString& s, const char* text) { return strcasecmp(s.Text(), text) == 0; }
 
-int ClampToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
-
-int DecimalOf(const RefString& s) { return ClampToInt(std::strtol(s.Text(), nullptr, 10)); }
+int DecimalOf(const RefString& s) { return PageInteger(s.Text()); }
 
 // Reads "%d;%[^=]=%s" without fixed buffers: the count of fields read.
 int ScanRefresh(const char* text, int* number, std::string* key, std::string* url) {
@@ -32,7 +31,7 @@ int ScanRefresh(const char* text, int* number, std::string* key, std::string* ur
     if (*p == '+' || *p == '-') ++p;
     if (!std::isdigit(static_cast<unsigned char>(*p))) return 0;
     while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-    *number = ClampToInt(std::strtoll(start, nullptr, 10));
+    *number = PageInteger(start);
     if (*p != ';') return 1;
     ++p;
     const char* k = p;
@@ -82,7 +81,7 @@ private:
 // FONT SIZE's point steps stay on the same scale.
 int MediaTagHandler::BaseFontSize(const RefString& value) const {
     const char* t = value.Text();
-    int n = DecimalOf(value);
+    int n = std::clamp(DecimalOf(value), -10, 10);
     if (*t == '+' || *t == '-') n += 3;
     n = std::clamp(n, 1, 7);
     static const int kSteps[8] = {0, -4, -2, 0, 2, 4, 8, 12};
@@ -202,16 +201,20 @@ void MediaTagHandler::Rule() {
     v.pageWidth = std::max(v.pageWidth, v.currentX);
     v.currentY += v.charHeight;
     v.currentX = v.leftMargin;
+    // A rule is at most a few screens wide and high, however big the page's
+    // numbers are.
+    const int kMaxRule = 100000;
     float span = v.rightMargin - v.leftMargin;
-    int width = (int)(span - 2 * v.baseLeftMargin);
+    int width = ClampedInt(span - 2 * v.baseLeftMargin, -kMaxRule, kMaxRule);
     int size = 2;
     Attributes([&](const RefString& name, const RefString& value) {
         if (value.IsEmpty()) return;
         if (Is(name, "SIZE")) {
-            size = DecimalOf(value);
+            size = std::clamp(DecimalOf(value), 0, kMaxRule);
         } else if (Is(name, "WIDTH")) {
             int n = DecimalOf(value);
-            width = value.Text()[value.Length() - 1] == '%' ? (int)(span * n * 0.01f) : n;
+            width = value.Text()[value.Length() - 1] == '%' ? ClampedInt(span * (double)n * 0.01, 0, kMaxRule)
+                                                           : std::clamp(n, 0, kMaxRule);
         }
     });
     float x0 = (v.rightMargin - width) * 0.5f + v.leftMargin;

@@ -1,0 +1,28 @@
+// Numbers that pages write into attributes reach sizes, counters and pixel
+// positions. They are read without undefined conversions and clamped before
+// any arithmetic, so that a number no page needs changes nothing but itself.
+#pragma once
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+// The decimal number at the start of text (after blanks and a sign), clamped
+// to the range of int; 0 when there is none.
+inline int PageInteger(const char* text) {
+    long long n = std::strtoll(text ? text : "", nullptr, 10);  // saturates, never overflows
+    return (int)std::clamp<long long>(n, INT_MIN, INT_MAX);
+}
+
+// A computed size or position as an int, clamped to [lowest, highest]; 0 for
+// a value that is not a number.
+inline int ClampedInt(double value, int lowest = INT_MIN, int highest = INT_MAX) {
+    if (std::isnan(value)) return std::clamp(0, lowest, highest);
+    return (int)std::clamp(value, (double)lowest, (double)highest);
+}
+
+// n + step without overflow: the sum stops at the ends of int.
+inline int SaturatingAdd(int n, int step) {
+    return (int)std::clamp<long long>((long long)n + step, INT_MIN, INT_MAX);
+}
