@@ -19,7 +19,11 @@ std::string PageOf(wxHtml* view, const RefString& url) {
 
 }  // namespace
 
-wxHtml* AsView(wxWindow* window) { return window ? wxDynamicCast(window, wxHtml) : nullptr; }
+// Asked of the class information first: wxDynamicCast casts down before it
+// checks, which is undefined for a window that is no view.
+wxHtml* AsView(wxWindow* window) {
+    return window && window->IsKindOf(wxCLASSINFO(wxHtml)) ? static_cast<wxHtml*>(window) : nullptr;
+}
 
 wxHtml* TopView(wxHtml* view) {
     while (wxHtml* parent = AsView(view->GetParent())) view = parent;

@@ -113,8 +113,8 @@ int wxHtml::HandleAnchorTag(DrawSurface* dc, char**, char* wordBuffer, char* tag
         RefString text(wordBuffer);
         wxWindow* parent = GetParent();
         wxString label = Latin1ToWx((RefString("TARPA - ") + text).Text());
-        if (wxTopLevelWindow* top = wxDynamicCast(parent, wxTopLevelWindow))
-            top->SetTitle(label);
+        if (parent && parent->IsKindOf(wxCLASSINFO(wxTopLevelWindow)))
+            static_cast<wxTopLevelWindow*>(parent)->SetTitle(label);
         else if (parent)
             parent->SetLabel(label);
         title = text;
