@@ -151,7 +151,7 @@ void BlockHandler::LineBreakTag() {
     Emit(new LineBreakElement(&v, v.currentX, v.currentY));
     v.EndLine(dc);
     bool clearLeft = false, clearRight = false;
-    char* cursor = TagAttributes(tag);
+    char* cursor = attributes;
     RefString name, value;
     while (v.NextAttribute(&cursor, &name, &value)) {
         if (strcasecmp(name.Text(), "CLEAR") != 0) continue;
@@ -193,7 +193,7 @@ void BlockHandler::ParagraphStart(bool isP) {
     if (v.lastElement && v.lastElement->IsParagraphStart()) return;
     v.EndLine(dc);
     if (LineNotEmpty()) v.currentY += v.lineHeight;
-    char* cursor = TagAttributes(tag);
+    char* cursor = attributes;
     RefString name, value;
     while (v.NextAttribute(&cursor, &name, &value))
         if (strcasecmp(name.Text(), "ALIGN") == 0) ApplyAlignAttribute(v, value);
@@ -223,7 +223,7 @@ void BlockHandler::ListStart(int kind) {
     v.EndLine(dc);
     if (kind == 1) {
         v.listNumberType[0] = '1';
-        char* cursor = TagAttributes(tag);
+        char* cursor = attributes;
         RefString name, value;
         while (v.NextAttribute(&cursor, &name, &value))
             if (strcasecmp(name.Text(), "TYPE") == 0) v.listNumberType[0] = (unsigned char)value.Text()[0];
@@ -240,7 +240,7 @@ void BlockHandler::ListStart(int kind) {
 
 void BlockHandler::ListItem() {
     v.EndLine(dc);
-    char* cursor = TagAttributes(tag);
+    char* cursor = attributes;
     RefString name, value;
     while (v.NextAttribute(&cursor, &name, &value)) {
         if (strcasecmp(name.Text(), "TYPE") == 0) {
@@ -283,7 +283,7 @@ int BlockHandler::Run() {
     if (!headingEnded && TagStarts(tag, "/H") && isdigit((unsigned char)tag[2])) return 1;
     if (headingEnded && TagStarts(tag, "/H")) return 1;
 
-    if (TagStarts(tag, "BR")) {
+    if (Named("BR")) {
         LineBreakTag();
         return 1;
     }
@@ -302,8 +302,8 @@ int BlockHandler::Run() {
         v.noBreak = 0;
         return 1;
     }
-    bool isP = TagStarts(tag, "P ") || TagIs(tag, "P");
-    if ((isP || TagStarts(tag, "DIV")) && !v.headingLevel) {
+    bool isP = Named("P ") || TagIs(tag, "P");
+    if ((isP || Named("DIV")) && !v.headingLevel) {
         ParagraphStart(isP);
         return 1;
     }
@@ -319,12 +319,12 @@ int BlockHandler::Run() {
         Break();
         return 1;
     }
-    if (TagStarts(tag, "OL")) return ListStart(1), 1;
-    if (TagStarts(tag, "UL")) return ListStart(2), 1;
-    if (TagStarts(tag, "MENU")) return ListStart(3), 1;
-    if (TagStarts(tag, "DIR")) return ListStart(4), 1;
+    if (Named("OL")) return ListStart(1), 1;
+    if (Named("UL")) return ListStart(2), 1;
+    if (Named("MENU")) return ListStart(3), 1;
+    if (Named("DIR")) return ListStart(4), 1;
     // LINK (a head tag of nearly every page) is no list item either.
-    if (TagStarts(tag, "LI") && !TagIs(tag, "LISTING") && !TagIs(tag, "LINK") && !TagStarts(tag, "LINK ")) {
+    if (Named("LI") && !TagIs(tag, "LISTING") && !TagIs(tag, "LINK") && !TagStarts(tag, "LINK ")) {
         if (v.listDepth > 0 && InnermostKind() == 4) {
             v.EndLine(dc);
             Break();
@@ -337,7 +337,7 @@ int BlockHandler::Run() {
         }
         return 1;
     }
-    if (TagStarts(tag, "DL")) return ListStart(5), 1;
+    if (Named("DL")) return ListStart(5), 1;
     if (TagStarts(tag, "DT") || TagStarts(tag, "DD")) {
         v.EndLine(dc);
         v.pageWidth = std::max(v.pageWidth, v.currentX);
@@ -346,7 +346,7 @@ int BlockHandler::Run() {
         Indent(TagStarts(tag, "DT") ? 4.0f * v.listDepth - 4 : 4.0f * v.listDepth);
         return 1;
     }
-    if (TagStarts(tag, "PRE")) {
+    if (Named("PRE")) {
         if (LineNotEmpty()) v.lineBreakPending = 1;
         v.preformatted = 1;
         Style(kStyleTeletype, true);

@@ -64,7 +64,7 @@ private:
     }
     template <class F>
     void Attributes(F each) {
-        char* cursor = TagAttributes(tag);
+        char* cursor = attributes;
         RefString name, value;
         while (v.NextAttribute(&cursor, &name, &value)) each(name, value);
     }
@@ -342,7 +342,7 @@ void MediaTagHandler::Marquee() {
 }
 
 int MediaTagHandler::Run() {
-    if (TagStarts(tag, "CENTER")) {
+    if (Named("CENTER")) {
         if (!v.tableDepth) v.EndLine(dc);
         Raw();
         if (!v.tableDepth) v.lineBreakPending = 1;
@@ -358,11 +358,11 @@ int MediaTagHandler::Run() {
         v.centerBlock = 0;
         return 1;
     }
-    if (TagStarts(tag, "IMG")) {
+    if (Named("IMG")) {
         Image();
         return 1;
     }
-    if (TagStarts(tag, "BGSOUND")) {
+    if (Named("BGSOUND")) {
         RefString src;
         Attributes([&](const RefString& name, const RefString& value) {
             if (Is(name, "SRC")) {
@@ -381,11 +381,11 @@ int MediaTagHandler::Run() {
         }
         return 1;
     }
-    if (TagStarts(tag, "HR")) {
+    if (Named("HR")) {
         Rule();
         return 1;
     }
-    if (TagStarts(tag, "BASEFONT")) {
+    if (Named("BASEFONT")) {
         Raw();
         Attributes([&](const RefString& name, const RefString& value) {
             if (!Is(name, "SIZE")) return;
@@ -394,7 +394,7 @@ int MediaTagHandler::Run() {
         });
         return 1;
     }
-    if (TagStarts(tag, "BASE")) {
+    if (Named("BASE")) {
         Raw();
         Attributes([&](const RefString& name, const RefString& value) {
             if (Is(name, "HREF"))
@@ -404,7 +404,7 @@ int MediaTagHandler::Run() {
         });
         return 1;
     }
-    if (TagStarts(tag, "BODY")) {
+    if (Named("BODY")) {
         Body();
         return 1;
     }
@@ -413,7 +413,7 @@ int MediaTagHandler::Run() {
         v.lineBreakPending = 1;
         return 1;
     }
-    if (TagStarts(tag, "FONT")) {
+    if (Named("FONT")) {
         Font();
         return 1;
     }
@@ -425,11 +425,11 @@ int MediaTagHandler::Run() {
         RawInAnalysis();
         return 1;
     }
-    if (TagStarts(tag, "META")) {
+    if (Named("META")) {
         Meta();
         return 1;
     }
-    if (TagStarts(tag, "MAP")) {
+    if (Named("MAP")) {
         Raw();
         Attributes([&](const RefString& name, const RefString& value) {
             if (!Is(name, "NAME")) return;
@@ -440,7 +440,7 @@ int MediaTagHandler::Run() {
         v.insideMap = 1;
         return 1;
     }
-    if (TagStarts(tag, "AREA") && v.insideMap == 1) {
+    if (Named("AREA") && v.insideMap == 1) {
         Raw();
         RefString shape = "rect", href, coords;
         Attributes([&](const RefString& name, const RefString& value) {
@@ -468,7 +468,7 @@ int MediaTagHandler::Run() {
         v.insideMap = 0;
         return 1;
     }
-    if (TagStarts(tag, "MARQUEE")) {
+    if (Named("MARQUEE")) {
         Marquee();
         return 1;
     }
