@@ -22,6 +22,12 @@ size_t ChunkedDecoder::Feed(const char* input, size_t inputLength, char* output,
         case kSize: {
             int h = HexValue(c);
             if (h >= 0) {
+                // Leading zeros add nothing to the size, however many there are.
+                if (h == 0 && chunkLeft == 0) {
+                    sizeDigits = sizeDigits ? sizeDigits : 1;
+                    ++i;
+                    break;
+                }
                 if (++sizeDigits > kMaxSizeDigits) {
                     state = kError;
                     break;

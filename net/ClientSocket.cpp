@@ -1,5 +1,6 @@
 #include "net/ClientSocket.h"
 
+#include "net/WaitLimit.h"
 #include "platform/SocketLayer.h"
 
 #include <cstdlib>
@@ -21,13 +22,13 @@ ClientSocket::~ClientSocket() {
     std::free(service);
 }
 
-int ClientSocket::Connect(const char* hostText, const char* serviceText) {
+int ClientSocket::Prepare(const char* hostText, const char* serviceText, uint32_t* address) {
     if (handle != -1) Socket::Close();
     // A failed look-up must not turn into a connect to 255.255.255.255.
     int p = ServiceToPort(serviceText);
     if (p < 0) return -kWsaTYPE_NOT_FOUND;
-    uint32_t address = HostToAddress(hostText);
-    if (address == kInaddrNone) return -kWsaHOST_NOT_FOUND;
+    *address = HostToAddress(hostText);
+    if (*address == kInaddrNone) return -kWsaHOST_NOT_FOUND;
 
     handle = SockCreate();
     if (handle < 0) {
@@ -38,13 +39,39 @@ int ClientSocket::Connect(const char* hostText, const char* serviceText) {
     SockSetKeepAlive(handle, true);
     SockSetNoDelay(handle, true);
     port = p;
-    if (SockConnect(handle, address, p) != 0) return -WsaGetLastError();
-    if (options & 1) SockSetNonBlocking(handle, true);
+    return 0;
+}
 
+int ClientSocket::Connected(const char* hostText, const char* serviceText) {
+    if (options & 1) SockSetNonBlocking(handle, true);
     std::free(host);
     std::free(service);
     host = Copy(hostText);
     service = Copy(serviceText);
     connected = 1;
     return handle;
+}
+
+int ClientSocket::Connect(const char* hostText, const char* serviceText) {
+    uint32_t address;
+    if (int rc = Prepare(hostText, serviceText, &address)) return rc;
+    if (SockConnect(handle, address, port) != 0) return -WsaGetLastError();
+    return Connected(hostText, serviceText);
+}
+
+int ClientSocket::ConnectWithin(const char* hostText, const char* serviceText, WaitLimit& limit) {
+    uint32_t address;
+    if (int rc = Prepare(hostText, serviceText, &address)) return rc;
+    int started = SockConnectStart(handle, address, port);
+    if (started < 0) return -WsaGetLastError();
+    while (started == 1) {
+        int ready = SockWait(handle, limit.stepMilliseconds, kWaitWrite);
+        if (ready < 0) return -WsaGetLastError();
+        if (ready > 0) {
+            if (SockConnectResult(handle) != 0) return -WsaGetLastError();
+            break;
+        }
+        if (!limit.KeepWaiting()) return kStopped;
+    }
+    return Connected(hostText, serviceText);
 }

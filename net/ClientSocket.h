@@ -11,6 +11,9 @@ public:
     // The handle on success, -1 when no socket could be made, otherwise minus
     // the Windows Sockets error code.
     virtual int Connect(const char* host, const char* service);
+    // The same, waiting in the limit's steps: Socket::kStopped when the
+    // limit ends the wait before the connection is made.
+    virtual int ConnectWithin(const char* host, const char* service, WaitLimit& limit);
 
     // Lets the transfer tell a TLS connection from a plain one (which cookies
     // it may send, which waits apply).
@@ -20,6 +23,10 @@ public:
     const char* Service() const { return service; }
 
 private:
+    // Look-ups and a fresh handle with its options; 0, or the failure result.
+    int Prepare(const char* hostText, const char* serviceText, uint32_t* address);
+    int Connected(const char* hostText, const char* serviceText);
+
     char* host = nullptr;
     char* service = nullptr;
 };

@@ -4,10 +4,13 @@
 #include "engine/base/URLUtil.h"
 #include "net/ChunkedDecoder.h"
 #include "net/ClientSocket.h"
+#include "net/CookieStore.h"
 #include "net/RequestHead.h"
 #include "net/ResponseHead.h"
 #include "net/TempFile.h"
 #include "net/URLTransfer.h"
+#include "net/WaitLimit.h"
+#include "platform/SocketLayer.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -20,6 +23,8 @@ namespace {
 constexpr int kLineLength = 1024;
 constexpr int kBlock = 1024;
 constexpr int kIdleSeconds = 60;
+constexpr long kMaxDiscardedLine = 64 * 1024;
+constexpr long kMaxHead = 1024 * 1024;
 constexpr int kMaxRedirects = 20;
 constexpr size_t kFileBuffer = 65536;
 
@@ -82,10 +87,25 @@ void PrunePool(time_t now) {
     }
 }
 
-PooledConnection* FindPooled(const RefString& host, const RefString& port, bool tls) {
-    for (PointerListNode* n = URLTransfer::ConnectionPool.head; n; n = n->next) {
-        PooledConnection* c = static_cast<PooledConnection*>(n->data);
-        if (!c->inUse && Same(c->host, host) && Same(c->port, port) && c->socket->IsSecure() == tls) return c;
+// The first free pooled connection to the host and port, taken for this
+// transaction. One on which bytes wait that nobody asked for, or whose peer
+// has closed, would pair every later answer with the wrong request: dropped.
+PooledConnection* TakePooled(const RefString& host, const RefString& port, bool tls) {
+    PointerListIterator it(URLTransfer::ConnectionPool);
+    void* data;
+    while (it.Next(data)) {
+        PooledConnection* c = static_cast<PooledConnection*>(data);
+        if (c->inUse || !Same(c->host, host) || !Same(c->port, port) || c->socket->IsSecure() != tls) continue;
+        if (c->socket->Buffered() > 0 || c->socket->Poll(0, 0) != 0) {
+            it.RemoveCurrent();
+            delete c->socket;
+            delete c;
+            continue;
+        }
+        c->inUse = 1;
+        c->requestsLeft -= 1;
+        c->lastUse = URLTransfer::Now();
+        return c;
     }
     return nullptr;
 }
@@ -139,6 +159,30 @@ struct Target {
 };
 
 enum { kFailed = 0, kSucceeded = 1, kFollow = 2 };
+
+// The idle rule of every network wait: it ends after kIdleSeconds without
+// progress, or at Stop; in between the user interface runs.
+class IdleLimit : public WaitLimit {
+public:
+    explicit IdleLimit(URLTransfer& transfer) : t(transfer), last(URLTransfer::Now()) {}
+    bool KeepWaiting() override {
+        t.Yield();
+        return !t.abort && URLTransfer::Now() - last <= kIdleSeconds;
+    }
+    void Moved() override { last = URLTransfer::Now(); }
+
+private:
+    URLTransfer& t;
+    time_t last;
+};
+
+// How reading a response head ended.
+enum class HeadEnd {
+    kComplete,  // at its blank line
+    kNothing,   // the connection closed or failed before its first byte
+    kBroken,    // closed, failed or past the size limits halfway
+    kStopped    // idle too long, or Stop
+};
 }  // namespace
 
 struct TransferPass {
@@ -153,8 +197,7 @@ struct TransferPass {
     bool TopLevel() const { return !inlineFlag; }
     void Show(const std::string& text) {
         t.ShowProgress(text.c_str(), 0);
-        // The 16-bit builds wait in single long polls and let the user
-        // interface run after each text instead.
+        // The 16-bit builds also let the user interface run after each text.
         if (d.is16Bit) t.Yield();
     }
 
@@ -162,23 +205,67 @@ struct TransferPass {
         if (outermost) t.abort = 0;
     }
 
-    // False when the wait should end: an abort, or no data for kIdleSeconds.
-    // The 16-bit builds block in one long poll; the others poll in short
-    // steps and let the user interface run in between.
-    bool AwaitData(ClientSocket* socket, int wait, time_t& lastData) {
-        if (d.is16Bit) {
-            if (socket->Poll(kIdleSeconds, 0) <= 0) return false;
-        } else {
-            for (;;) {
-                int ready = socket->Poll(wait, 0);
-                if (URLTransfer::Now() - lastData > kIdleSeconds) return false;
-                if (ready > 0) break;
-                t.Yield();
-                if (t.abort) return false;
-            }
+    ClientSocket* MakeSocket(bool tls) const {
+        if (tls) return URLTransfer::SecureSocketFactory();
+        return URLTransfer::PlainSocketFactory ? URLTransfer::PlainSocketFactory() : new ClientSocket(0, '\n');
+    }
+
+    // Sends the head and, for POST and PUT, the body in pieces of kBlock.
+    bool SendRequest(ClientSocket* socket, const std::string& request) {
+        IdleLimit limit(t);
+        if (socket->SendAllWithin(request.data(), static_cast<int>(request.size()), limit) < 0) return false;
+        if (!target.postFlag && !putFlag) return true;
+        const char* b = target.body.Text();
+        for (int left = target.body.Length(); left > 0;) {
+            int n = left < kBlock ? left : kBlock;
+            if (socket->SendAllWithin(b, n, limit) < 0) return false;
+            b += n;
+            left -= n;
         }
-        lastData = URLTransfer::Now();
         return true;
+    }
+
+    HeadEnd ReadHead(ClientSocket* socket, ResponseHead& head, const ResponseHeadContext& context, int number) {
+        // Our own line buffer: nested transfers run inside the waits.
+        char line[kLineLength + 1];
+        long headBytes = 0;
+        IdleLimit limit(t);
+        for (;;) {
+            if (t.abort) return HeadEnd::kStopped;
+            int n = socket->ReadLineWithin(line, kLineLength, limit);
+            if (n == Socket::kStopped) return HeadEnd::kStopped;
+            if (n <= 0) return headBytes == 0 ? HeadEnd::kNothing : HeadEnd::kBroken;
+            headBytes += n;
+            if (line[n - 1] != '\n') {
+                // Too long for the buffer: drop the rest of it, so that it is
+                // never read as a line of its own. A line or head beyond the
+                // limits is no HTTP a browser needs to read.
+                long lineBytes = n;
+                do {
+                    n = socket->ReadLineWithin(line, kLineLength, limit);
+                    if (n == Socket::kStopped) return HeadEnd::kStopped;
+                    if (n <= 0) return HeadEnd::kBroken;
+                    lineBytes += n;
+                    headBytes += n;
+                    if (lineBytes > kMaxDiscardedLine || headBytes > kMaxHead) return HeadEnd::kBroken;
+                } while (line[n - 1] != '\n');
+                continue;
+            }
+            if (headBytes > kMaxHead) return HeadEnd::kBroken;
+            if (n < 3) {
+                // An interim answer: the real one follows on the same connection.
+                if (head.haveStatus && head.statusCode >= 100 && head.statusCode <= 199) {
+                    head = ResponseHead(putFlag != 0);
+                    continue;
+                }
+                return HeadEnd::kComplete;
+            }
+            line[n] = '\0';
+            if (strncasecmp(line, "Set-Cookie:", 11) == 0) LogLine(number, "GOT: Set-Cookie: (not logged)");
+            else LogLine(number, "GOT: %s", line);
+            ApplyResponseLine(head, line, context);
+            if (d.is16Bit) t.Yield();
+        }
     }
 
     int Run();
@@ -216,6 +303,8 @@ int TransferPass::Run() {
         out.setSecure = true;
         out.secure = tls ? 1 : 0;
     }
+    // Only GET and HEAD may go out twice.
+    const bool repeatable = !target.postFlag && !putFlag;
 
     // Passes of one address differ only in the credentials they send.
     RefString scheme = "", parameters = "", credentials = "";
@@ -265,27 +354,33 @@ int TransferPass::Run() {
                 proxied = true;
             }
         }
+        // An HTTP request sent straight to an ftp server would mean nothing to it.
+        if (ftp && !proxied) return kFailed;
 
         PooledConnection* pooled = nullptr;
         ClientSocket* socket = nullptr;
         int number = 0;
         bool forceNew = false;
-        int wait = 1;
         ResponseHead head(putFlag != 0);
 
-        auto release = [&]() {
+        // A connection given up halfway is reset: closing it politely could
+        // wait for a peer that takes nothing more.
+        auto release = [&](bool halfway = true) {
+            if (socket && halfway) socket->DropUnsentOnClose();
             if (pooled) DeletePooled(pooled);
             else delete socket;
             pooled = nullptr;
             socket = nullptr;
         };
+        auto stop = [&]() {
+            release();
+            ClearAbort();
+            return kFailed;
+        };
 
         for (;;) {  // at most one retry, on a new connection
-            pooled = forceNew ? nullptr : FindPooled(connectHost, connectPort, tls);
+            pooled = forceNew ? nullptr : TakePooled(connectHost, connectPort, tls);
             if (pooled) {
-                pooled->inUse = 1;
-                pooled->requestsLeft -= 1;
-                pooled->lastUse = URLTransfer::Now();
                 socket = pooled->socket;
                 number = pooled->connectionNumber;
             } else {
@@ -299,15 +394,19 @@ int TransferPass::Run() {
                         Show(std::string("Connecting ... ") + host.Text() + ":" + portCopy.Text() + " ");
                 }
                 LogLine(number, "CONNECT: %s, Port: %s", connectHost.Text(), connectPort.Text());
-                socket = tls ? URLTransfer::SecureSocketFactory() : new ClientSocket(0, '\n');
-                if (!socket || socket->Connect(connectHost.Text(), connectPort.Text()) < 0) {
+                socket = MakeSocket(tls);
+                IdleLimit limit(t);
+                if (!socket || socket->ConnectWithin(connectHost.Text(), connectPort.Text(), limit) < 0) {
+                    delete socket;
+                    socket = nullptr;
+                    if (t.abort) return stop();
                     MarkUnreachable(host, portCopy);
                     Show(std::string("Unreachable: ") + host.Text());
                     LogLine(0, "Unreachable: %s", host.Text());
-                    delete socket;
                     return kFailed;
                 }
                 t.Yield();
+                if (t.abort) return stop();
             }
 
             if (TopLevel()) Show(std::string("Requesting: ") + urlText.Text());
@@ -331,60 +430,33 @@ int TransferPass::Run() {
             // Never the body itself: it may hold passwords typed into a form.
             if (target.postFlag) LogLine(number, "POST: (%d bytes)", target.body.Length());
 
-            bool sent = socket->SendAll(request.data(), static_cast<int>(request.size())) >= 0;
-            if (sent && (target.postFlag || putFlag)) {
-                const char* b = target.body.Text();
-                int left = target.body.Length();
-                while (sent && left > 0) {
-                    int n = left < kBlock ? left : kBlock;
-                    sent = socket->SendAll(b, n) >= 0;
-                    b += n;
-                    left -= n;
-                }
-            }
-            if (!sent) {
-                bool retry = pooled && !forceNew;
+            const bool mayRetry = pooled && !forceNew && repeatable;
+            if (!SendRequest(socket, request)) {
+                if (t.abort) return stop();
                 release();
-                if (!retry) return kFailed;
+                if (!mayRetry) return kFailed;
                 forceNew = true;
                 continue;
             }
 
-            // Response head.
             head = ResponseHead(putFlag != 0);
             ResponseHeadContext context;
             context.proxied = proxied;
             context.acceptCookies = t.acceptCookies && d.cookies;
             context.topLevel = TopLevel();
             context.requestHost = host;
-            wait = socket->IsSecure() ? kIdleSeconds : 1;
-            char* line = URLTransfer::RequestBuffer;
-            time_t lastLine = URLTransfer::Now();
-            while (!t.abort && AwaitData(socket, wait, lastLine)) {
-                int n = socket->ReadLine(line, kLineLength);
-                if (n == kLineLength && line[n - 1] != '\n') {
-                    // Too long for the buffer: drop the rest of it, so that it
-                    // is never read as a line of its own.
-                    do n = socket->ReadLine(line, kLineLength);
-                    while (n == kLineLength && line[n - 1] != '\n');
-                    if (n <= 0) break;
-                    continue;
-                }
-                if (n < 3) break;
-                line[n] = '\0';
-                if (strncasecmp(line, "Set-Cookie:", 11) == 0) LogLine(number, "GOT: Set-Cookie: (not logged)");
-                else LogLine(number, "GOT: %s", line);
-                ApplyResponseLine(head, line, context);
-                if (d.is16Bit) t.Yield();
-            }
-            if (!head.haveStatus && !t.abort) {
+            HeadEnd end = ReadHead(socket, head, context, number);
+            if (end == HeadEnd::kStopped && t.abort) return stop();
+            if (end == HeadEnd::kNothing && mayRetry) {
                 // A pooled connection the server closed meanwhile: once more
                 // on a fresh one.
-                bool retry = pooled && !forceNew;
                 release();
-                if (!retry) return kFailed;
                 forceNew = true;
                 continue;
+            }
+            if (end != HeadEnd::kComplete || !head.haveStatus) {
+                release();
+                return kFailed;
             }
             break;
         }
@@ -401,28 +473,26 @@ int TransferPass::Run() {
             parameters = head.parameters;
         }
         if (head.markUnreachable) MarkUnreachable(host, portCopy);
-        for (const CookieEntry& c : head.cookies) URLTransfer::CookieList.Prepend(static_cast<void*>(new CookieEntry(c)));
+        for (const CookieEntry& c : head.cookies) StoreCookie(c);
         if (head.persistent && head.keepAliveMax == 0 && head.httpVersion < 1.1f) {
             head.keepAliveTimeout = 60;
             head.keepAliveMax = 256;
         }
 
         t.Yield();
-        if (t.abort) {
-            release();
-            ClearAbort();
-            return kFailed;
-        }
+        if (t.abort) return stop();
         // A length that is no number leaves the end of the body unknown.
         if (head.badLength) {
             release();
             return kFailed;
         }
         const int status = head.statusCode;
-        if (headFlag || status == 304 || (status >= 100 && status <= 199)) head.contentLength = 0;
+        if (headFlag || status == 304) head.contentLength = 0;
         const bool chunked = head.chunked && head.contentLength != 0;
+        // The bodies of a 401 and a 302 are thrown away: nothing to ask about.
+        const bool bodyKept = !head.needAuth && status != 302;
 
-        if (TopLevel() && !putFlag && !TypeShown(head.mediaType)) {
+        if (TopLevel() && !putFlag && bodyKept && !TypeShown(head.mediaType)) {
             localFile = t.AskSaveFileName(target.path);
             if (localFile.IsEmpty()) {
                 release();
@@ -458,22 +528,30 @@ int TransferPass::Run() {
         const time_t bodyStart = URLTransfer::Now();
         time_t previousBlock = bodyStart;
         if (TopLevel()) Show(std::string("Receiving: ") + target.path.Text());
-        time_t lastData = URLTransfer::Now();
         ChunkedDecoder decoder;
         char block[kBlock];
         char decoded[kBlock];
         bool writeFailed = false;
         bool closedEarly = false;
-        while (!t.abort && remaining != 0 && !(chunked && (decoder.Done() || decoder.Failed())) &&
-               AwaitData(socket, wait, lastData)) {
+        bool socketFailed = false;
+        IdleLimit limit(t);
+        while (!t.abort && remaining != 0 && !(chunked && (decoder.Done() || decoder.Failed()))) {
+            int ready = socket->WaitWithin(kWaitRead, limit);
+            // Idle: without a length, the body is what came.
+            if (ready == Socket::kStopped) break;
             unsigned long want = static_cast<unsigned long>(remaining);
             int length = want < kBlock ? static_cast<int>(want) : kBlock;
             const char* received = block;
-            int n = socket->IsSecure() ? socket->Receive(block, length) : socket->ReceiveInPlace(&received, length);
+            int n = ready < 0 ? ready
+                    : socket->IsSecure() ? socket->Receive(block, length)
+                                         : socket->ReceiveInPlace(&received, length);
             if (n < 1) {
+                // A reset is no end of the body: what came is not all of it.
+                socketFailed = n < 0;
                 closedEarly = true;
                 break;
             }
+            limit.Moved();
             if (pooled) pooled->lastUse = URLTransfer::Now();
             const char* data = received;
             size_t count = static_cast<size_t>(n);
@@ -502,32 +580,31 @@ int TransferPass::Run() {
             if (writeFailed) break;
         }
         if (std::fclose(file) != 0) writeFailed = true;
+        // The connection stays taken until it is settled below: a transfer
+        // started during these yields must not take it, find it closed and
+        // delete it under us.
         t.Yield();
         out.bytesReceived = static_cast<int>(bytes);
-        if (pooled) pooled->inUse = 0;
         Show("Received: " + Tenths(static_cast<double>(bytes) / 1024) + "K bytes");
         LogLine(number, "RECEIVED: %ld bytes in %ld secs", bytes, static_cast<long>(URLTransfer::Now() - bodyStart));
 
         const bool chunkedIncomplete = chunked && !decoder.Done();
-        if (t.abort || (head.haveLength && !chunked && remaining != 0) || chunkedIncomplete || writeFailed) {
+        if (t.abort || socketFailed || (head.haveLength && !chunked && remaining != 0) || chunkedIncomplete ||
+            writeFailed) {
             if (!t.abort && !socket->IsSecure()) {
                 char text[64];
-                std::snprintf(text, sizeof text, "ERROR: left-over bytes = %ld", chunked ? -1L : remaining);
+                std::snprintf(text, sizeof text, "ERROR: left-over bytes = %ld", chunked || !head.haveLength ? -1L : remaining);
                 Show(text);
                 LogLine(number, "%s", text);
             }
             unlink(localFile.Text());
             localFile = "";
-            release();
-            ClearAbort();
-            return kFailed;
+            return stop();
         }
 
         // Keep the connection only when the end of this response is known
         // and nothing of it is left unread.
-        // After an interim 1xx answer the real one may still be on its way.
-        const bool interim = status >= 100 && status <= 199;
-        const bool endKnown = !interim && ((!chunked && remaining == 0) || (chunked && decoder.Done()));
+        const bool endKnown = (!chunked && remaining == 0) || (chunked && decoder.Done());
         if (head.persistent && endKnown && !closedEarly && socket->Buffered() == 0 && socket->IsConnected()) {
             if (!pooled) {
                 PooledConnection* c = new PooledConnection;
@@ -542,10 +619,12 @@ int TransferPass::Run() {
                 c->socket = socket;
                 URLTransfer::ConnectionPool.Append(static_cast<void*>(c));
                 socket = nullptr;
+            } else {
+                pooled->inUse = 0;
             }
             pooled = nullptr;
         } else {
-            release();
+            release(false);
         }
 
         if (head.needAuth) {

@@ -1,5 +1,6 @@
 #include "net/RequestHead.h"
 
+#include "net/CookieStore.h"
 #include "net/URLTransfer.h"
 
 #include <cstring>
@@ -41,18 +42,21 @@ std::string ComposeRequestHead(const RequestHeadInput& in) {
         h += '\n';
     }
     if (in.sendCookies) {
-        bool first = true;
+        std::string line;
         for (PointerListNode* n = URLTransfer::CookieList.head; n; n = n->next) {
             const CookieEntry* c = static_cast<const CookieEntry*>(n->data);
             if (std::strcmp(c->host.Text(), in.host.Text()) != 0) continue;
             if (c->secure && !in.secureConnection) continue;
-            h += first ? "Cookie: " : "; ";
-            first = false;
-            h += c->name.Text();
-            h += '=';
-            h += c->value.Text();
+            const char* separator = line.empty() ? "Cookie: " : "; ";
+            size_t grown = line.size() + std::strlen(separator) + c->name.Length() + 1 + c->value.Length();
+            // Newest first: what no longer fits is older than what went in.
+            if (grown + 1 > static_cast<size_t>(kCookieLineLimit)) continue;
+            line += separator;
+            line += c->name.Text();
+            line += '=';
+            line += c->value.Text();
         }
-        if (!first) h += '\n';
+        if (!line.empty()) h += line + '\n';
     }
     h += "Accept: text/html, text/plain, image/gif, image/x-ms-bmp\n"
          "Accept: image/jpeg, image/pjpeg, image/png, image/xpm, audio/x-wav, application/x-msvideo\n"

@@ -1,5 +1,6 @@
 #include "net/Socket.h"
 
+#include "net/WaitLimit.h"
 #include "platform/SocketLayer.h"
 
 #include <cctype>
@@ -40,6 +41,10 @@ int Socket::Close() {
     }
     DiscardBuffer();
     return 1;
+}
+
+void Socket::DropUnsentOnClose() {
+    if (handle != -1) SockSetLinger(handle, true, 0);
 }
 
 void Socket::Adopt(int newHandle, int newPort) {
@@ -149,6 +154,67 @@ int Socket::Poll(int seconds, int microseconds) { return Wait(seconds, microseco
 int Socket::WaitReadable(int seconds, int microseconds) { return Wait(seconds, microseconds, kWaitRead); }
 int Socket::WaitWritable(int seconds, int microseconds) { return Wait(seconds, microseconds, kWaitWrite); }
 int Socket::WaitException(int seconds, int microseconds) { return Wait(seconds, microseconds, kWaitException); }
+
+int Socket::SendSome(const char* buffer, int length) {
+    if (length <= 0) return 0;
+    int n = SockSendNoWait(handle, buffer, length);
+    if (n >= 0) return n;
+    int err = WsaGetLastError();
+    return err == kWsaEWOULDBLOCK ? 0 : -err;
+}
+
+int Socket::WaitWithin(int flags, WaitLimit& limit) {
+    static_assert(kStopped == -kWsaETIMEDOUT);
+    const int step = limit.stepMilliseconds * 1000;
+    for (;;) {
+        // A closed socket would report "not ready" at once, for ever.
+        if (!IsConnected()) return -kWsaENOTCONN;
+        int ready = (flags & kWaitWrite) ? WaitWritable(0, step) : Poll(0, step);
+        if (ready > 0) return ready;
+        if (ready < 0) {
+            int err = WsaGetLastError();
+            return err > 0 ? -err : -kWsaENOTSOCK;
+        }
+        if (!limit.KeepWaiting()) return kStopped;
+    }
+}
+
+int Socket::SendAllWithin(const char* buffer, int length, WaitLimit& limit) {
+    int sent = 0;
+    while (sent < length) {
+        int n = SendSome(buffer + sent, length - sent);
+        if (n < 0) return n;
+        if (n > 0) {
+            sent += n;
+            limit.Moved();
+            continue;
+        }
+        int ready = WaitWithin(kWaitWrite, limit);
+        if (ready < 0) return ready;
+    }
+    return sent;
+}
+
+int Socket::ReadLineWithin(char* buffer, int length, WaitLimit& limit) {
+    int stored = 0;
+    while (stored < length) {
+        int ready = WaitWithin(kWaitRead, limit);
+        if (ready < 0) return ready;
+        // Look first, then take no more than the line: the rest stays queued
+        // for the next read.
+        char* at = buffer + stored;
+        int seen = Peek(at, length - stored);
+        if (seen <= 0) return seen;
+        const void* stop = std::memchr(at, stopByte, static_cast<size_t>(seen));
+        int take = stop ? static_cast<int>(static_cast<const char*>(stop) - at) + 1 : seen;
+        int got = Receive(at, take);
+        if (got <= 0) return got;
+        stored += got;
+        limit.Moved();
+        if (std::memchr(at, stopByte, static_cast<size_t>(got))) break;
+    }
+    return stored;
+}
 
 int Socket::WaitConnected(int seconds) {
     int rc = WaitWritable(seconds, 0);

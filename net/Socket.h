@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class WaitLimit;
+
 class Socket {
 public:
     enum Kind { kClient = 0, kListening = 1, kAccepted = 2 };
@@ -21,11 +23,26 @@ public:
     virtual int WaitReadable(int seconds, int microseconds);
     virtual int WaitWritable(int seconds, int microseconds);
     virtual int WaitException(int seconds, int microseconds);
+    // Sends what the connection takes now without waiting: the byte count,
+    // 0 when it takes nothing yet, or minus the error code.
+    virtual int SendSome(const char* buffer, int length);
+
+    // The bounded forms: they wait in the limit's steps and end with
+    // kStopped when it says so. Results otherwise as their unbounded forms.
+    static constexpr int kStopped = -10060;  // minus the time-out error code
+    // flags as for Wait; > 0 ready, kStopped, or another negative error.
+    int WaitWithin(int flags, WaitLimit& limit);
+    int SendAllWithin(const char* buffer, int length, WaitLimit& limit);
+    int ReadLineWithin(char* buffer, int length, WaitLimit& limit);
 
     // Receive without the copy: points *data at up to length bytes inside the
     // read-ahead and consumes them. Results as Receive. Plain sockets only: a
     // TLS socket reads through its own Receive.
     int ReceiveInPlace(const char** data, int length);
+
+    // Makes the next Close reset the connection at once, dropping what is
+    // still unsent, instead of waiting for the peer to take it.
+    void DropUnsentOnClose();
 
     // Negative seconds wait without limit.
     int Wait(int seconds, int microseconds, int flags);

@@ -24,13 +24,15 @@ int NextRandom() {
     return static_cast<int>(value);
 }
 
+TempNameSource TempNameNumber = NextRandom;
+
 int CreateTempFile(const char* directory, const char* extension, RefString* name) {
     char ext[256];
     std::snprintf(ext, sizeof ext, "%s", extension ? extension : "");
     for (int attempt = 0; attempt < 1000; ++attempt) {
         char buffer[1016];
         int n = std::snprintf(buffer, sizeof buffer, "%s%08X%s", directory ? directory : "",
-                              static_cast<unsigned int>(NextRandom()), ext);
+                              static_cast<unsigned int>(TempNameNumber()), ext);
         if (n < 0 || n >= static_cast<int>(sizeof buffer)) return -1;
         int fd = open(buffer, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {

@@ -12,3 +12,8 @@ int CreateTempFile(const char* directory, const char* extension, RefString* name
 // exclusively and private to the user; retried until the name is new.
 RefString MakeTempFileName(const char* directory, const char* extension);
 int NextRandom();
+
+// Where the numbers of the names come from (NextRandom); a test puts its own
+// sequence here to make names clash.
+using TempNameSource = int (*)();
+extern TempNameSource TempNameNumber;

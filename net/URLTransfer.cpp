@@ -30,6 +30,7 @@ int URLTransfer::ConnectionCount = 0;
 FILE* URLTransfer::Log = nullptr;
 URLTransfer::ClockFunction URLTransfer::Clock = SystemClock;
 URLTransfer::SocketFactory URLTransfer::SecureSocketFactory = nullptr;
+URLTransfer::SocketFactory URLTransfer::PlainSocketFactory = nullptr;
 
 URLTransfer::URLTransfer() : location(""), serverText(""), finalURL(""), finalURLCopy(""), lastModified(""),
                              expires(""), contentType("") {

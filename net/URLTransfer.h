@@ -95,6 +95,8 @@ public:
     // without one such transfers fail before anything is sent.
     using SocketFactory = ClientSocket* (*)();
     static SocketFactory SecureSocketFactory;
+    // Makes the socket of a plain connection; null: a ClientSocket.
+    static SocketFactory PlainSocketFactory;
 
     static int InstanceCount();
 

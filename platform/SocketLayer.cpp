@@ -108,6 +108,34 @@ int SockConnect(int handle, uint32_t addressNetOrder, int portNetOrder) {
     }
 }
 
+int SockConnectStart(int handle, uint32_t addressNetOrder, int portNetOrder) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = addressNetOrder;
+    sa.sin_port = static_cast<in_port_t>(portNetOrder);
+    int flags = fcntl(handle, F_GETFL, 0);
+    if (flags < 0 || fcntl(handle, F_SETFL, flags | O_NONBLOCK) != 0) return FailErrno();
+    int rc = connect(handle, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    int err = errno;
+    fcntl(handle, F_SETFL, flags);
+    if (rc == 0) return 0;
+    // An interrupted connect also goes on in the background.
+    if (err == EINPROGRESS || err == EINTR) return 1;
+    return Fail(WsaErrorFromErrno(err));
+}
+
+int SockConnectResult(int handle) {
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (getsockopt(handle, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return FailErrno();
+    if (err != 0) return Fail(WsaErrorFromErrno(err));
+    // A socket that is writable without an error may still not be connected.
+    sockaddr_in peer{};
+    socklen_t peerLength = sizeof peer;
+    if (getpeername(handle, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) return FailErrno();
+    return 0;
+}
+
 int SockBindAny(int handle, int portNetOrder) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
@@ -133,8 +161,17 @@ int SockSend(int handle, const char* buffer, int length) {
     return static_cast<int>(n);
 }
 
+int SockSendNoWait(int handle, const char* buffer, int length) {
+    ssize_t n;
+    while ((n = send(handle, buffer, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT)) < 0 && errno == EINTR) {
+    }
+    if (n < 0) return FailErrno();
+    return static_cast<int>(n);
+}
+
 int SockRecv(int handle, char* buffer, int length, bool peek) {
-    ssize_t n = recv(handle, buffer, static_cast<size_t>(length), peek ? MSG_PEEK : 0);
+    // Readiness may come from urgent data alone: a read must not then block.
+    ssize_t n = recv(handle, buffer, static_cast<size_t>(length), (peek ? MSG_PEEK : 0) | MSG_DONTWAIT);
     if (n < 0) return FailErrno();
     return static_cast<int>(n);
 }

@@ -61,11 +61,21 @@ int SockCreate();  // TCP over IPv4, close-on-exec; -1 on failure
 int SockClose(int handle);
 int SockShutdownBoth(int handle);
 int SockConnect(int handle, uint32_t addressNetOrder, int portNetOrder);
+// Starts a connect without waiting for it: 0 when it is already made, 1 when
+// it goes on in the background (wait until writable, then ask
+// SockConnectResult), -1 on failure.
+int SockConnectStart(int handle, uint32_t addressNetOrder, int portNetOrder);
+// The outcome of a background connect: 0 made, -1 failed (error set).
+int SockConnectResult(int handle);
 int SockBindAny(int handle, int portNetOrder);
 int SockListen(int handle, int backlog);
 int SockAccept(int handle);
 // Never raises SIGPIPE.
 int SockSend(int handle, const char* buffer, int length);
+// Sends what the socket takes now, never waiting, also on a blocking socket;
+// -1 with kWsaEWOULDBLOCK when it takes nothing.
+int SockSendNoWait(int handle, const char* buffer, int length);
+// Never waits, also on a blocking socket: -1 with kWsaEWOULDBLOCK instead.
 int SockRecv(int handle, char* buffer, int length, bool peek);
 int SockSetLinger(int handle, bool on, int seconds);
 int SockSetKeepAlive(int handle, bool on);

@@ -48,6 +48,10 @@ TEST(ChunkedDecoder, Table) {
         {"5\r\nhelloXX", "ERROR", false},
         {"1000000000000000\r\n", "ERROR", false},
         {"0\r\n\r\n", "", true},
+        {"0005\r\nhello\r\n0000\r\n\r\n", "hello", true},
+        {std::string(40, '0') + "5\r\nhello\r\n" + std::string(40, '0') + "\r\n\r\n", "hello", true},
+        {"00000000000000001\r\nx\r\n0\r\n\r\n", "x", true},
+        {"0001000000000000000\r\n", "ERROR", false},
     };
     for (const Case& c : cases) {
         for (size_t piece : {size_t(1), size_t(3), size_t(1024)}) {

@@ -127,6 +127,11 @@ void ScriptedServer::Finish() {
 }
 
 ScriptedServer::~ScriptedServer() {
+    Stop();
+    close(listenFd);
+}
+
+void ScriptedServer::Stop() {
     stopping = true;
     // Wakes a handler that waits for more from a client that keeps the
     // connection pooled.
@@ -136,7 +141,6 @@ ScriptedServer::~ScriptedServer() {
             if (fd >= 0) shutdown(fd, SHUT_RDWR);
     }
     if (thread.joinable()) thread.join();
-    close(listenFd);
 }
 
 std::vector<std::string> ScriptedServer::Requests() {
@@ -236,6 +240,7 @@ void TransferTest::SetUp() {
     URLTransfer::SetProxy("", "", 0, "");
     URLTransfer::CachingDisabled = 1;
     URLTransfer::SecureSocketFactory = nullptr;
+    URLTransfer::PlainSocketFactory = nullptr;
     dir = testsupport::MakeTempDir("tarpa-net");
     t = std::make_unique<TestTransfer>();
     URLTransfer::CacheDirectory = dir.c_str();
@@ -253,6 +258,7 @@ void TransferTest::TearDown() {
     ClearShared();
     URLTransfer::CloseLog();
     URLTransfer::SecureSocketFactory = nullptr;
+    URLTransfer::PlainSocketFactory = nullptr;
     SetDeliverable(kTarpa32);
     if (!dir.empty()) std::filesystem::remove_all(dir);
 }

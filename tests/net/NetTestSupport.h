@@ -49,6 +49,8 @@ public:
     void Record(const std::string& request);
     // Waits until every handler has run.
     void Finish();
+    // Ends the handlers that still wait, and those never reached.
+    void Stop();
 
 private:
     void Run();

@@ -55,6 +55,7 @@ bool Nginx::Start(bool withProxy) {
                        "/nginx.pid;\nerror_log " + p +
                        "/error.log warn;\nevents { worker_connections 256; }\nhttp {\n"
                        "  log_format conn '$connection $connection_requests \"$request\" $status';\n"
+                       "  log_format cookie '$status \"$http_cookie\"';\n"
                        "  client_body_temp_path " + p + "/tmp/body;\n  proxy_temp_path " + p + "/tmp/proxy;\n"
                        "  fastcgi_temp_path " + p + "/tmp/fcgi;\n  uwsgi_temp_path " + p + "/tmp/uwsgi;\n"
                        "  scgi_temp_path " + p + "/tmp/scgi;\n"
@@ -63,7 +64,10 @@ bool Nginx::Start(bool withProxy) {
                        "  keepalive_requests 10000;\n  keepalive_timeout 60;\n"
                        "  server {\n    listen 127.0.0.1:" + std::to_string(port) + ";\n    root " + p + "/html;\n"
                        "    access_log " + p + "/access.log conn;\n"
-                       "    location / { dav_methods PUT; create_full_put_path on; dav_access user:rw; }\n  }\n";
+                       "    location / { dav_methods PUT; create_full_put_path on; dav_access user:rw; }\n"
+                       // A site that hands out a new session cookie with every answer.
+                       "    location /session/ { add_header Set-Cookie \"session=$request_id; Path=/\";\n"
+                       "      access_log " + p + "/session.log cookie; }\n  }\n";
     if (withProxy)
         conf += "  server {\n    listen 127.0.0.1:" + std::to_string(proxyPort) + ";\n    access_log " + p +
                 "/proxy.log conn;\n    location / { proxy_pass http://127.0.0.1:" + std::to_string(port) +
@@ -120,5 +124,6 @@ Nginx::~Nginx() {
 
 std::string Nginx::AccessLog() const { return testsupport::ReadFile(prefix + "/access.log"); }
 std::string Nginx::ProxyLog() const { return testsupport::ReadFile(prefix + "/proxy.log"); }
+std::string Nginx::SessionLog() const { return testsupport::ReadFile(prefix + "/session.log"); }
 
 }  // namespace nettest

@@ -18,6 +18,9 @@ public:
     std::string Root() const { return prefix + "/html"; }
     std::string AccessLog() const;
     std::string ProxyLog() const;
+    // Under /session/ every answer sets the cookie "session"; this log has
+    // each request's status and Cookie header.
+    std::string SessionLog() const;
     int port = 0;
     int proxyPort = 0;
     std::string prefix;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <unistd.h>
 
@@ -159,4 +160,33 @@ TEST_F(AgainstNginx, ClosedPortIsUnreachableForTwoSeconds) {
     fakeNow += 1;
     EXPECT_EQ(Get("127.0.0.1", closed, "a.html"), 0);
     EXPECT_EQ(URLTransfer::ConnectionCount, attempts + 2);
+}
+
+TEST_F(AgainstNginx, SessionCookieOnEveryAnswerForTwoThousandPages) {
+    Nginx nginx;
+    ASSERT_TRUE(nginx.Started());
+    std::filesystem::create_directories(nginx.Root() + "/session");
+    ASSERT_TRUE(WriteFile(nginx.Root() + "/session/page.html", "<P>page"));
+    std::string port = std::to_string(nginx.port);
+    const int kPages = 2000;
+    for (int i = 0; i < kPages; ++i) {
+        RefString file;
+        ASSERT_EQ(Get("127.0.0.1", port, "session/page.html", &file), 1) << i;
+        ASSERT_EQ(t->statusCode, 200) << i;
+        unlink(file.Text());
+    }
+    EXPECT_EQ(URLTransfer::CookieList.Count(), 1);
+    t.reset();
+    std::vector<std::string> session;
+    for (int i = 0; i < 200 && session.size() < size_t(kPages); ++i) {
+        session = Lines(nginx.SessionLog());
+        usleep(10000);
+    }
+    ASSERT_EQ(session.size(), size_t(kPages));
+    EXPECT_EQ(session[0], "200 \"-\"");
+    for (size_t i = 1; i < session.size(); ++i) {
+        // One cookie: "session=" and the 32 hexadecimal digits of one answer.
+        ASSERT_EQ(session[i].size(), std::string("200 \"session=\"").size() + 32) << session[i];
+        ASSERT_EQ(session[i].substr(0, 13), "200 \"session=") << session[i];
+    }
 }

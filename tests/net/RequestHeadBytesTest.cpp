@@ -1,5 +1,6 @@
 // The exact bytes of request heads, as a scripted server receives them.
 #include "engine/base/Deliverable.h"
+#include "net/ClientSocket.h"
 #include "tests/net/NetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -138,15 +139,38 @@ TEST_F(RequestHeadBytes, Table) {
     }
 }
 
+namespace {
+// A plain connection that notes the length of every send it is asked for.
+std::vector<int> sendLengths;
+class RecordingSocket : public ClientSocket {
+public:
+    RecordingSocket() : ClientSocket(0, '\n') {}
+    int SendSome(const char* buffer, int length) override {
+        sendLengths.push_back(length);
+        return ClientSocket::SendSome(buffer, length);
+    }
+};
+ClientSocket* MakeRecording() { return new RecordingSocket; }
+}  // namespace
+
 TEST_F(RequestHeadBytes, PostBodyGoesOutInBlocksOf1024) {
     std::string body(2500, 'x');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
     ScriptedServer server({Answer(server, Response("HTTP/1.1 200 OK", "Content-Type: text/html\r\n", "ok"))});
+    sendLengths.clear();
+    URLTransfer::PlainSocketFactory = MakeRecording;
     RefString file = "";
     EXPECT_EQ(t->Request("127.0.0.1", server.Port().c_str(), "f", file, 0, 1, 0, 1, body.c_str()), 1);
+    URLTransfer::PlainSocketFactory = nullptr;
     t.reset();
     server.Finish();
     auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].substr(requests[0].size() - 2500), body);
     EXPECT_NE(requests[0].find("Content-Length: 2500\n"), std::string::npos);
+    // The head, then the body in its three pieces (a loopback peer that
+    // reads takes each piece whole).
+    ASSERT_EQ(sendLengths.size(), 4u);
+    EXPECT_EQ(sendLengths[0], static_cast<int>(requests[0].size() - 2500));
+    EXPECT_EQ(std::vector<int>(sendLengths.begin() + 1, sendLengths.end()), (std::vector<int>{1024, 1024, 452}));
 }

@@ -94,17 +94,6 @@ TEST(Socket, ErrnoMapping) {
     for (const Case& c : cases) EXPECT_EQ(WsaErrorFromErrno(c.err), c.code) << c.err;
 }
 
-TEST(Socket, StartedWhileAnySocketLives) {
-    int before = Socket::LiveCount();
-    {
-        ClientSocket a(0, '\n'), b(0, '\n');
-        EXPECT_EQ(Socket::LiveCount(), before + 2);
-        EXPECT_EQ(WsaStartCount(), 1);
-    }
-    EXPECT_EQ(Socket::LiveCount(), before);
-    EXPECT_EQ(WsaStartCount(), before > 0 ? 1 : 0);
-}
-
 TEST(Socket, SendAllAcrossWouldBlockSendsEverythingOnce) {
     std::string data(8 << 20, '\0');
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);

@@ -23,9 +23,9 @@ std::vector<std::string> fakeTlsServices;
 class FakeTlsSocket : public ClientSocket {
 public:
     FakeTlsSocket() : ClientSocket(0, '\n') {}
-    int Connect(const char* host, const char* service) override {
+    int ConnectWithin(const char* host, const char* service, WaitLimit& limit) override {
         fakeTlsServices.push_back(service);
-        return ClientSocket::Connect(host, fakeTlsPort.c_str());
+        return ClientSocket::ConnectWithin(host, fakeTlsPort.c_str(), limit);
     }
     bool IsSecure() const override { return true; }
 };
@@ -283,21 +283,37 @@ TEST_F(Mends, SixteenBitCacheGetsTheFetchTime) {
     EXPECT_GT(std::atol(t->added[0].lastModified.c_str()), 0);
 }
 
-TEST_F(Mends, TempNamesAreNewFilesEvenOnAClash) {
-    std::set<std::string> names;
-    for (int i = 0; i < 200; ++i) {
-        RefString name = MakeTempFileName((dir + "/").c_str(), ".gif");
-        ASSERT_FALSE(name.IsEmpty());
-        EXPECT_TRUE(names.insert(name.Text()).second);
+namespace {
+// Name numbers the test chooses: 1, 1, 2, 3, ...
+unsigned nextNumber = 0;
+bool repeated = false;
+int RepeatingNumbers() {
+    if (nextNumber == 1 && !repeated) {
+        repeated = true;
+        return 1;
     }
-    EXPECT_EQ(FilesIn(dir).size(), 200u);
-    // A planted symbolic link is never followed.
+    return static_cast<int>(nextNumber++);
+}
+}  // namespace
+
+TEST_F(Mends, TempNamesAreNewFilesEvenOnAClash) {
+    // 00000000.gif exists as a file, 00000001.gif as a link to a file that
+    // must stay untouched; the number 1 comes twice.
+    testsupport::WriteFile(dir + "/00000000.gif", "taken");
     std::string target = dir + "/target";
     testsupport::WriteFile(target, "keep");
-    for (int i = 0; i < 16; ++i) {
-        RefString name = MakeTempFileName((dir + "/").c_str(), ".x");
-        unlink(name.Text());
-        ASSERT_EQ(symlink(target.c_str(), name.Text()), 0);
-    }
+    ASSERT_EQ(symlink(target.c_str(), (dir + "/00000001.gif").c_str()), 0);
+    nextNumber = 0;
+    repeated = false;
+    TempNameSource saved = TempNameNumber;
+    TempNameNumber = RepeatingNumbers;
+    RefString name = MakeTempFileName((dir + "/").c_str(), ".gif");
+    RefString next = MakeTempFileName((dir + "/").c_str(), ".gif");
+    TempNameNumber = saved;
+    EXPECT_EQ(name, (dir + "/00000002.gif").c_str());
+    EXPECT_EQ(next, (dir + "/00000003.gif").c_str());
+    EXPECT_EQ(ReadFile(dir + "/00000000.gif"), "taken");
     EXPECT_EQ(ReadFile(target), "keep");
+    EXPECT_EQ(ReadFile(name.Text()), "");
+    EXPECT_EQ(FilesIn(dir).size(), 5u);
 }

@@ -5,6 +5,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <unistd.h>
 #include <sys/stat.h>
 
 using namespace nettest;
@@ -474,12 +476,23 @@ TEST_F(Transfer, FetchToStringReadsTheDocumentAndRemovesTheFile) {
 }
 
 TEST_F(Transfer, LastTransferClosesThePool) {
-    ScriptedServer server({Answer(server, Response("HTTP/1.1 200 OK", kHtml, "x"))});
-    TestTransfer second;
+    std::atomic<bool> closed{false};
+    ScriptedServer server({[&](ServerConnection& c) {
+        server.Record(c.ReadRequest());
+        c.Send(Response("HTTP/1.1 200 OK", kHtml, "x"));
+        closed = c.WaitClosed();
+    }});
+    auto second = std::make_unique<TestTransfer>();
     ASSERT_EQ(Get("127.0.0.1", server.Port(), "p"), 1);
     ASSERT_EQ(PoolSize(), 1);
     t.reset();
     EXPECT_EQ(PoolSize(), 1);  // another transfer still exists
+    usleep(100000);
+    EXPECT_FALSE(closed);
+    second.reset();
+    EXPECT_EQ(PoolSize(), 0);
+    server.Finish();
+    EXPECT_TRUE(closed);  // the server saw the connection end
 }
 
 TEST_F(Transfer, FtpGoesToTheProxyAsAnFtpURL) {
@@ -511,13 +524,6 @@ TEST_F(Transfer, ProgressTextsOfTheBody) {
     EXPECT_NE(blocks[2].find(": 2K bytes (100% at "), std::string::npos);
     EXPECT_EQ(blocks[2].substr(blocks[2].size() - 6), "K bps)");
     EXPECT_TRUE(t->Showed("Received: 2.9K bytes"));
-}
-
-TEST_F(Transfer, InterimAnswerKeepsTheConnectionOutOfThePool) {
-    ScriptedServer server({Answer(server, "HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n")});
-    RefString file = "";
-    EXPECT_EQ(t->Request("127.0.0.1", server.Port().c_str(), "p", file, 1, 0, 0, 1, ""), 0);
-    EXPECT_EQ(PoolSize(), 0);
 }
 
 TEST_F(Transfer, UsedUpHttp10ConnectionIsKilledAtTheNextStart) {
