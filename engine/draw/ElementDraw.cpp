@@ -148,6 +148,13 @@ void PlaceControl(wxHtml* view, wxWindow* control, float x, float y, float width
 void FormControlElement::Draw(DrawSurface* dc) {
     if (view->suppressDrawing) return;
     PageElement::Draw(dc);
+    // A printed page has no windows: the control's outline stands for it.
+    if (dc->IsPrinter()) {
+        dc->SetPen(ToSurfaceColour(colour), 1, kDrawSolid);
+        dc->SetBrush(SurfaceColour(255, 255, 255), kDrawTransparent);
+        dc->DrawRectangle(x, y, width, height);
+        return;
+    }
     PlaceControl(view, control, x, y, width, height);
 }
 

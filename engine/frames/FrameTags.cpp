@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/elements/Elements.h"
+#include "engine/frames/ChildWindows.h"
 #include "engine/frames/FrameTree.h"
 #include "engine/tags/TextStyle.h"
 #include "engine/view/wxHtml.h"
@@ -19,11 +20,6 @@ namespace {
 int ClampToWindow(int value, int low) {
     if (value < low) return low;
     return value > 32767 ? 32767 : value;
-}
-
-// A later pass over a page already laid out (printing) only keeps the tags.
-bool FirstLayoutOnOwnSurface(wxHtml& v, DrawSurface* dc) {
-    return !v.layoutDone && dc == v.GetDrawSurface() && !(dc && dc->IsPrinter());
 }
 
 class FrameTagHandler {
@@ -57,7 +53,7 @@ int FrameTagHandler::Run() {
 }
 
 void FrameTagHandler::Frameset() {
-    bool first = FirstLayoutOnOwnSurface(v, dc);
+    bool first = MakesChildWindows(v, dc);
     if (first) {
         if (v.framesetDepth == 0) v.frameSplitter.Begin(v.clientWidth, v.clientHeight);
         v.frameSplitter.OpenFrameset();
@@ -75,7 +71,7 @@ void FrameTagHandler::Frameset() {
 }
 
 void FrameTagHandler::Frame() {
-    if (!FirstLayoutOnOwnSurface(v, dc)) return;
+    if (!MakesChildWindows(v, dc)) return;
     RefString src, frameName;
     int noResize = 0;
     char* cursor = tag + 5;
@@ -103,9 +99,9 @@ void FrameTagHandler::Frame() {
 }
 
 void FrameTagHandler::EndFrameset() {
-    if (FirstLayoutOnOwnSurface(v, dc)) v.frameSplitter.CloseFrameset();
+    if (MakesChildWindows(v, dc)) v.frameSplitter.CloseFrameset();
     v.framesetDepth -= 1;
-    if (v.framesetDepth == 0 && FirstLayoutOnOwnSurface(v, dc)) LoadChildren();
+    if (v.framesetDepth == 0 && MakesChildWindows(v, dc)) LoadChildren();
 }
 
 // Each child loads in turn, inside the parse of this page. The loads may let

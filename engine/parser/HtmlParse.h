@@ -54,6 +54,7 @@ public:
     // ---- scan position and include stack
     const char* scan = nullptr;
     const char* entityStart = nullptr;  // the "&" of the open reference
+    char* referenceResume = word;       // where the word goes on after it
     struct IncludeFrame {
         const char* resume;   // just after the INCLUDE tag
         char* text;           // the text being read when it came (null: the document)

@@ -46,7 +46,7 @@ const HandlerSlot kHandlers[] = {
     {&wxHtml::HandleAnchorTag, Offered::NormalMode},
     {nullptr, Offered::NormalMode},  // tables
     {&wxHtml::HandleFrameTag, Offered::NormalMode},
-    {nullptr, Offered::NormalMode},  // forms
+    {&wxHtml::HandleFormTag, Offered::NormalMode},
     {&wxHtml::HandleCustomTag, Offered::NormalMode},
     {nullptr, Offered::OutsideRawMode},  // WSML
 };
@@ -104,6 +104,8 @@ void HtmlParse::StoreTagChar(char c) {
 
 void HtmlParse::StartTagOrReference(char c) {
     *write = 0;
+    // Collected text (a title, an option) goes on after a reference.
+    referenceResume = (c == '&' && InWord() && view.skipText) ? write : word;
     if (InWord() && write != word && !view.skipText) PlaceWord();
     if (c == '<') {
         view.inTag = 1;
@@ -119,7 +121,8 @@ void HtmlParse::StartTagOrReference(char c) {
 void HtmlParse::EndReference(bool terminated) {
     *write = 0;
     view.inEntity = 0;
-    write = word;
+    write = referenceResume;
+    referenceResume = word;
     ResetMeasure();
     int ch = -1;
     size_t length = strlen(tag);

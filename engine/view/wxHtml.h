@@ -16,9 +16,11 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/PointerList.h"
 #include "engine/base/RefString.h"
+#include "engine/forms/FormControl.h"
 #include "engine/frames/FrameSplit.h"
 
 class wxColour;
@@ -294,7 +296,13 @@ public:
     // Hides the child views and hands them to the outermost view, whose
     // loader timer deletes them (a new page is coming).
     void DiscardFrames();
+    // ---- forms
+    int HandleFormTag(DrawSurface* dc, char** wordPosition, char* wordBuffer, char* tagText);
+    // Shows or hides every control of the page.
     void ShowFormControls(int show);
+    // Destroys the page's controls (all its forms); a control whose event
+    // handler is running goes when the handler has returned.
+    void DeleteFormControls();
     void DrawTable(DrawSurface* dc, HtmlTable* table, float x, float y);
     // -- HTML writer: the page regenerated from its elements (engine/writer).
     void WriteDocumentHtml(std::string& out);
@@ -358,7 +366,7 @@ public:
     float marqueeX = 0, marqueeY = 0, marqueeWidth = 0, marqueeHeight = 0, marqueeCharWidth = 0;
     int marqueeOffset = 0, marqueeFontSize = 0, marqueeStyleBits = 0;
 
-    PointerList formControls, formValues;   // wxWindow*, form values
+    FormControlTable formControls;          // the current form's controls by NAME
     int formDepth = 0, framesetDepth = 0;
     int isFramesetPage = 0, isWsmlProject = 0;
     PageTimer pageTimer;
@@ -421,6 +429,28 @@ public:
     // The cell a frame's view was made for (its window takes it within the
     // display's limits).
     FrameRect frameCellRect;
+    // ---- forms
+    // ACTION and METHOD of each FORM of the page, in page order.
+    struct FormTarget {
+        RefString action, method;
+    };
+    std::vector<FormTarget> forms;
+    // Counts the pages of controls; an event of a control of a page gone is
+    // ignored.
+    int formGeneration = 0;
+    // Every control the form handler made for the page, in the order made.
+    std::vector<std::unique_ptr<FormControl>> pageControls;
+    // Between SELECT or TEXTAREA and its end tag: the control being read.
+    struct FormParseState {
+        FormControl* open = nullptr;
+        class FormControlElement* openElement = nullptr;
+        RefString optionValue;
+        int optionHasValue = 0;
+        int inSelect = 0;     // also in passes that make no windows
+        int optionTaken = 0;  // the current option's text is in the choice
+        int optionCount = 0, selectedOption = 0, longestOption = 0;
+        int formCount = 0;  // FORM tags of the page so far
+    } formParse;
 
 private:
     void ReadSharedSettings();

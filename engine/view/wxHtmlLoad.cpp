@@ -309,6 +309,7 @@ void wxHtml::SetPage(char* text, int copy) {
     pageTimer.Stop();
     loaderTimer.Stop();
     DiscardFrames();
+    DeleteFormControls();
     DeletePendingLoads(imageQueue);
     DeletePendingLoads(mediaQueue);
     ++pageGeneration;

@@ -18,6 +18,5 @@ int wxHtml::NextAttribute(char** cursor, RefString* name, RefString* value) {
 }
 
 // ---- frames, forms, tables, WSML
-void wxHtml::ShowFormControls(int) {}
 void FreeTable(HtmlTable*) {}
 void wxHtml::DrawTable(DrawSurface*, HtmlTable*, float, float) {}

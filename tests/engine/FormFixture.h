@@ -1,0 +1,98 @@
+// Pages with forms in a view on the fixed-metric surface (12 pt: "X" is 6 by
+// 15 pixels), with the view's control records at hand.
+#pragma once
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/forms/FormControl.h"
+#include "platform/wx/Latin1.h"
+#include "tests/engine/LoadFixture.h"
+
+// Records what each load was asked for, then loads as a view does.
+class SubmitView : public RecordingView {
+public:
+    SubmitView(wxWindow* parent, int w, int h) : RecordingView(parent, w, h) {}
+    int LoadURL(const RefString& url, int post, int head, int extra) override {
+        loads.push_back(std::string(post ? "POST " : "GET ") + url.Text() + (post ? " " + std::string(postData.Text()) : ""));
+        return wxHtml::LoadURL(url, post, head, extra);
+    }
+    std::vector<std::string> loads;
+};
+
+class FormFixture : public LoadFixture {
+protected:
+    SubmitView* MakeFormView(int w = 800, int h = 600) {
+        frame = new wxFrame(nullptr, wxID_ANY, "form", wxPoint(0, 0), wxDefaultSize);
+        frame->SetClientSize(w, h);
+        submit = new SubmitView(frame, w, h);
+        submit->SetSize(0, 0, w, h);
+        submit->SetDrawSurface(std::make_unique<FixedMetricSurface>(w, h, 24));
+        view = submit;
+        return submit;
+    }
+    // Shows html as SetPage does.
+    void Show(const std::string& html) {
+        if (!submit) MakeFormView();
+        submit->SetPage(const_cast<char*>(html.c_str()), 1);
+    }
+    // The n-th control (0 first) of that kind and NAME, in the order made.
+    FormControl* Control(FormControlKind kind, const char* name = nullptr, int n = 0) {
+        for (auto& c : submit->pageControls)
+            if (c->kind == kind && (!name || c->name == name) && n-- == 0) return c.get();
+        return nullptr;
+    }
+    // A press of the button as the toolkit delivers it.
+    static void Press(FormControl* c) {
+        ASSERT_NE(c, nullptr);
+        auto* button = wxDynamicCast(c->window, wxButton);
+        ASSERT_NE(button, nullptr);
+        wxCommandEvent e(wxEVT_BUTTON, button->GetId());
+        e.SetEventObject(button);
+        button->ProcessWindowEvent(e);
+    }
+    static void Type(FormControl* c, const std::string& latin1) {
+        auto* field = wxDynamicCast(c->window, wxTextCtrl);
+        ASSERT_NE(field, nullptr);
+        field->ChangeValue(Latin1ToWx(latin1));
+    }
+    static std::string Value(FormControl* c) {
+        auto* field = wxDynamicCast(c->window, wxTextCtrl);
+        return field ? WxToLatin1(field->GetValue()) : std::string("<no field>");
+    }
+    static bool Checked(FormControl* c) {
+        if (auto* r = wxDynamicCast(c->window, wxRadioButton)) return r->GetValue();
+        if (auto* b = wxDynamicCast(c->window, wxCheckBox)) return b->GetValue();
+        return false;
+    }
+    static void ClickRadio(FormControl* c) {
+        auto* r = wxDynamicCast(c->window, wxRadioButton);
+        ASSERT_NE(r, nullptr);
+        r->SetValue(true);
+        wxCommandEvent e(wxEVT_RADIOBUTTON, r->GetId());
+        e.SetEventObject(r);
+        e.SetInt(1);
+        r->ProcessWindowEvent(e);
+    }
+    static int Selection(FormControl* c) {
+        auto* ch = wxDynamicCast(c->window, wxChoice);
+        return ch ? ch->GetSelection() : -2;
+    }
+    // Lets the deferred submission run.
+    void Settle() {
+        for (int i = 0; i < 20 && submit && submit->HasDeferredOperation(); ++i) Flush(2);
+        Flush(2);
+    }
+    void TearDown() override {
+        submit = nullptr;
+        LoadFixture::TearDown();
+    }
+
+    SubmitView* submit = nullptr;
+};

@@ -1,0 +1,191 @@
+// Submitting, resetting and choosing files: what a press of each button
+// loads, and that the page it replaces takes its controls away safely.
+#include "engine/forms/FormSubmit.h"
+#include "tests/engine/FormFixture.h"
+
+#include <wx/weakref.h>
+
+namespace {
+
+// Every control kind, with 8-bit and reserved bytes in names and values.
+std::string EveryKindForm(const std::string& action, const std::string& method) {
+    return "<FORM ACTION=\"" + action + "\" METHOD=" + method +
+           ">"
+           "<INPUT NAME=\"t\" VALUE=\"a b&c=d\">"
+           "<INPUT TYPE=PASSWORD NAME=\"pw\" VALUE=\"s%+?#\">"
+           "<INPUT TYPE=HIDDEN NAME=\"h\xe9\" VALUE=\"caf\xe9\">"
+           "<INPUT TYPE=CHECKBOX NAME=\"c\" VALUE=\"x\" CHECKED>"
+           "<INPUT TYPE=CHECKBOX NAME=\"c\" VALUE=\"y\">"
+           "<INPUT TYPE=CHECKBOX NAME=\"e\" CHECKED>"
+           "<INPUT TYPE=RADIO NAME=\"r\" VALUE=\"1\" CHECKED><INPUT TYPE=RADIO NAME=\"r\" VALUE=\"2\">"
+           "<SELECT NAME=\"sel\"><OPTION VALUE=\"v/1\">One<OPTION SELECTED>Two words</SELECT>"
+           "<TEXTAREA NAME=\"ta\">line one</TEXTAREA>"
+           "<INPUT TYPE=FILE NAME=\"f\">"
+           "<INPUT TYPE=SUBMIT NAME=\"go\" VALUE=\"Send it\">"
+           "<INPUT TYPE=SUBMIT NAME=\"other\" VALUE=\"Other\">"
+           "<INPUT TYPE=IMAGE NAME=\"img\">"
+           "<INPUT TYPE=RESET><INPUT TYPE=BUTTON VALUE=\"Nothing\">"
+           "</FORM>";
+}
+
+// The query of that form after FillIn, as the "go" button sends it: the
+// pairs walk the name table's buckets (byte sum of the name modulo 13).
+const char* const kGoQuery =
+    "ta=line+one&go=Send+it&c=x&pw=s%25%2B%3F%23&e=+&r=1&f=file%0Acontent+%E9%26&t=a+b%26c%3Dd%09%FF&h%E9=caf%E9&"
+    "sel=Two+words";
+const char* const kImageQuery =
+    "ta=line+one&img.x=7&img.y=9&c=x&pw=s%25%2B%3F%23&e=+&r=1&f=file%0Acontent+%E9%26&t=a+b%26c%3Dd%09%FF&h%E9=caf%"
+    "E9&sel=Two+words";
+
+}  // namespace
+
+class FormSubmit : public FormFixture {
+protected:
+    void FillIn() {
+        Type(Control(FormControlKind::Text, "t"), "a b&c=d\t\xff");
+        std::string file = Page("upload.txt", "file\ncontent \xe9&");
+        Type(Control(FormControlKind::FileText, "f"), file);
+    }
+};
+
+TEST_F(FormSubmit, GetSendsTheQueryOfEveryKindAfterTheAction) {
+    MakeFormView();
+    Show(EveryKindForm("http://127.0.0.1:1/s", "GET"));
+    FillIn();
+    Press(Control(FormControlKind::Submit, "go"));
+    // The load waits until the button's handler has returned.
+    EXPECT_TRUE(submit->loads.empty());
+    Settle();
+    ASSERT_EQ(submit->loads.size(), 1u);
+    EXPECT_EQ(submit->loads[0], std::string("GET http://127.0.0.1:1/s?") + kGoQuery);
+    ASSERT_EQ(submit->fetches.size(), 1u);
+    EXPECT_EQ(submit->fetches[0], std::string("http 127.0.0.1/s?") + kGoQuery);
+    EXPECT_EQ(submit->LastStatus(), "Done");
+    // The fetch failed: the form is still there and sends the same again.
+    ASSERT_NE(Control(FormControlKind::Submit, "go"), nullptr);
+    Press(Control(FormControlKind::Submit, "go"));
+    Settle();
+    ASSERT_EQ(submit->loads.size(), 2u);
+    EXPECT_EQ(submit->loads[1], submit->loads[0]);
+}
+
+TEST_F(FormSubmit, PostSendsTheQueryAsTheBody) {
+    MakeFormView();
+    Show(EveryKindForm("http://127.0.0.1:1/post", "post"));
+    FillIn();
+    Press(Control(FormControlKind::Submit, "go"));
+    Settle();
+    ASSERT_EQ(submit->loads.size(), 1u);
+    EXPECT_EQ(submit->loads[0], std::string("POST http://127.0.0.1:1/post ") + kGoQuery);
+    EXPECT_TRUE(submit->postData.IsEmpty());
+    // An unknown method loads nothing.
+    Show("<FORM ACTION=/x METHOD=PUT><INPUT TYPE=SUBMIT></FORM>");
+    Press(Control(FormControlKind::Submit));
+    Settle();
+    EXPECT_EQ(submit->loads.size(), 1u);
+}
+
+TEST_F(FormSubmit, ASubmitImageSendsWhereItWasPressed) {
+    MakeFormView();
+    Show(EveryKindForm("http://127.0.0.1:1/s", "GET"));
+    FillIn();
+    FormControl* img = Control(FormControlKind::Image, "img");
+    ASSERT_NE(img, nullptr);
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(wxPoint(7, 9));
+    down.SetEventObject(img->window);
+    img->window->ProcessWindowEvent(down);
+    Press(img);
+    Settle();
+    ASSERT_EQ(submit->loads.size(), 1u);
+    EXPECT_EQ(submit->loads[0], std::string("GET http://127.0.0.1:1/s?") + kImageQuery);
+}
+
+TEST_F(FormSubmit, ResetRestoresTheInitialValues) {
+    MakeFormView();
+    Show(EveryKindForm("http://127.0.0.1:1/s", "GET"));
+    FillIn();
+    Type(Control(FormControlKind::TextArea, "ta"), "changed");
+    Type(Control(FormControlKind::Password, "pw"), "other");
+    wxDynamicCast(Control(FormControlKind::CheckBox, "c", 0)->window, wxCheckBox)->SetValue(false);
+    wxDynamicCast(Control(FormControlKind::CheckBox, "c", 1)->window, wxCheckBox)->SetValue(true);
+    ClickRadio(Control(FormControlKind::Radio, "r", 1));
+    wxDynamicCast(Control(FormControlKind::Choice, "sel")->window, wxChoice)->SetSelection(0);
+    EXPECT_FALSE(Checked(Control(FormControlKind::Radio, "r", 0)));
+    Press(Control(FormControlKind::Reset));
+    EXPECT_EQ(Value(Control(FormControlKind::Text, "t")), "a b&c=d");
+    EXPECT_EQ(Value(Control(FormControlKind::Password, "pw")), "s%+?#");
+    EXPECT_EQ(Value(Control(FormControlKind::TextArea, "ta")), "line one");
+    EXPECT_EQ(Value(Control(FormControlKind::FileText, "f")), "");
+    EXPECT_TRUE(Checked(Control(FormControlKind::CheckBox, "c", 0)));
+    EXPECT_FALSE(Checked(Control(FormControlKind::CheckBox, "c", 1)));
+    EXPECT_TRUE(Checked(Control(FormControlKind::Radio, "r", 0)));
+    EXPECT_FALSE(Checked(Control(FormControlKind::Radio, "r", 1)));
+    EXPECT_EQ(Selection(Control(FormControlKind::Choice, "sel")), 1);
+    EXPECT_TRUE(submit->loads.empty());
+}
+
+TEST_F(FormSubmit, EachFormSubmitsItsOwnControlsToItsOwnAction) {
+    MakeFormView();
+    Show("<FORM ACTION=\"http://127.0.0.1:1/first\"><INPUT NAME=a VALUE=1><INPUT TYPE=SUBMIT NAME=s1></FORM>"
+         "<FORM ACTION=\"http://127.0.0.1:1/second\" METHOD=POST><INPUT NAME=b VALUE=2>"
+         "<INPUT TYPE=SUBMIT NAME=s2></FORM>");
+    Press(Control(FormControlKind::Submit, "s1"));
+    Settle();
+    Press(Control(FormControlKind::Submit, "s2"));
+    Settle();
+    ASSERT_EQ(submit->loads.size(), 2u);
+    EXPECT_EQ(submit->loads[0], "GET http://127.0.0.1:1/first?a=1&s1=Submit+Form");
+    EXPECT_EQ(submit->loads[1], "POST http://127.0.0.1:1/second b=2&s2=Submit+Form");
+}
+
+TEST_F(FormSubmit, AFileFieldIsFilledFromTheChooserAndNotByThePage) {
+    MakeFormView();
+    std::string secret = Page("secret.txt", "not for the page");
+    Show("<FORM ACTION=\"http://127.0.0.1:1/u\"><INPUT TYPE=FILE NAME=f VALUE=\"" + secret +
+         "\"><INPUT TYPE=SUBMIT NAME=s></FORM>");
+    EXPECT_EQ(Value(Control(FormControlKind::FileText, "f")), "");
+    std::string chosen = Page("chosen.txt", "chosen bytes");
+    FileChooser old = SetFileChooser([&] { return chosen; });
+    Press(Control(FormControlKind::FileButton, "f_Browse"));
+    EXPECT_EQ(Value(Control(FormControlKind::FileText, "f")), chosen);
+    SetFileChooser([] { return std::string(); });
+    Press(Control(FormControlKind::FileButton, "f_Browse"));
+    EXPECT_EQ(Value(Control(FormControlKind::FileText, "f")), chosen);
+    SetFileChooser(old);
+    Press(Control(FormControlKind::Submit, "s"));
+    Settle();
+    ASSERT_EQ(submit->loads.size(), 1u);
+    EXPECT_EQ(submit->loads[0], "GET http://127.0.0.1:1/u?f=chosen+bytes&s=Submit+Form");
+}
+
+TEST_F(FormSubmit, ControlsGoSafelyWhenTheirOwnPressReplacesThePage) {
+    MakeFormView();
+    std::string result = Page("result.html", "<P>thanks");
+    Show("<FORM ACTION=\"" + URL(result) + "\" METHOD=POST><INPUT NAME=a VALUE=1><INPUT TYPE=SUBMIT NAME=s>"
+         "<INPUT TYPE=FILE NAME=f></FORM>");
+    wxWeakRef<wxWindow> button(Control(FormControlKind::Submit, "s")->window);
+    Press(Control(FormControlKind::Submit, "s"));
+    EXPECT_NE(button.get(), nullptr);
+    Settle();
+    EXPECT_EQ(std::string(submit->documentText), "<P>thanks");
+    EXPECT_EQ(button.get(), nullptr);
+    EXPECT_TRUE(submit->pageControls.empty());
+
+    // The page changes while the Browse button's handler still runs (its
+    // dialog lets the event loop run): the button lives until it returns.
+    Show("<FORM ACTION=/x><INPUT TYPE=FILE NAME=f></FORM>");
+    FormControl* browse = Control(FormControlKind::FileButton, "f_Browse");
+    wxWeakRef<wxWindow> browseWindow(browse->window);
+    bool aliveInside = false;
+    FileChooser old = SetFileChooser([&] {
+        submit->SetPage(const_cast<char*>("<P>elsewhere"), 1);
+        aliveInside = browseWindow.get() != nullptr && !browseWindow->IsShown();
+        return std::string("/tmp/whatever");
+    });
+    Press(browse);
+    SetFileChooser(old);
+    EXPECT_TRUE(aliveInside);
+    EXPECT_EQ(browseWindow.get(), nullptr);
+    EXPECT_EQ(std::string(submit->documentText), "<P>elsewhere");
+}
