@@ -40,11 +40,18 @@ bool Listening(int port) {
 Nginx::Nginx(bool withProxy) {
     for (int attempt = 0; attempt < 5 && pid <= 0; ++attempt) {
         if (!prefix.empty()) std::filesystem::remove_all(prefix);
-        if (!Start(withProxy)) pid = -1;
+        if (!Start(withProxy, nullptr)) pid = -1;
     }
 }
 
-bool Nginx::Start(bool withProxy) {
+Nginx::Nginx(const TlsSite& tls) {
+    for (int attempt = 0; attempt < 5 && pid <= 0; ++attempt) {
+        if (!prefix.empty()) std::filesystem::remove_all(prefix);
+        if (!Start(false, &tls)) pid = -1;
+    }
+}
+
+bool Nginx::Start(bool withProxy, const TlsSite* tls) {
     prefix = testsupport::MakeTempDir("tarpa-nginx");
     port = FreePort();
     proxyPort = withProxy ? FreePort() : 0;
@@ -62,7 +69,12 @@ bool Nginx::Start(bool withProxy) {
                        "  types { text/html html; text/plain txt; image/gif gif; image/png png; image/jpeg jpg; application/zip zip; }\n"
                        "  default_type application/octet-stream;\n  sendfile on;\n"
                        "  keepalive_requests 10000;\n  keepalive_timeout 60;\n"
-                       "  server {\n    listen 127.0.0.1:" + std::to_string(port) + ";\n    root " + p + "/html;\n"
+                       "  server {\n    listen 127.0.0.1:" + std::to_string(port) + (tls ? " ssl" : "") +
+                       ";\n    root " + p + "/html;\n" +
+                       (tls ? "    ssl_certificate " + tls->certificate + ";\n    ssl_certificate_key " + tls->key +
+                                  ";\n    ssl_protocols " + tls->protocols + ";\n    ssl_ciphers \"" + tls->ciphers +
+                                  "\";\n"
+                            : std::string()) +
                        "    access_log " + p + "/access.log conn;\n"
                        "    location / { dav_methods PUT; create_full_put_path on; dav_access user:rw; }\n"
                        // A site that hands out a new session cookie with every answer.

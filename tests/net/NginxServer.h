@@ -8,11 +8,20 @@ namespace nettest {
 
 // A private nginx on a free loopback port, with its own prefix directory that
 // goes with it.
+// The server speaks TLS with this certificate and these protocols.
+struct TlsSite {
+    std::string certificate;  // PEM files
+    std::string key;
+    std::string protocols = "TLSv1.2 TLSv1.3";
+    std::string ciphers = "HIGH:!aNULL";
+};
+
 class Nginx {
 public:
     // withProxy: a second server on proxyPort that passes every request on
     // to the first one.
     explicit Nginx(bool withProxy = false);
+    explicit Nginx(const TlsSite& tls);
     ~Nginx();
     bool Started() const { return pid > 0; }
     std::string Root() const { return prefix + "/html"; }
@@ -26,7 +35,7 @@ public:
     std::string prefix;
 
 private:
-    bool Start(bool withProxy);
+    bool Start(bool withProxy, const TlsSite* tls);
     int pid = -1;
 };
 
