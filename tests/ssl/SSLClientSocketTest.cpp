@@ -5,6 +5,7 @@
 #include "ssl/SSLClientSocket.h"
 #include "ssl/SecureSocketRegistration.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/ssl/MovedPortSocket.h"
 #include "tests/ssl/TestCertificates.h"
 #include "tests/support/TestSupport.h"
 
@@ -34,25 +35,13 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// The transfer always connects https to port 443; the tests' servers listen
-// elsewhere. The socket is the real one, only its port is moved.
-std::string tlsPort;
-class MovedPortSocket : public SSLClientSocket {
-public:
-    MovedPortSocket() : SSLClientSocket(0, '\n') {}
-    int ConnectWithin(const char* host, const char*, WaitLimit& limit) override {
-        return SSLClientSocket::ConnectWithin(host, tlsPort.c_str(), limit);
-    }
-};
-ClientSocket* MakeMoved() { return new MovedPortSocket; }
-
 class Tls : public TransferTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(TestCertificates().made);
         TransferTest::SetUp();
         SetDeliverable(kTarpa32Ssl);
-        URLTransfer::SecureSocketFactory = MakeMoved;
+        URLTransfer::SecureSocketFactory = ssltest::MakeMovedPortSocket;
     }
     TlsSite Site(const std::string& certificate, const std::string& key) const {
         TlsSite s;
@@ -73,7 +62,7 @@ TEST_F(Tls, HandshakeGetAndASecondRequestOnThePooledConnection) {
     const auto& c = TestCertificates();
     Nginx nginx(Site(c.good, c.goodKey));
     ASSERT_TRUE(nginx.Started());
-    tlsPort = std::to_string(nginx.port);
+    ssltest::movedPort = std::to_string(nginx.port);
     ASSERT_TRUE(WriteFile(nginx.Root() + "/a.html", "<P>secure a"));
     ASSERT_TRUE(WriteFile(nginx.Root() + "/b.html", std::string(100000, 'b')));
     RefString file;
@@ -121,9 +110,9 @@ TEST_F(Tls, CertificatesAndProtocolsThatMustFail) {
         Nginx nginx(k.site);
         ASSERT_TRUE(nginx.Started());
         ASSERT_TRUE(WriteFile(nginx.Root() + "/a.html", "never"));
-        tlsPort = std::to_string(nginx.port);
+        ssltest::movedPort = std::to_string(nginx.port);
         SSLClientSocket s(0, '\n');
-        EXPECT_EQ(s.Connect("localhost", tlsPort.c_str()), -1);
+        EXPECT_EQ(s.Connect("localhost", ssltest::movedPort.c_str()), -1);
         EXPECT_EQ(GetHttps("localhost", "a.html"), 0);
         EXPECT_TRUE(t->Showed("Unreachable: localhost"));
         EXPECT_TRUE(FilesIn(dir).empty());
@@ -176,7 +165,7 @@ TEST_F(Tls, ServerThatStopsMidHandshakeIsBoundedByTheIdleLimit) {
         recv(c.fd, hello, sizeof hello, 0);  // the client's hello, then nothing
         c.WaitClosed();
     }});
-    tlsPort = silent.Port();
+    ssltest::movedPort = silent.Port();
     t->onYield = [] { fakeNow += 61; };
     auto start = Clock::now();
     EXPECT_EQ(GetHttps("localhost", "a.html"), 0);
@@ -191,7 +180,7 @@ TEST_F(Tls, ServerThatStopsMidHandshakeIsBoundedByTheIdleLimit) {
         recv(c.fd, hello, sizeof hello, 0);
         c.WaitClosed();
     }});
-    tlsPort = again.Port();
+    ssltest::movedPort = again.Port();
     t->onYield = [this] { t->abort = 1; };
     EXPECT_EQ(GetHttps("localhost", "a.html"), 0);
     EXPECT_EQ(t->abort, 0);

@@ -1,0 +1,144 @@
+// What the transfer benchmarks share: the files they serve, timing, and
+// running curl as its own process.
+#pragma once
+
+#include "engine/base/RefString.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace transferbench {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+inline void WriteFile(const std::string& path, size_t size) {
+    std::ofstream out(path, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>('A' + i % 61);
+    for (size_t left = size; left > 0;) {
+        size_t n = std::min(left, block.size());
+        out.write(block.data(), static_cast<std::streamsize>(n));
+        left -= n;
+    }
+}
+
+inline double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+inline double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+inline void Empty(const std::string& dir) {
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+}
+
+inline int RunCurl(const std::vector<std::string>& args) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp("curl", argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One comparison with curl: small sequential GETs, then one large GET, each
+// run by both clients in turns, the first alternating.
+struct Comparison {
+    std::string label;  // "http", "https"
+    int smallCount = 0;
+    size_t smallSize = 0, largeSize = 0;
+    int runs = 7;
+    std::string base;  // the server's URL up to its first '/' after the port, with it
+    std::string out;   // where both clients write, emptied after each run
+    std::vector<std::string> curlOptions;
+    // The transfer's GET of a path into a file of its own choosing, as a
+    // page (inlineFlag 0) or as a picture in one (1).
+    std::function<int(const char* path, RefString& file, int inlineFlag)> fetch;
+};
+
+// Prints the medians; returns the number of failed fetches.
+inline int Compare(const Comparison& c, const std::string& scratch) {
+    std::string config = scratch + "/curl-" + c.label + ".conf";
+    {
+        std::ofstream f(config);
+        for (int i = 0; i < c.smallCount; ++i)
+            f << "url = \"" << c.base << "small.html\"\noutput = \"" << c.out << "/c" << i << "\"\n";
+    }
+    std::vector<std::string> curl = {"curl", "-s"};
+    curl.insert(curl.end(), c.curlOptions.begin(), c.curlOptions.end());
+    std::vector<double> tarpaSmall, curlSmall, tarpaLarge, curlLarge;
+    int failures = 0;
+    auto transferSmall = [&] {
+        auto a = Clock::now();
+        for (int i = 0; i < c.smallCount; ++i) {
+            RefString file = "";
+            if (!c.fetch("small.html", file, 0)) ++failures;
+        }
+        tarpaSmall.push_back(Seconds(a, Clock::now()));
+        Empty(c.out);
+    };
+    auto curlSmallRun = [&] {
+        std::vector<std::string> args = curl;
+        args.insert(args.end(), {"-K", config});
+        auto a = Clock::now();
+        if (RunCurl(args) != 0) ++failures;
+        curlSmall.push_back(Seconds(a, Clock::now()));
+        Empty(c.out);
+    };
+    auto transferLarge = [&] {
+        auto a = Clock::now();
+        RefString file = "";
+        if (!c.fetch("large.gif", file, 1)) ++failures;
+        tarpaLarge.push_back(Seconds(a, Clock::now()));
+        if (file.IsEmpty() || fs::file_size(file.Text()) != c.largeSize) ++failures;
+        Empty(c.out);
+    };
+    auto curlLargeRun = [&] {
+        std::vector<std::string> args = curl;
+        args.insert(args.end(), {"-o", c.out + "/large.gif", c.base + "large.gif"});
+        auto a = Clock::now();
+        if (RunCurl(args) != 0) ++failures;
+        curlLarge.push_back(Seconds(a, Clock::now()));
+        Empty(c.out);
+    };
+    // Alternating who goes first keeps warm-up and page-cache effects even.
+    for (int run = 0; run < c.runs; ++run) {
+        if (run % 2 == 0) {
+            transferSmall();
+            curlSmallRun();
+            transferLarge();
+            curlLargeRun();
+        } else {
+            curlSmallRun();
+            transferSmall();
+            curlLargeRun();
+            transferLarge();
+        }
+    }
+    double ts = Median(tarpaSmall), cs = Median(curlSmall), tl = Median(tarpaLarge), cl = Median(curlLarge);
+    std::printf("%s, runs: %d, failures: %d\n", c.label.c_str(), c.runs, failures);
+    std::printf("%d x %zu KB GET   transfer %8.3f s   curl %8.3f s   ratio %.2f\n", c.smallCount, c.smallSize / 1024, ts,
+                cs, ts / cs);
+    std::printf("1 x %zu MB GET     transfer %8.3f s   curl %8.3f s   ratio %.2f\n", c.largeSize >> 20, tl, cl,
+                tl / cl);
+    return failures;
+}
+
+}  // namespace transferbench
