@@ -102,6 +102,9 @@ public:
     RefString useMap;
     int align;   // ImageAlign; other values mean none
     int border;  // negative when not given
+    // Placed at the right margin by a right float (its own ALIGN=RIGHT or an
+    // earlier one the layout has not passed): the line does not move it.
+    int atRightMargin = 0;
 };
 
 // The page timer draws the marquee; the element only keeps its place.

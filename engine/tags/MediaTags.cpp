@@ -167,7 +167,9 @@ void MediaTagHandler::Image() {
     } else {
         v.leftFloatBottom = std::max(v.leftFloatBottom, v.currentY + height);
     }
-    v.AddElement(new ImageElement(&v, ex, ey, width, height, alt, src, dynSrc, loop, isMap, useMap, align, border));
+    auto* image = new ImageElement(&v, ex, ey, width, height, alt, src, dynSrc, loop, isMap, useMap, align, border);
+    image->atRightMargin = v.rightFloat;
+    v.AddElement(image);
     if (!v.rightFloat) v.currentX = v.leftFloat ? v.leftMargin : v.currentX + width;
     if (drawNow) {
         float w = width, h = height;

@@ -53,6 +53,9 @@ bool KeepsOwnX(PageElement* e) {
     return e->IsBlockStart() || (e->IsImage() && static_cast<ImageElement*>(e)->align == kAlignLeft);
 }
 
+// A right-floating image stands at the right margin, outside the line's flow.
+bool AtRightMargin(PageElement* e) { return e->IsImage() && static_cast<ImageElement*>(e)->atRightMargin; }
+
 // A link's area grows to take in everything the link draws, wherever the
 // line placed it.
 void CoverWithLinkArea(LinkArea* area, const PageElement* e) {
@@ -77,6 +80,7 @@ void wxHtml::DrawLine(DrawSurface* dc, PointerList& elements) {
         float width = 0;
         for (PointerListNode* n = elements.head; n; n = n->next) {
             PageElement* e = static_cast<PageElement*>(n->data);
+            if (AtRightMargin(e)) continue;
             width += e->width;
             if (!e->IsImage() && e->height > maxHeight) maxHeight = e->height;
         }
@@ -88,7 +92,8 @@ void wxHtml::DrawLine(DrawSurface* dc, PointerList& elements) {
 
     for (PointerListNode* n = elements.head; n; n = n->next) {
         PageElement* e = static_cast<PageElement*>(n->data);
-        e->x = start;
+        bool inFlow = !AtRightMargin(e);
+        if (inFlow) e->x = start;
         // Marks of no height (anchors, their ends) stay at the line's top,
         // where a link's area starts.
         if (!layoutDone && !e->IsImage() && e->height > 0) e->y += (maxHeight - e->height) * 0.5f;
@@ -96,7 +101,7 @@ void wxHtml::DrawLine(DrawSurface* dc, PointerList& elements) {
             e->Draw(dc);
             if (!layoutDone && openLinkArea && e->height > 0) CoverWithLinkArea(openLinkArea, e);
         }
-        start += e->width;
+        if (inFlow) start += e->width;
     }
 
     textColour = savedColour;

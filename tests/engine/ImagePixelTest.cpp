@@ -205,4 +205,35 @@ TEST_F(ImagePixelTest, ImagesDrawAgainAfterAStop) {
     }
 }
 
+TEST_F(ImagePixelTest, RightFloatStandsAtTheRightMarginWithTheTextToItsLeft) {
+    fixtures::GifPicture s;
+    s.width = s.height = 4;
+    s.globalTable = {0xFF0000, 0x0000FF};
+    s.pixels.assign(16, 0);
+    testsupport::WriteFile(dir + "/red.gif", fixtures::ToString(fixtures::MakeGif(s)));
+    testsupport::WriteFile(dir + "/float.html",
+                           "<BODY BGCOLOR=white TEXT=black><IMG SRC=\"red.gif\" ALIGN=RIGHT WIDTH=40 HEIGHT=60>"
+                           "words words words words words words words words words words words words");
+    view->LoadURL(PathToFileURL(dir + "/float.html").c_str(), 0, 0, 0);
+    WaitForImages();
+    float x = 0, y = 0;
+    ASSERT_TRUE(ImageBox(&x, &y));
+    // The margin is 20 pixels in from the right edge of the 300-pixel view.
+    EXPECT_EQ((int)x, 300 - 20 - 40);
+    int red = 0, other = 0, textLeft = 0;
+    for (int py = (int)y; py < (int)y + 60; ++py) {
+        for (int px = 0; px < 300; ++px) {
+            SurfaceColour c = Pixel(px, py);
+            bool isRed = c == SurfaceColour(255, 0, 0);
+            bool inImage = px >= (int)x && px < (int)x + 40;
+            if (inImage) (isRed ? red : other) += 1;
+            else if (isRed) ++other;
+            else if (c.red < 128 && px < (int)x) ++textLeft;
+        }
+    }
+    EXPECT_EQ(red, 40 * 60) << "the picture, whole, at the right margin";
+    EXPECT_EQ(other, 0) << "no text over it, and no picture elsewhere";
+    EXPECT_GT(textLeft, 50) << "the text wraps to its left";
+}
+
 }  // namespace
