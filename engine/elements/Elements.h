@@ -42,6 +42,15 @@ public:
     RefString tagText;
 };
 
+// A DT or DD: kept as its tag for the writer, and a block start at the pen's
+// indent, so that the line it begins is drawn indented.
+class DefinitionTagElement : public RawTagElement {
+public:
+    using RawTagElement::RawTagElement;
+    PageElement* Clone() const override { return new DefinitionTagElement(*this); }
+    int IsBlockStart() const override { return 1; }
+};
+
 // The tag text as a RawTagElement at the view's pen.
 void AddRawTag(wxHtml& view, const char* tagText);
 

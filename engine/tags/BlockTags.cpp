@@ -274,6 +274,10 @@ void BlockHandler::ListItem() {
     } else if (kind == 2 || kind == 0) {
         Emit(new BulletItemElement(&v, v.currentX, v.currentY, 15, 0));
         v.currentX += 15;
+    } else {
+        // MENU and DL items show no mark; the item still starts its line
+        // at the indent.
+        Emit(new ListItemElement(&v, v.currentX, v.currentY, 0, 0));
     }
     ClearWord();
 }
@@ -344,6 +348,7 @@ int BlockHandler::Run() {
         v.currentY += v.lineHeight;
         ClearWord();
         Indent(TagStarts(tag, "DT") ? 4.0f * v.listDepth - 4 : 4.0f * v.listDepth);
+        Emit(new DefinitionTagElement(&v, v.currentX, v.currentY, tag));
         return 1;
     }
     if (Named("PRE")) {

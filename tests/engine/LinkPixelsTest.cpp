@@ -6,15 +6,11 @@
 #include "engine/elements/Elements.h"
 #include "engine/layout/PageLine.h"
 #include "platform/wx/WxDrawSurface.h"
+#include "tests/engine/DrawnBox.h"
 #include "tests/engine/LoadFixture.h"
 #include "tests/image/ImageFixtures.h"
 
 namespace {
-
-struct Box {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // inclusive
-    bool Empty() const { return right < 0; }
-};
 
 class LinkPixels : public LoadFixture {
 protected:
@@ -41,21 +37,8 @@ protected:
                 if (match(static_cast<PageElement*>(n->data))) return static_cast<PageElement*>(n->data);
         return nullptr;
     }
-    // Pixels of the given columns whose colour differs from the white page.
-    Box DrawnIn(int x0, int x1) {
-        Box b;
-        for (int y = 0; y < 120; ++y)
-            for (int x = x0; x < x1; ++x) {
-                unsigned char r, g, bl;
-                if (!view->GetScreenSurface()->ReadPixel(x, y, &r, &g, &bl)) continue;
-                if (r == 255 && g == 255 && bl == 255) continue;
-                b.left = std::min(b.left, x);
-                b.right = std::max(b.right, x);
-                b.top = std::min(b.top, y);
-                b.bottom = std::max(b.bottom, y);
-            }
-        return b;
-    }
+    // Pixels of the given columns, in the top of the window, that are not the white page.
+    DrawnBox DrawnIn(int x0, int x1) { return ::DrawnIn(view, x0, 0, x1, 120); }
 };
 
 TEST_F(LinkPixels, TheLinkAnswersEverywhereItsTextIsDrawn) {
@@ -69,7 +52,7 @@ TEST_F(LinkPixels, TheLinkAnswersEverywhereItsTextIsDrawn) {
         return e->IsText() && std::string(static_cast<TextElement*>(e)->text.Text()) == "link";
     });
     ASSERT_NE(text, nullptr);
-    Box drawn = DrawnIn((int)text->x + 1, (int)(text->x + text->width) - 1);
+    DrawnBox drawn = DrawnIn((int)text->x + 1, (int)(text->x + text->width) - 1);
     ASSERT_FALSE(drawn.Empty());
     int mid = (drawn.left + drawn.right) / 2;
     EXPECT_EQ(StatusAt(mid, drawn.top), "next.html") << "top of the text";
@@ -98,7 +81,7 @@ TEST_F(LinkPixels, AServerMapAnswersOverItsImageOnly) {
         Flush(1);
         wxMilliSleep(5);
     }
-    Box drawn = DrawnIn((int)image->x, (int)(image->x + image->width));
+    DrawnBox drawn = DrawnIn((int)image->x, (int)(image->x + image->width));
     ASSERT_FALSE(drawn.Empty());
     EXPECT_EQ(drawn.bottom - drawn.top + 1, 20);
     int x = drawn.left + 5;

@@ -56,9 +56,9 @@ TEST_F(ListTagTest, KindsAndItems) {
     } cases[] = {
         {"<UL><LI>a</UL>", "list2 bullet \"a\" /list2"},
         {"<LI>x", "bullet \"x\""},  // outside any list
-        {"<MENU><LI>a</MENU>", "list3 \"a\" /list3"},
+        {"<MENU><LI>a</MENU>", "list3 item \"a\" /list3"},
         {"<DIR><LI>a</DIR>", "list4 item \"a\" /list4"},
-        {"<DL><DT>t<DD>d</DL>", "list5 \"t\" \"d\" /list5"},
+        {"<DL><DT>t<DD>d</DL>", "list5 <DT> \"t\" <DD> \"d\" /list5"},
         {"<OL><LI>a</UL>", "list1 #1.   \"a\" /list1"},  // an end tag of any kind closes
         {"</UL>x", "</UL> \"x\""},                       // no list open: not taken
         {"<LISTING>x", "\"x\""},
