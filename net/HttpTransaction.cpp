@@ -51,6 +51,11 @@ void LogLine(int number, const char* format, ...) {
     std::fflush(log);
 }
 
+void FreePooled(PooledConnection* c) {
+    delete c->socket;
+    delete c;
+}
+
 void DeletePooled(PooledConnection* c) {
     PointerListIterator it(URLTransfer::ConnectionPool);
     void* data;
@@ -59,8 +64,7 @@ void DeletePooled(PooledConnection* c) {
             it.RemoveCurrent();
             break;
         }
-    delete c->socket;
-    delete c;
+    FreePooled(c);
 }
 
 void PrunePool(time_t now) {
@@ -81,8 +85,7 @@ void PrunePool(time_t now) {
         if (c->inUse) continue;
         if (c->socket->WaitException(0, 0) != 0 || !c->socket->IsConnected()) {
             it.RemoveCurrent();
-            delete c->socket;
-            delete c;
+            FreePooled(c);
         }
     }
 }
@@ -98,8 +101,7 @@ PooledConnection* TakePooled(const RefString& host, const RefString& port, bool 
         if (c->inUse || !Same(c->host, host) || !Same(c->port, port) || c->socket->IsSecure() != tls) continue;
         if (c->socket->Buffered() > 0 || c->socket->Poll(0, 0) != 0) {
             it.RemoveCurrent();
-            delete c->socket;
-            delete c;
+            FreePooled(c);
             continue;
         }
         c->inUse = 1;
