@@ -161,9 +161,3 @@ void FormControlElement::Draw(DrawSurface* dc) {
 void HiddenControlElement::Draw(DrawSurface* dc) {
     if (!view->suppressDrawing) PageElement::Draw(dc);
 }
-
-void TableElement::Draw(DrawSurface* dc) {
-    if (view->suppressDrawing) return;
-    PageElement::Draw(dc);
-    view->DrawTable(dc, table, x, y);
-}

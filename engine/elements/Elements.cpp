@@ -44,10 +44,6 @@ ImageElement::ImageElement(wxHtml* v, float px, float py, float w, float h, cons
       align(al),
       border(bd) {}
 
-TableElement::~TableElement() {
-    if (ownsTable && table) FreeTable(table);
-}
-
 void DeleteElements(PointerList& list) {
     void* data = nullptr;
     while (list.PopFront(data)) delete static_cast<PageElement*>(data);

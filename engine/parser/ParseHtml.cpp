@@ -44,7 +44,7 @@ const HandlerSlot kHandlers[] = {
     {&wxHtml::HandleBlockTag, Offered::NormalMode},
     {&wxHtml::HandleMediaTag, Offered::NormalMode},
     {&wxHtml::HandleAnchorTag, Offered::NormalMode},
-    {nullptr, Offered::NormalMode},  // tables
+    {&wxHtml::HandleTableTag, Offered::NormalMode},
     {&wxHtml::HandleFrameTag, Offered::NormalMode},
     {&wxHtml::HandleFormTag, Offered::NormalMode},
     {&wxHtml::HandleCustomTag, Offered::NormalMode},
@@ -257,6 +257,7 @@ void HtmlParse::EndOfText() {
     }
     if (view.skipText) write = word;
     EndOfTextLayout();
+    view.CloseOpenTables(dc);
 }
 
 void HtmlParse::Run() {
@@ -275,7 +276,7 @@ void HtmlParse::Run() {
     v.headingLevel = 0;
     v.openAnchorCount = 0;
     v.insideMap = 0;
-    v.tableDepth = v.inTable = 0;
+    v.StartTables();
     v.framesetDepth = 0;
     v.isFramesetPage = 0;
     v.formDepth = 0;

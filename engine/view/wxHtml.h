@@ -307,6 +307,15 @@ public:
     // -- HTML writer: the page regenerated from its elements (engine/writer).
     void WriteDocumentHtml(std::string& out);
     RefString GetGeneratedHtml();
+    // ---- tables
+    int HandleTableTag(DrawSurface* dc, char** wordPosition, char* wordBuffer, char* tagText);
+    // At the start of a parse: no table is open, and lines is the page's list.
+    void StartTables();
+    // At the end of the text: tables still open are closed as their /TABLE
+    // would close them, and lines is the page's list again.
+    void CloseOpenTables(DrawSurface* dc);
+    // EndLine is filling a table's cell or caption.
+    int InTableLines() const { return pageLines && lines != pageLines; }
 
     // ================================================ state
     char* documentText = nullptr;
@@ -451,6 +460,13 @@ public:
         int optionCount = 0, selectedOption = 0, longestOption = 0;
         int formCount = 0;  // FORM tags of the page so far
     } formParse;
+    // ---- tables
+    // The innermost open table of this view's parse, and the tables that
+    // enclose it (innermost first); a parse of another view has its own.
+    HtmlTable* CurrentTable = nullptr;
+    PointerList OpenTables;  // HtmlTable*
+    PointerList* pageLines = nullptr;  // the page's line list while a parse runs
+    int tableOverflowDepth = 0;  // tables opened past the nesting limit, not taken
 
 private:
     void ReadSharedSettings();

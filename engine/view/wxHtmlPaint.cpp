@@ -23,7 +23,9 @@ void wxHtml::EndLine(DrawSurface* dc) {
     // lines as they are; its elements wait in detachedElements, since the
     // paragraph handler may still read lastElement.
     if (dc && dc == surface.get() && !layoutDone) ShowDrawing();
-    if (layoutDone || (dc && dc->IsPrinter())) {
+    // A table's cells and caption keep their lines in every pass: the table
+    // is laid out and drawn from them.
+    if ((layoutDone || (dc && dc->IsPrinter())) && !InTableLines()) {
         void* data = nullptr;
         while (lineElements.PopFront(data)) detachedElements.Append(data);
         return;

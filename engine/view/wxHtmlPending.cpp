@@ -18,5 +18,3 @@ int wxHtml::NextAttribute(char** cursor, RefString* name, RefString* value) {
 }
 
 // ---- frames, forms, tables, WSML
-void FreeTable(HtmlTable*) {}
-void wxHtml::DrawTable(DrawSurface*, HtmlTable*, float, float) {}

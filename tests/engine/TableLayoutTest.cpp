@@ -1,0 +1,244 @@
+// Table layout on the fixed-metric surface: column widths, re-wrapping of
+// cell lines, row heights and the cells' positions.
+#include "tests/engine/TableFixture.h"
+
+namespace {
+
+class TableLayoutTest : public TableFixture {
+protected:
+    // The first text of a cell, relative to the table.
+    static TextElement* FirstText(HtmlTableCell* cell) {
+        auto texts = TextsOf(cell->lines);
+        return texts.empty() ? nullptr : texts[0];
+    }
+};
+
+// One row, two cells: lines of 30 and 50 px whose first words are 20 and
+// 40 px (10 pt: 5 px per character, 12.5 px high). The available width is
+// the window's less 20 for the scroll bar and 8 for the table's margins.
+TEST_F(TableLayoutTest, WorkedExampleWithRoomToSpare) {
+    LayoutSmall("<TABLE><TR><TD>abcd e</TD><TD>abcdefgh i</TD></TR></TABLE>", 528);
+    HtmlTable* t = FirstTable();
+    ASSERT_NE(t, nullptr);
+    EXPECT_FLOAT_EQ(t->minWidths[0], 24);
+    EXPECT_FLOAT_EQ(t->minWidths[1], 44);
+    EXPECT_FLOAT_EQ(t->maxWidths[0], 34);
+    EXPECT_FLOAT_EQ(t->maxWidths[1], 54);
+    EXPECT_FLOAT_EQ(t->width, 2 + (34 + 2 + 2) + (54 + 2 + 2));
+    EXPECT_FLOAT_EQ(Row(t, 0)->height, 12.5f + 8);
+    EXPECT_FLOAT_EQ(t->height, 2 + (20.5f + 2 + 2));
+    // The table stands at the page's margin, 4 below the top margin.
+    EXPECT_FLOAT_EQ(t->element->x, 4);
+    EXPECT_FLOAT_EQ(t->element->y, 8);
+    EXPECT_FLOAT_EQ(t->element->width, 98);
+    // Left and middle: x + padding + 2; y + (cell height - content - padding) / 2.
+    TextElement* a = FirstText(Cell(t, 0, 0));
+    TextElement* b = FirstText(Cell(t, 0, 1));
+    EXPECT_FLOAT_EQ(a->x, 2 + 1 + 2);
+    EXPECT_FLOAT_EQ(a->y, 2 + (24.5f - 12.5f - 1) * 0.5f);
+    EXPECT_FLOAT_EQ(b->x, 2 + 38 + 1 + 2);
+    EXPECT_FLOAT_EQ(b->y, a->y);
+    // Drawn at the table's place on the page.
+    bool drawn = false;
+    for (const DrawCall& c : Surface()->CallsOf(DrawCallKind::Text))
+        if (c.text == "abcdefgh i") {
+            drawn = true;
+            EXPECT_FLOAT_EQ(c.x, 4 + 43);
+            EXPECT_FLOAT_EQ(c.y, 8 + 7.5f);
+        }
+    EXPECT_TRUE(drawn);
+}
+
+TEST_F(TableLayoutTest, WorkedExampleShrunkToItsAvailableWidth) {
+    LayoutSmall("<TABLE><TR><TD>abcd e</TD><TD>abcdefgh i</TD></TR></TABLE>", 108);
+    HtmlTable* t = FirstTable();
+    // extra 80 - 68 = 12 over a range of 20, less padding and spacing.
+    EXPECT_FLOAT_EQ(t->maxWidths[0], 26);
+    EXPECT_FLOAT_EQ(t->maxWidths[1], 46);
+    EXPECT_FLOAT_EQ(t->width, 2 + 30 + 50);
+    // Both lines wrap before their last word, which goes to a line of its
+    // own; the cells become top-left aligned and the row grows.
+    for (int i = 0; i < 2; ++i) {
+        HtmlTableCell* cell = Cell(t, 0, i);
+        auto texts = TextsOf(cell->lines);
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(cell->alignLeft, 1);
+        EXPECT_EQ(cell->valignTop, 1);
+        EXPECT_FLOAT_EQ(cell->width, t->maxWidths[i]);
+        EXPECT_FLOAT_EQ(texts[1]->y - texts[0]->y, 12.5f);
+        EXPECT_FLOAT_EQ(texts[0]->x, texts[1]->x);
+        EXPECT_FLOAT_EQ(texts[0]->y, 2 + 1 + 4);
+    }
+    EXPECT_EQ(CellText(Cell(t, 0, 0)), "abcd |e");
+    EXPECT_EQ(CellText(Cell(t, 0, 1)), "abcdefgh |i");
+    EXPECT_FLOAT_EQ(TextsOf(Cell(t, 0, 0)->lines)[0]->width, 25);
+    EXPECT_FLOAT_EQ(Row(t, 0)->height, 25 + 5);
+}
+
+TEST_F(TableLayoutTest, TableWidthStretchesTheColumns) {
+    const struct {
+        const char* width;
+        float expected;  // sum of the two column widths
+    } cases[] = {
+        {"300", 300},
+        {"100%", 500},
+        {"50%", 250},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        MakeProbeView(528, 400);
+        LayoutSmall(std::string("<TABLE WIDTH=") + c.width + "><TR><TD>abcd e</TD><TD>abcdefgh i</TD></TR></TABLE>", 528);
+        HtmlTable* t = FirstTable();
+        EXPECT_FLOAT_EQ(t->maxWidths[0] + t->maxWidths[1], c.expected);
+        // In proportion to the natural widths 34 and 54.
+        EXPECT_NEAR(t->maxWidths[0] / t->maxWidths[1], 34.0 / 54.0, 1e-5);
+        EXPECT_FLOAT_EQ(t->width, 2 + c.expected + 8);
+        DestroyView();
+    }
+}
+
+TEST_F(TableLayoutTest, CellWidthPercentIsOfTheColumnsOwnWidth) {
+    // 40 characters: 200 px of text, 204 natural; 50% gives 102.
+    LayoutSmall("<TABLE><TR><TD WIDTH=50%>" + std::string(40, 'x') + "</TD><TD WIDTH=77>y</TD></TR></TABLE>");
+    HtmlTable* t = FirstTable();
+    EXPECT_FLOAT_EQ(t->maxWidths[0], 102);
+    EXPECT_FLOAT_EQ(t->maxWidths[1], 77);
+}
+
+TEST_F(TableLayoutTest, AWordWiderThanItsColumnStaysOnItsLine) {
+    // A 200-pixel word in a table 100 pixels wide.
+    LayoutSmall("<TABLE WIDTH=100><TR><TD>" + std::string(40, 'w') + " more</TD></TR></TABLE>");
+    HtmlTable* t = FirstTable();
+    EXPECT_EQ(CellText(Cell(t, 0, 0)), std::string(40, 'w') + " |more");
+}
+
+TEST_F(TableLayoutTest, ASplitLinePushesTheLinesAfterItDown) {
+    LayoutSmall("<TABLE WIDTH=60><TR><TD>aaaa bbbb cccc<BR>dddd</TD></TR></TABLE>");
+    HtmlTable* t = FirstTable();
+    auto texts = TextsOf(Cell(t, 0, 0)->lines);
+    ASSERT_GE(texts.size(), 3u);
+    for (size_t i = 1; i < texts.size(); ++i) EXPECT_GE(texts[i]->y, texts[i - 1]->y + 12.5f) << i;
+    EXPECT_STREQ(texts.back()->text.Text(), "dddd");
+}
+
+TEST_F(TableLayoutTest, AnImageWiderThanItsColumnKeepsItsLine) {
+    LayoutSmall("<TABLE WIDTH=60><TR><TD><IMG SRC=x.gif WIDTH=200 HEIGHT=20>after</TD></TR></TABLE>");
+    HtmlTable* t = FirstTable();
+    HtmlTableCell* cell = Cell(t, 0, 0);
+    // The image stays; a line is added after it, and the text that did not
+    // fit behind it begins another.
+    auto elements = ElementsOf(cell->lines);
+    ASSERT_FALSE(elements.empty());
+    EXPECT_TRUE(elements[0]->IsImage() || elements[1]->IsImage());
+    EXPECT_GE(cell->lines.Count(), 2);
+}
+
+TEST_F(TableLayoutTest, ASpanningCellWiderThanItsColumnsWidensThemEvenly) {
+    // Row 1: cells of 10 and 20 characters; row 2: one cell of 60 spanning
+    // both: 300 - (54 + 104) = 142 more, 71 each.
+    LayoutSmall("<TABLE><TR><TD>" + std::string(10, 'a') + "<TD>" + std::string(20, 'b') +
+                "<TR><TD COLSPAN=2>" + std::string(60, 'c') + "</TABLE>");
+    HtmlTable* t = FirstTable();
+    EXPECT_FLOAT_EQ(t->maxWidths[0], 54 + 71);
+    EXPECT_FLOAT_EQ(t->maxWidths[1], 104 + 71);
+    EXPECT_FLOAT_EQ(t->width, 2 + (125 + 4) + (175 + 4));
+}
+
+TEST_F(TableLayoutTest, PaddingSpacingAndBorderMoveTheCells) {
+    LayoutSmall("<TABLE BORDER=3 CELLPADDING=5 CELLSPACING=7><TR><TD>ab</TD><TD>cd</TD></TR></TABLE>");
+    HtmlTable* t = FirstTable();
+    // Columns 14 wide; each advances by 14 + 7 + 10.
+    EXPECT_FLOAT_EQ(t->maxWidths[0], 14);
+    EXPECT_FLOAT_EQ(t->width, 2 * 3 + 7 + 2 * (14 + 7 + 10));
+    float rowH = 12.5f + 8;
+    EXPECT_FLOAT_EQ(t->height, 2 * 3 + 7 + (rowH + 10 + 7));
+    TextElement* a = FirstText(Cell(t, 0, 0));
+    TextElement* b = FirstText(Cell(t, 0, 1));
+    float x0 = 7 + 3;
+    EXPECT_FLOAT_EQ(a->x, x0 + 5 + 2);
+    EXPECT_FLOAT_EQ(b->x, x0 + 31 + 5 + 2);
+    float cellH = 2 * 5 + rowH + 7;
+    EXPECT_FLOAT_EQ(a->y, x0 + (cellH - 12.5f - 5) * 0.5f);
+}
+
+TEST_F(TableLayoutTest, AlignAndVAlignPlaceTheContentInTheCell) {
+    // A tall first cell (three lines) makes the row 3 * 12.5 + 8 high; the
+    // second cell's one word is placed by its alignment in a cell of
+    // 2 + 45.5 + 2 high.
+    const struct {
+        const char* attributes;
+        float dx, dy;  // relative to the cell's left and top
+    } cases[] = {
+        {"", 1 + 2, (45.5f + 2 + 2 - 12.5f - 1) * 0.5f},
+        {"ALIGN=RIGHT", 100 - 10 - 1 + 2, (45.5f + 2 + 2 - 12.5f - 1) * 0.5f},
+        {"ALIGN=CENTER VALIGN=TOP", (100 - 10 - 1) * 0.5f, 1 + 4},
+        {"VALIGN=BOTTOM", 1 + 2, 45.5f + 2 + 2 - 12.5f - 1 - 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        MakeProbeView();
+        LayoutSmall(std::string("<TABLE><TR><TD>a<BR>b<BR>c</TD><TD WIDTH=100 ") + c.attributes +
+                    ">ab</TD></TR></TABLE>");
+        HtmlTable* t = FirstTable();
+        ASSERT_FLOAT_EQ(Row(t, 0)->height, 3 * 12.5f + 8);
+        float cellLeft = 2 + t->maxWidths[0] + 2 + 2;
+        TextElement* text = FirstText(Cell(t, 0, 1));
+        EXPECT_FLOAT_EQ(text->x, cellLeft + c.dx);
+        EXPECT_FLOAT_EQ(text->y, 2 + c.dy);
+        DestroyView();
+    }
+}
+
+TEST_F(TableLayoutTest, NestedTableIsPlacedWithItsCell) {
+    LayoutSmall("<TABLE><TR><TD>ab</TD><TD><TABLE BORDER=1><TR><TD>inner</TD></TR></TABLE></TD></TR></TABLE>after");
+    HtmlTable* outer = FirstTable();
+    HtmlTable* inner = NestedIn(Cell(outer, 0, 1));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->laidOut, 1);
+    // inner: one column of 29, border 1: 2 + 1 + 29 + 4 + 1 = 37 wide.
+    EXPECT_FLOAT_EQ(inner->maxWidths[0], 29);
+    EXPECT_FLOAT_EQ(inner->width, 2 * 1 + 2 + 29 + 4);
+    EXPECT_GE(outer->maxWidths[1], inner->width);
+    // The nested table's element moved with its cell: the inner text is
+    // at the inner table's element plus its own offset.
+    TextElement* text = FirstText(Cell(inner, 0, 0));
+    EXPECT_FLOAT_EQ(text->x, 1 + 2 + 1 + 2);
+    float cellLeft = 2 + outer->maxWidths[0] + 2 + 2;
+    EXPECT_FLOAT_EQ(inner->element->x, cellLeft + 1 + 2);
+    // Drawn at page position outer + inner element + inner offset.
+    bool drawn = false;
+    for (const DrawCall& c : Surface()->CallsOf(DrawCallKind::Text))
+        if (c.text == "inner") {
+            drawn = true;
+            EXPECT_FLOAT_EQ(c.x, outer->element->x + inner->element->x + text->x);
+            EXPECT_FLOAT_EQ(c.y, outer->element->y + inner->element->y + text->y);
+        }
+    EXPECT_TRUE(drawn);
+    // The page goes on below the table.
+    TextElement* after = TextElements().back();
+    EXPECT_STREQ(after->text.Text(), "after");
+    EXPECT_GE(after->y, outer->element->y + outer->height);
+}
+
+TEST_F(TableLayoutTest, TextAfterANestedTableStartsBelowIt) {
+    LayoutSmall("<TABLE><TR><TD><TABLE><TR><TD>a<BR>b<BR>c</TD></TR></TABLE>tail</TD></TR></TABLE>");
+    HtmlTable* outer = FirstTable();
+    HtmlTableCell* cell = Cell(outer, 0, 0);
+    HtmlTable* inner = NestedIn(cell);
+    TextElement* tail = TextsOf(cell->lines).back();
+    EXPECT_STREQ(tail->text.Text(), "tail");
+    EXPECT_GE(tail->y, inner->element->y + inner->height);
+}
+
+TEST_F(TableLayoutTest, CaptionGoesBelowTheRows) {
+    LayoutSmall("<TABLE><CAPTION ALIGN=TOP>cap</CAPTION><TR><TD>ab</TD></TR></TABLE>");
+    HtmlTable* t = FirstTable();
+    auto caption = TextsOf(t->captionLines);
+    ASSERT_EQ(caption.size(), 1u);
+    EXPECT_EQ(t->captionTop, 1);
+    float rowsBottom = 2 + (12.5f + 8 + 2 + 2);
+    EXPECT_GE(caption[0]->y, rowsBottom);
+    EXPECT_FLOAT_EQ(t->height, rowsBottom + 12.5f);
+}
+
+}  // namespace
