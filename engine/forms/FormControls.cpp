@@ -67,6 +67,16 @@ private:
     FormControl* control;
 };
 
+// Controls are made hidden: the drawing of their element places and shows
+// those in sight. A toolkit container that gets thousands of visible
+// children at once spends its time restyling them.
+template <class W>
+W* Hidden() {
+    W* window = new W;
+    window->Hide();
+    return window;
+}
+
 wxPoint At(ControlBox box) { return wxPoint(box.x, box.y); }
 wxSize Size(ControlBox box) { return wxSize(box.width, box.height); }
 
@@ -85,8 +95,8 @@ void Unchecked(wxHtml* view, FormControl* control, bool initial) {
 wxWindow* MakeTextField(wxHtml* view, FormControl* control, ControlBox box, bool password, bool readOnly,
                         const RefString& text) {
     long style = (password ? wxTE_PASSWORD : 0) | (readOnly ? wxTE_READONLY : 0);
-    auto* field = new wxTextCtrl(view, wxID_ANY, Latin1ToWx(text.Text()), At(box), Size(box), style,
-                                 wxDefaultValidator, "text");
+    auto* field = Hidden<wxTextCtrl>();
+    field->Create(view, wxID_ANY, Latin1ToWx(text.Text()), At(box), Size(box), style, wxDefaultValidator, "text");
     control->window = field;
     return field;
 }
@@ -95,15 +105,16 @@ wxWindow* MakeTextArea(wxHtml* view, FormControl* control, ControlBox box, bool 
     long style = wxTE_MULTILINE | wxVSCROLL;
     if (readOnly) style |= wxTE_READONLY | wxTE_WORDWRAP;
     else style |= wrap ? wxTE_WORDWRAP : (wxHSCROLL | wxTE_DONTWRAP);
-    auto* area = new wxTextCtrl(view, wxID_ANY, "", At(box), Size(box), style, wxDefaultValidator, "multitext");
+    auto* area = Hidden<wxTextCtrl>();
+    area->Create(view, wxID_ANY, "", At(box), Size(box), style, wxDefaultValidator, "multitext");
     area->SetFont(FindOrCreateFont(FontDesc(view->baseFontSize, kFontModern, view->fontStyle, view->fontWeight)));
     control->window = area;
     return area;
 }
 
 wxWindow* MakePushButton(wxHtml* view, FormControl* control, ControlBox box, const RefString& label, bool enabled) {
-    auto* button = new wxButton(view, wxID_ANY, Latin1ToWx(label.Text()), At(box), Size(box), 0, wxDefaultValidator,
-                                "button");
+    auto* button = Hidden<wxButton>();
+    button->Create(view, wxID_ANY, Latin1ToWx(label.Text()), At(box), Size(box), 0, wxDefaultValidator, "button");
     button->Enable(enabled);
     control->window = button;
     ControlRef ref(view, control);
@@ -140,10 +151,10 @@ wxWindow* MakeCheckOrRadio(wxHtml* view, FormControl* control, ControlBox box, b
         // Grouped by NAME within the form, not by the order the toolkit
         // sees: each button is a group of its own with a hidden partner
         // that holds the unchecked state.
-        auto* radio = new wxRadioButton(view, wxID_ANY, "", At(box), Size(box), wxRB_GROUP, wxDefaultValidator,
-                                        "radioButton");
-        auto* off = new wxRadioButton(view, wxID_ANY, "", At(box), wxSize(1, 1), 0, wxDefaultValidator, "radioButton");
-        off->Hide();
+        auto* radio = Hidden<wxRadioButton>();
+        radio->Create(view, wxID_ANY, "", At(box), Size(box), wxRB_GROUP, wxDefaultValidator, "radioButton");
+        auto* off = Hidden<wxRadioButton>();
+        off->Create(view, wxID_ANY, "", At(box), wxSize(1, 1), 0, wxDefaultValidator, "radioButton");
         control->offWindow = off;
         control->window = radio;
         SetRadio(control, checked);
@@ -154,7 +165,8 @@ wxWindow* MakeCheckOrRadio(wxHtml* view, FormControl* control, ControlBox box, b
         });
         window = radio;
     } else {
-        auto* check = new wxCheckBox(view, wxID_ANY, "", At(box), Size(box), 0, wxDefaultValidator, "check");
+        auto* check = Hidden<wxCheckBox>();
+        check->Create(view, wxID_ANY, "", At(box), Size(box), 0, wxDefaultValidator, "check");
         check->SetValue(checked);
         window = check;
     }
@@ -164,7 +176,8 @@ wxWindow* MakeCheckOrRadio(wxHtml* view, FormControl* control, ControlBox box, b
 }
 
 wxWindow* MakeChoice(wxHtml* view, FormControl* control, ControlBox box) {
-    auto* choice = new wxChoice(view, wxID_ANY, At(box), Size(box), 0, nullptr, 0, wxDefaultValidator, "choice");
+    auto* choice = Hidden<wxChoice>();
+    choice->Create(view, wxID_ANY, At(box), Size(box), 0, nullptr, 0, wxDefaultValidator, "choice");
     control->window = choice;
     return choice;
 }

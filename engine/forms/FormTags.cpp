@@ -313,7 +313,7 @@ void FormTagHandler::Select() {
     Measure();
     float w = 20 * cw + 5, h = ch + 10;
     FormControl* c = NewControl(FormControlKind::Choice, name);
-    wxWindow* window = c ? MakeChoice(&v, c, Box(v.currentX, v.currentY, w, -1)) : nullptr;
+    wxWindow* window = c ? MakeChoice(&v, c, Box(v.currentX, v.currentY, w, h)) : nullptr;
     p.open = c;
     p.openElement = Element(v.currentX, v.currentY, w, h, window);
     p.inSelect = 1;

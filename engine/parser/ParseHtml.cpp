@@ -426,6 +426,9 @@ DrawSurface* wxHtml::ParseSurface() {
 }
 
 void wxHtml::ClearPageLayout() {
+    // The next first layout makes the page's frames and controls again.
+    DeleteFormControls();
+    DeleteFrames();
     if (lines) DeletePageLines(*lines);
     DeleteElements(lineElements);
     DeleteElements(detachedElements);

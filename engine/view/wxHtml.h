@@ -241,7 +241,8 @@ public:
     // The surface of the running parse, else the view's own.
     DrawSurface* ParseSurface();
     // Drops the laid-out page (lines, pending elements, link areas, image
-    // maps) so that the next ParseHtml is a first layout.
+    // maps, form controls, frames) so that the next ParseHtml is a first
+    // layout.
     void ClearPageLayout();
     // ClearPageLayout, then the first layout of documentText on the view's
     // own surface for a window of width x height pixels (scrollX and scrollY

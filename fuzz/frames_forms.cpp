@@ -1,0 +1,107 @@
+// Frameset and form markup through the parser and layout of a view on the
+// fixed-metric surface. Bytes below 0x60 pick a fragment of frame or form
+// markup, the others stand for themselves, so that most inputs are nested
+// framesets and forms with odd lists and attributes. The first byte picks
+// the modes (analysis, a print pass, a submission and a reset of every
+// form). Frames never load anything: their views refuse every URL. Needs a
+// display (run under xvfb-run).
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/forms/FormWindows.h"
+#include "engine/parser/ParseHtml.h"
+#include "engine/view/wxHtml.h"
+#include "platform/FixedMetricSurface.h"
+
+namespace {
+
+class FuzzApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+// A view whose frames are views of the same kind, and which opens nothing.
+class FuzzView : public wxHtml {
+public:
+    FuzzView(wxWindow* parent, int x, int y, int w, int h, long style = 0) : wxHtml(parent, x, y, w, h, style) {}
+    int AcceptURL(const RefString&) override { return 0; }
+    wxHtml* CreateView(int x, int y, int w, int h, long style) override {
+        return new FuzzView(this, x, y, w, h, style);
+    }
+};
+
+const char* const kFragments[] = {
+    "<FRAMESET ROWS=\"", "<FRAMESET COLS=\"", "<FRAMESET ROWS=\"50%,*\" COLS=\"", "</FRAMESET>", "<FRAME SRC=\"",
+    "<FRAME NAME=", " NORESIZE", "<FORM ACTION=\"", "<FORM METHOD=POST>", "</FORM>", "<INPUT TYPE=", "<INPUT NAME=",
+    " VALUE=\"", " SIZE=", " CHECKED", " DISABLED", " CLEAR", "TEXT", "PASSWORD", "HIDDEN", "CHECKBOX", "RADIO",
+    "SUBMIT", "IMAGE", "RESET", "BUTTON", "FILE", "<SELECT NAME=", "<OPTION", " SELECTED", "</OPTION>", "</SELECT>",
+    "<TEXTAREA ROWS=", " COLS=", " WRAP", "</TEXTAREA>", "%", "*", ",", "\"", ">", " ", "0", "1", "2", "9",
+    "-", "99999999999", "&amp;", "&#233;", "<BR>", "<P>", "<TABLE><TR><TD>", "</TABLE>", "<A HREF=x TARGET=_top>",
+    "</A>", "<IMG SRC=a.gif ALIGN=LEFT>", "<PRE>", "</PRE>", "<NOFRAMES>", "</NOFRAMES>", "<TITLE>", "</TITLE>",
+    "\n", "=", "'", "_parent", "#x", "?q",
+};
+constexpr unsigned kFragmentCount = sizeof kFragments / sizeof kFragments[0];
+
+FuzzView* view = nullptr;
+
+void Quiet(const char*) {}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    wxApp::SetInstance(new FuzzApp);
+    int wxArgc = 1;
+    char* wxArgv[] = {(*argv)[0], nullptr};
+    (void)argc;
+    if (!wxEntryStart(wxArgc, wxArgv)) abort();
+    wxTheApp->CallOnInit();
+    SetParserMessageHook(Quiet);
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "fuzz");
+    frame->SetClientSize(600, 400);
+    view = new FuzzView(frame, 0, 0, 600, 400);
+    view->SetDrawSurface(std::make_unique<FixedMetricSurface>(600, 400, 24));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    unsigned modes = size ? data[0] : 0;
+    if (size) {
+        ++data;
+        --size;
+    }
+    std::string text;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] < 0x60) text += kFragments[data[i] % kFragmentCount];
+        else text += (char)data[i];
+    }
+    free(view->documentText);
+    view->documentText = strdup(text.c_str());
+    ViewAbortFlag = 0;
+    view->analysisMode = (modes & 1) ? 1 : 0;
+    view->framesEnabled = (modes & 2) ? 0 : 1;
+    view->currentURL = "file:///fuzz/page.html";
+    view->baseURL = view->currentURL;
+    view->LayoutDocument(600, 400);
+    if (modes & 4) {
+        FixedMetricSurface printer(600, 400, 24, true);
+        view->ParseHtml(&printer);
+    }
+    if (modes & 8) {
+        // What a press of each button of the page would send, and a reset.
+        for (auto& control : view->pageControls) {
+            FormControl* c = control.get();
+            if (c->kind == FormControlKind::Submit || c->kind == FormControlKind::Image) FormQueryOf(view, c);
+            if (c->kind == FormControlKind::Reset) ResetForm(view, c);
+        }
+    }
+    return 0;
+}
