@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/forms/FormControl.h"
+#include "tests/engine/FormActions.h"
 #include "platform/wx/Latin1.h"
 #include "tests/engine/LoadFixture.h"
 
@@ -42,26 +43,11 @@ protected:
         if (!submit) MakeFormView();
         submit->SetPage(const_cast<char*>(html.c_str()), 1);
     }
-    // The n-th control (0 first) of that kind and NAME, in the order made.
     FormControl* Control(FormControlKind kind, const char* name = nullptr, int n = 0) {
-        for (auto& c : submit->pageControls)
-            if (c->kind == kind && (!name || c->name == name) && n-- == 0) return c.get();
-        return nullptr;
+        return formtest::Find(submit, kind, name, n);
     }
-    // A press of the button as the toolkit delivers it.
-    static void Press(FormControl* c) {
-        ASSERT_NE(c, nullptr);
-        auto* button = wxDynamicCast(c->window, wxButton);
-        ASSERT_NE(button, nullptr);
-        wxCommandEvent e(wxEVT_BUTTON, button->GetId());
-        e.SetEventObject(button);
-        button->ProcessWindowEvent(e);
-    }
-    static void Type(FormControl* c, const std::string& latin1) {
-        auto* field = wxDynamicCast(c->window, wxTextCtrl);
-        ASSERT_NE(field, nullptr);
-        field->ChangeValue(Latin1ToWx(latin1));
-    }
+    static void Press(FormControl* c) { formtest::Press(c); }
+    static void Type(FormControl* c, const std::string& latin1) { formtest::Type(c, latin1); }
     static std::string Value(FormControl* c) {
         auto* field = wxDynamicCast(c->window, wxTextCtrl);
         return field ? WxToLatin1(field->GetValue()) : std::string("<no field>");
