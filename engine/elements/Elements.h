@@ -5,6 +5,8 @@
 // kind without one writes nothing and only passes its style on.
 #pragma once
 
+#include <vector>
+
 #include "engine/elements/PageElement.h"
 
 class LinkArea;
@@ -79,6 +81,12 @@ public:
         : AnchorElement(view, x, y, href, target, isName) {}
     int IsPageLink() const override { return 1; }
     // ---- WSML page-link data
+    std::vector<RefString> paramNames, paramValues;
+    RefString title, bgColor, text, background, outputPath, link, vlink, alink;
+    int isObject = 0;
+    // The output directory of the WSML block the page link came from: its
+    // output path must stay inside it.
+    RefString targetRoot;
 };
 
 class AnchorEndElement : public PageElement {

@@ -18,6 +18,7 @@
 #include "engine/view/StoppableLoad.h"
 #include "engine/view/wxHtml.h"
 #include "engine/view/wxHtmlNavigation.h"
+#include "engine/wsml/WsmlState.h"
 #include "platform/DrawSurface.h"
 #include "platform/wx/EventYield.h"
 #include "platform/wx/Latin1.h"
@@ -48,7 +49,7 @@ const HandlerSlot kHandlers[] = {
     {&wxHtml::HandleFrameTag, Offered::NormalMode},
     {&wxHtml::HandleFormTag, Offered::NormalMode},
     {&wxHtml::HandleCustomTag, Offered::NormalMode},
-    {nullptr, Offered::OutsideRawMode},  // WSML
+    {&wxHtml::HandleWsmlTag, Offered::OutsideRawMode},
 };
 
 bool IsBlank(unsigned char c) { return c == ' ' || c == '\t'; }
@@ -281,6 +282,8 @@ void HtmlParse::Run() {
     v.isFramesetPage = 0;
     v.formDepth = 0;
     v.isWsmlProject = 0;
+    v.wsmlProjectDepth = 0;
+    ForgetWsmlPageLink(&v);
     v.lastElement = nullptr;
     v.backgroundDrawn = 0;
     v.yielded = 0;
@@ -408,6 +411,7 @@ void HtmlParse::Run() {
     v.ClearStyleStack();
     v.fontSize = v.fontSizeN0;
     v.styleBits = 0;
+    ForgetWsmlPageLink(&v);
     v.parseDepth -= 1;
 }
 

@@ -317,6 +317,15 @@ public:
     void CloseOpenTables(DrawSurface* dc);
     // EndLine is filling a table's cell or caption.
     int InTableLines() const { return pageLines && lines != pageLines; }
+    // -- WSML (engine/wsml): project markup, parameters, Compile and Verify.
+    int HandleWsmlTag(DrawSurface* dc, char** wordPosition, char* wordBuffer, char* tagText);
+    // Appends copies of the strings to the active parameters.
+    void SetParameters(const std::vector<RefString>& names, const std::vector<RefString>& values);
+    void ClearParameters();
+    int CompileProject();
+    int CompilePage(LinkArea* area, wxHtml* child);
+    int VerifyProject(int head);
+    int VerifyPage(LinkArea* area, wxHtml* child, int head);
 
     // ================================================ state
     char* documentText = nullptr;
@@ -433,6 +442,9 @@ public:
     // ------------------------------------------------ state: mouse, keys, links and image maps
 
     // ------------------------------------------------ state: frames, forms, tables, WSML
+    // -- WSML: PROJECTs open in the running parse (PAGE, OBJECT and PARAM
+    // mean something only inside one).
+    int wsmlProjectDepth = 0;
     // ---- frames
     // The frameset stack and frame cell of this view's parse.
     FrameSplitter frameSplitter;

@@ -25,6 +25,7 @@
 #include "engine/view/StoppableLoad.h"
 #include "engine/view/wxHtml.h"
 #include "engine/view/wxHtmlNavigation.h"
+#include "engine/wsml/WsmlState.h"
 #include "platform/DrawSurface.h"
 #include "platform/wx/Latin1.h"
 
@@ -305,6 +306,7 @@ void wxHtml::SetPage(char* text, int copy) {
         DeleteElements(lineElements);
         DeleteElements(detachedElements);
         lastElement = nullptr;
+        ForgetWsmlPageLink(this);
     }
     pageTimer.Stop();
     loaderTimer.Stop();

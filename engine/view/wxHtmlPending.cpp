@@ -12,9 +12,4 @@
 // ---- page timer
 void PageTimer::Notify() {}
 
-// ---- parser and tags
-int wxHtml::NextAttribute(char** cursor, RefString* name, RefString* value) {
-    return ReadAttribute(cursor, name, value);
-}
-
 // ---- frames, forms, tables, WSML
