@@ -1,4 +1,5 @@
 #include "app/BrowserFrame.h"
+#include "app/BrowserView.h"
 
 #include <wx/button.h>
 #include <wx/dcmemory.h>
@@ -14,6 +15,7 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <memory>
 
@@ -373,8 +375,18 @@ void BrowserFrame::ProjectButtonProc(ProjectButton button) {
     ToolbarState s = CurrentToolbarState();
     if (BeginProjectButton(s, button)) {
         ApplyToolbarState(s);
-        // Compiling and verifying a project are not built yet; the buttons
-        // already follow them.
+        // The run lets the window work meanwhile: it may close before the
+        // run ends.
+        wxWeakRef<BrowserFrame> self(this);
+        if (view) {
+            if (button == ProjectButton::Compile)
+                view->CompileProject();
+            else if (view->isWsmlProject)
+                view->VerifyProject(1);
+            else if (BrowserView* browser = wxDynamicCast(view, BrowserView))
+                browser->VerifySite();
+        }
+        if (!self.get()) return;
         EndProjectButton(s, button);
     } else {
         if (view) {

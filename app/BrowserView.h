@@ -5,6 +5,7 @@
 // window run while a transfer waits.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -56,6 +57,13 @@ public:
                     int& errorFlag, RefString& contentType, int headFlag) override;
     int CacheRemove(const RefString& url) override;
     void Yield() override;
+
+    // ------------------------------------------------ site verification (SiteVerify.cpp)
+    // Loads every page under the starting page's directory that the links
+    // lead to, in a hidden child view, reporting to the output window.
+    int VerifySite();
+    int VerifySitePage(const RefString& url, wxHtml* child);
+    static std::deque<RefString> VerifyQueue;  // URLs still to look at, first in first out
 
     // ------------------------------------------------ publishing
     int PutDocument(const RefString& host, const RefString& port, const RefString& path);

@@ -339,6 +339,8 @@ void HtmlParse::Run() {
             if (v.inTag || v.inEntity) continue;
             if (v.plainText) {
                 v.lineBreakPending = 1;
+                // The line end is dropped from the text; the writer puts it back.
+                pendingBreak = '\n';
             } else if (v.preformatted) {
                 PreLineEnd();
             } else if (last != ' ' && !(v.currentX == v.leftMargin && write == word)) {

@@ -29,6 +29,8 @@ void wxHtml::HideOutputWindow() {
         window->Disable();
     }
     Show();
+    // A project check leaves its view disabled while the report is read.
+    Enable();
 }
 
 void wxHtml::ClearOutputWindow() {

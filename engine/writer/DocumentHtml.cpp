@@ -23,15 +23,6 @@ void AppendCommentText(HtmlWriter& w, const RefString& text) {
     }
 }
 
-// The text a wrapped line dropped after this element (empty for other kinds).
-bool EndsWithKeptBreak(const PageElement* e) {
-    return e && e->IsText() && !static_cast<const TextElement*>(e)->breakAfter.IsEmpty();
-}
-
-bool BeginsWithKeptBreak(const PageElement* e) {
-    return e && e->IsText() && static_cast<const TextElement*>(e)->breakBefore != 0;
-}
-
 }  // namespace
 
 void HtmlWriter::WriteDocument() {
@@ -72,27 +63,20 @@ void HtmlWriter::WriteDocument() {
         AppendNumber(v.bgSoundLoop);
         out.append(">\n");
     }
-    const PageElement* previous = nullptr;
-    bool first = true;
+    // Where a line was wrapped the text element writes back what the wrap
+    // dropped (the one blank between two words, the '-' or '/' it broke at,
+    // a line end), so lines are joined as they stand: a blank put between
+    // every two lines' texts would split a word that only a tag or a
+    // reference had cut into two elements.
     if (v.lines) {
         for (PointerListNode* n = v.lines->head; n; n = n->next) {
             PageLine* line = static_cast<PageLine*>(n->data);
-            bool lineStart = true;
-            for (PointerListNode* en = line->elements.head; en; en = en->next) {
-                PageElement* e = static_cast<PageElement*>(en->data);
-                // Wrapped text gets back what the wrap dropped (the element
-                // writes it); only where nothing was kept is one blank put
-                // between the two lines' texts.
-                if (lineStart && !first && !analysisMode && e->IsText() && previous && previous->IsText() &&
-                    !EndsWithKeptBreak(previous) && !BeginsWithKeptBreak(e))
-                    out.push_back(' ');
-                e->WriteHtml(*this);
-                previous = e;
-                lineStart = false;
-                first = false;
-            }
+            for (PointerListNode* en = line->elements.head; en; en = en->next)
+                static_cast<PageElement*>(en->data)->WriteHtml(*this);
         }
     }
+    // The end tags must not be read as raw text.
+    if (rawText) out.append("</PLAINTEXT>");
     if (!v.isFramesetPage) out.append("\n</BODY>");
     out.append("\n</HTML>\n");
 }

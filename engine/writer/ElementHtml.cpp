@@ -1,5 +1,7 @@
 // What each kind of element writes back; the writer's current style moves
 // along with every element, so only text writes the tags that change it.
+#include <strings.h>
+
 #include "engine/elements/Elements.h"
 #include "engine/view/wxHtml.h"
 #include "engine/writer/HtmlWriter.h"
@@ -15,10 +17,22 @@ void TextElement::WriteHtml(HtmlWriter& w) {
 }
 
 void RawTagElement::WriteHtml(HtmlWriter& w) {
+    // A tag read in a raw mode (inside PLAINTEXT, SCRIPT or COMMENT) was
+    // never markup; outside a written PLAINTEXT it would become markup when
+    // the page is read again.
+    w.EndRawTextFor(*this);
+    int inside = w.rawText;
+    bool wrap = rawText && !inside;
     w.Record(*this);
+    if (wrap) w.Append("<PLAINTEXT>");
     w.Append('<');
     w.Append(tagText);
     w.Append('>');
+    if (wrap) w.Append("</PLAINTEXT>");
+    w.rawText = inside;
+    // In analysis the page's own PLAINTEXT tags stand as raw tags.
+    if (w.analysisMode && strcasecmp(tagText.Text(), "PLAINTEXT") == 0) w.rawText = 1;
+    if (w.analysisMode && strcasecmp(tagText.Text(), "/PLAINTEXT") == 0) w.rawText = 0;
 }
 
 void AnchorElement::WriteHtml(HtmlWriter& w) {
@@ -40,6 +54,7 @@ void AnchorElement::WriteHtml(HtmlWriter& w) {
 }
 
 void AnchorEndElement::WriteHtml(HtmlWriter& w) {
+    w.EndRawTextFor(*this);
     w.Append("</A>");
     w.Record(*this);
 }
@@ -113,6 +128,7 @@ void ListStartElement::WriteHtml(HtmlWriter& w) {
 }
 
 void ListEndElement::WriteHtml(HtmlWriter& w) {
+    w.EndRawTextFor(*this);
     w.Append('\n');
     w.Append(ListTag(kListClose, kind));
     w.Append('\n');

@@ -16,8 +16,10 @@ HtmlWriter::HtmlWriter(const wxHtml& v)
       fontSize(v.fontSize),
       family(v.fontFamily),
       styleBits(v.styleBits),
-      rawText(v.rawText ? 1 : 0),
-      preformatted(v.preformatted ? 1 : 0) {}
+      // Whoever reads the written page starts outside raw and preformatted
+      // text, whatever mode the view's last parse ended in.
+      rawText(0),
+      preformatted(0) {}
 
 void HtmlWriter::AppendNumber(double value) {
     char text[64];
@@ -77,7 +79,15 @@ void HtmlWriter::AppendBare(const RefString& value) {
     Append(value);
 }
 
+void HtmlWriter::EndRawTextFor(const PageElement& e) {
+    if (!analysisMode && rawText && !e.rawText) {
+        out.append("</PLAINTEXT>");
+        rawText = 0;
+    }
+}
+
 void HtmlWriter::Record(const PageElement& e) {
+    EndRawTextFor(e);
     // An element without a colour leaves the colour as it is.
     if (e.colour) colour = e.colour;
     fontSize = e.fontSize;
@@ -140,7 +150,10 @@ void HtmlWriter::WriteStyleChange(const PageElement& e) {
         for (const Bit& b : kOpen)
             if (!(styleBits & b.bit) && (e.styleBits & b.bit)) out.append(b.open);
     }
-    if (e.rawText != rawText) out.append(e.rawText ? "<PLAINTEXT>" : "</PLAINTEXT>");
+    if (e.rawText != rawText) {
+        out.append(e.rawText ? "<PLAINTEXT>" : "</PLAINTEXT>");
+        rawText = e.rawText;
+    }
     if (e.preformatted != preformatted) out.append(e.preformatted ? "<PRE>" : "</PRE>");
     Record(e);
 }

@@ -38,8 +38,11 @@ public:
     // blank, a quote or an angle bracket is quoted instead.
     void AppendBare(const RefString& value);
 
-    // The element's style becomes the writer's current style.
+    // The element's style becomes the writer's current style. Markup that
+    // follows raw text ends the written PLAINTEXT first, or it would be read
+    // as raw text.
     void Record(const PageElement& element);
+    void EndRawTextFor(const PageElement& element);
     // The tags that turn the current style into the element's, then Record.
     void WriteStyleChange(const PageElement& element);
     // A colour as FONT's value: a quoted name for the five named ones, else

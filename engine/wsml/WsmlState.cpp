@@ -6,6 +6,7 @@
 #include "engine/view/wxHtml.h"
 
 WsmlLevel WsmlLevels[kWsmlLevels];
+RefString WsmlRootTarget;
 std::vector<RefString> ActiveParamNames;
 std::vector<RefString> ActiveParamValues;
 PageLinkElement* CurrentPageLink = nullptr;

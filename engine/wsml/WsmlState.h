@@ -21,6 +21,9 @@ struct WsmlLevel {
 };
 
 extern WsmlLevel WsmlLevels[kWsmlLevels];
+// The TARGET of the WSML tag that opened the block: every output path of
+// the block must stay inside it, whatever its projects append.
+extern RefString WsmlRootTarget;
 extern std::vector<RefString> ActiveParamNames;
 extern std::vector<RefString> ActiveParamValues;
 // The link of the PAGE being read, and the view whose parse made it; both

@@ -117,6 +117,7 @@ int WsmlHandler::Wsml() {
         else if (Is(name, "COMMENT"))
             v.documentComment = value;
     });
+    WsmlRootTarget = target;
     if (v.listDepth == 0) {
         WsmlLevel& top = WsmlLevels[0];
         top.alink = top.vlink = top.link = top.background = top.text = top.bgColor = top.base = "";
@@ -224,7 +225,7 @@ int WsmlHandler::Page() {
     link->vlink = here.vlink;
     link->alink = here.alink;
     link->outputPath = here.target + "/" + href;
-    link->targetRoot = WsmlLevels[0].target;
+    link->targetRoot = WsmlRootTarget;
     link->title = title;
     link->isObject = 0;
     v.AddElement(link);
@@ -295,7 +296,7 @@ int WsmlHandler::Object() {
     });
     PageLinkElement* link = new PageLinkElement(&v, v.currentX, v.currentY, LinkTo(src, href), "", 0);
     link->outputPath = here.target + "/" + href;
-    link->targetRoot = WsmlLevels[0].target;
+    link->targetRoot = WsmlRootTarget;
     link->isObject = 1;
     v.AddElement(link);
     EndPageLink();

@@ -159,7 +159,16 @@ TEST_F(Writer, StyleChangesWriteOnlyTheDifference) {
         apply(c.to);
         TextElement* e = new TextElement(view, 0, 0, 6, 15, "x");
         apply(c.from);
-        EXPECT_EQ(Written(e), c.expected) << c.name;
+        HtmlWriter w(*view);
+        // A written page starts outside raw and preformatted text; these
+        // cases start inside.
+        EXPECT_EQ(w.rawText, 0);
+        EXPECT_EQ(w.preformatted, 0);
+        w.rawText = c.from.raw;
+        w.preformatted = c.from.pre;
+        e->WriteHtml(w);
+        delete e;
+        EXPECT_EQ(w.out, c.expected) << c.name;
         // The view's own style is the writer's starting point, never its store.
         EXPECT_EQ(view->styleBits, c.from.bits) << c.name;
         EXPECT_EQ(view->fontSize, c.from.size) << c.name;
@@ -190,8 +199,10 @@ TEST_F(Writer, LineJoins) {
         {"wrapped at a hyphen", "aaaaaaaa e-mailaddress z", 0, "aaaaaaaa e-mailaddress z"},
         {"wrapped at a slash", "aaaaaaaaaa x/yyyyyyyyyy z", 0, "aaaaaaaaaa x/yyyyyyyyyy z"},
         {"a line break adds no blank", "aaaa<BR>bbbb", 0, "aaaa<BR>\nbbbb"},
-        {"a word moved whole gets one blank", "<B>aaaaaaaaaa</B>bbbbbbbbbbbbbbb z", 0,
-         "<B>aaaaaaaaaa </B>bbbbbbbbbbbbbbb z"},
+        {"a word moved whole is not split", "<B>aaaaaaaaaa</B>bbbbbbbbbbbbbbb z", 0,
+         "<B>aaaaaaaaaa</B>bbbbbbbbbbbbbbb z"},
+        {"a word cut by references is not split", "aaaaaaaa &lt;b&gt;cccccccccccc z", 0,
+         "aaaaaaaa &lt;b&gt;cccccccccccc z"},
         {"analysis mode keeps the wrap's blank", "aaaa bbbb cccc dddd", 1, "aaaa bbbb cccc dddd"},
         {"analysis mode keeps the hyphen", "aaaaaaaa e-mailaddress z", 1, "aaaaaaaa e-mailaddress z"},
         {"analysis mode never glues words across a tag", "aaaaaaaaaa<B> bbbb</B>", 1,

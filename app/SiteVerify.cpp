@@ -1,0 +1,86 @@
+// Site verification: from the page shown, every page its links lead to
+// under the starting page's directory is loaded in a hidden child view and
+// reported; pages that do not load are reported as not found.
+#include <wx/utils.h>
+
+#include <set>
+#include <string>
+
+#include "app/BrowserView.h"
+#include "engine/links/LinkArea.h"
+#include "engine/wsml/RunSupport.h"
+#include "platform/wx/EventYield.h"
+
+std::deque<RefString> BrowserView::VerifyQueue;
+
+namespace {
+
+// Everything before the last '/' or '\'.
+std::string PathOnly(const char* url) {
+    std::string u = url ? url : "";
+    size_t slash = u.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : u.substr(0, slash);
+}
+
+// Under the prefix means below its directory: "http://h/dir" admits
+// "http://h/dir/x" but not "http://h/directory/x". An empty prefix admits
+// nothing (the start page is loaded on its own).
+bool UnderPrefix(const std::string& url, const std::string& prefix) {
+    if (prefix.empty()) return false;
+    return url.size() > prefix.size() && url.compare(0, prefix.size(), prefix) == 0 && url[prefix.size()] == '/';
+}
+
+}  // namespace
+
+int BrowserView::VerifySitePage(const RefString& url, wxHtml* child) {
+    AppendOutput(url + "\n");
+    if (!child || !LoadIntoChild(*child, url)) {
+        AppendOutput("***ERROR*** NOT FOUND: " + url + "\n");
+        wxBell();
+        return 0;
+    }
+    for (PointerListNode* n = child->linkAreas.head; n; n = n->next) {
+        LinkArea* area = static_cast<LinkArea*>(n->data);
+        const char* href = area->href.Text();
+        if (area->isName || href[0] == '#' || area->href.Find("/cgi-bin/") >= 0 || area->href.Find("_vti_") >= 0)
+            continue;
+        VerifyQueue.push_back(child->ResolveURL(area->href));
+    }
+    for (PointerListNode* n = child->childFrames.head; n; n = n->next)
+        VerifyQueue.push_back(static_cast<wxHtml*>(n->data)->baseURL);
+    return 1;
+}
+
+int BrowserView::VerifySite() {
+    ClearCache();
+    wxWeakRef<wxHtml> self(this);
+    {
+        RunModes modes(*this, 1, 1);
+        ShowOutputWindow();
+        if (!self.get()) return 1;
+        RunChild child(*this, 1);
+        std::string prefix = PathOnly(baseURL.Text());
+        // The pages of this run, by their normalised URLs: local pages never
+        // reach the cache, and a page that failed is not tried again, so
+        // this is what ends a circular site.
+        std::set<std::string> visited;
+        RefString start = currentURL;
+        visited.insert(NormalisedURL(start.Text()));
+        VerifySitePage(start, child.get());
+        while (!ViewAbortFlag && !VerifyQueue.empty() && self.get() && child.get()) {
+            RefString url = VerifyQueue.front();
+            VerifyQueue.pop_front();
+            std::string key = NormalisedURL(url.Text());
+            RefString file, modified, expires, type;
+            int error = 0;
+            if (UnderPrefix(url.Text(), prefix) && !visited.count(key) &&
+                !LookupCache(url, &file, &modified, &expires, &error, &type, 1)) {
+                visited.insert(key);
+                VerifySitePage(url, child.get());
+            }
+            YieldToEvents();
+        }
+        VerifyQueue.clear();
+    }
+    return 1;
+}

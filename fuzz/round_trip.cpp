@@ -1,0 +1,85 @@
+// Arbitrary bytes through the parser, the HTML writer and the parser again,
+// on the fixed-metric surface: the regenerated page must lay out the same
+// texts and kinds of elements as the first. The first byte picks the modes
+// (plain text, analysis, frames); the rest is the document up to its first
+// NUL. Needs a display (run under xvfb-run).
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/parser/ParseHtml.h"
+#include "engine/view/wxHtml.h"
+#include "platform/FixedMetricSurface.h"
+#include "tests/engine/WriterRoundTrip.h"
+
+namespace {
+
+class FuzzApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+wxHtml* view = nullptr;
+
+void Quiet(const char*) {}
+
+void LayOut(const std::string& text) {
+    free(view->documentText);
+    view->documentText = strdup(text.c_str());
+    ViewAbortFlag = 0;
+    view->currentURL = "";
+    view->baseURL = "";
+    view->LayoutDocument(600, 400);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    wxApp::SetInstance(new FuzzApp);
+    int wxArgc = 1;
+    char* wxArgv[] = {(*argv)[0], nullptr};
+    (void)argc;
+    if (!wxEntryStart(wxArgc, wxArgv)) abort();
+    wxTheApp->CallOnInit();
+    SetParserMessageHook(Quiet);
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "fuzz");
+    frame->SetClientSize(600, 400);
+    view = new wxHtml(frame, 0, 0, 600, 400);
+    view->SetDrawSurface(std::make_unique<FixedMetricSurface>(600, 400, 24));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    unsigned modes = size ? data[0] : 0;
+    if (size) {
+        ++data;
+        --size;
+    }
+    std::string text(reinterpret_cast<const char*>(data), size);
+    text = text.substr(0, text.find('\0'));
+    view->plainText = (modes & 1) ? 1 : 0;
+    view->analysisMode = (modes & 2) ? 1 : 0;
+    view->framesEnabled = (modes & 4) ? 1 : 0;
+    LayOut(text);
+    std::string first = roundtrip::Joined(roundtrip::Content(*view));
+    std::string html;
+    view->WriteDocumentHtml(html);
+    view->plainText = 0;
+    LayOut(html);
+    std::string second = roundtrip::Joined(roundtrip::Content(*view));
+    if (first != second) {
+        fprintf(stderr, "round trip differs\nfirst:  %s\nsecond: %s\nregenerated:\n%s\n", first.c_str(),
+                second.c_str(), html.c_str());
+        abort();
+    }
+    return 0;
+}

@@ -1,0 +1,114 @@
+// Site verification over a circular site of five pages, local and served:
+// every page under the start's directory is loaded once, whether the cache
+// keeps the pages or not; broken links are reported once, and links out of
+// the directory, into script folders and to anchors are not followed.
+#include <wx/textctrl.h>
+
+#include <map>
+#include <sstream>
+
+#include "tests/app/NetFixture.h"
+
+using nettest::Nginx;
+
+namespace {
+
+// Page i links on to the next, back to the previous, to itself with an
+// anchor, and to places the check must not go.
+std::string SitePage(int i) {
+    auto name = [](int k) { return "p" + std::to_string((k + 5) % 5 + 1) + ".html"; };
+    std::string page = "<TITLE>Page " + std::to_string(i + 1) + "</TITLE><A NAME=top>top</A>";
+    page += " <A HREF=\"" + name(i + 1) + "\">next</A> <A HREF=\"" + name(i - 1) + "\">back</A>";
+    page += " <A HREF=\"" + name(i) + "#top\">self</A> <A HREF=\"#top\">up</A>";
+    page += " <A HREF=\"../outside.html\">out</A> <A HREF=\"/cgi-bin/x\">cgi</A> <A HREF=\"_vti_bin/x\">vti</A>";
+    page += " <A HREF=\"./p1.html\">dot</A>";
+    if (i == 2) page += " <A HREF=\"missing.html\">broken</A> <A HREF=\"missing.html\">broken again</A>";
+    return page;
+}
+
+std::map<std::string, int> OutputLines(const std::string& text) {
+    std::map<std::string, int> lines;
+    std::istringstream in(text);
+    std::string l;
+    while (std::getline(in, l)) ++lines[l];
+    return lines;
+}
+
+}  // namespace
+
+class SiteVerify : public NetFixture {
+protected:
+    void TearDown() override {
+        if (wxTextCtrl* w = OutputWindow.get()) w->Clear();
+        NetFixture::TearDown();
+    }
+    std::string Output() {
+        wxTextCtrl* w = OutputWindow.get();
+        return w ? w->GetValue().ToStdString() : std::string();
+    }
+    // Runs Verify from the frame's toolbar, as the user would.
+    std::map<std::string, int> Verify(BrowserFrame* f) {
+        if (wxTextCtrl* w = OutputWindow.get()) w->Clear();
+        f->VerifyButtonProc();
+        EXPECT_EQ(f->verifyButton->GetLabel(), "  Done  ");
+        std::map<std::string, int> lines = OutputLines(Output());
+        f->VerifyButtonProc();
+        EXPECT_EQ(f->verifyButton->GetLabel(), " Verify ");
+        return lines;
+    }
+};
+
+TEST_F(SiteVerify, CircularLocalSiteIsVisitedOncePerPage) {
+    std::string site = dir + "/site";
+    ASSERT_EQ(mkdir(site.c_str(), 0777), 0);
+    for (int i = 0; i < 5; ++i) testsupport::WritePage(site, "p" + std::to_string(i + 1) + ".html", SitePage(i));
+    Page("outside.html", "outside");
+    for (int caching = 1; caching >= 0; --caching) {
+        BrowserFrame* f = StartBrowser({site + "/p1.html"});
+        f->view->SetCaching(caching, 0, "");
+        std::map<std::string, int> lines = Verify(f);
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_EQ(lines[URL(site) + "/p" + std::to_string(i) + ".html"], 1) << "page " << i << " caching " << caching;
+        EXPECT_EQ(lines["***ERROR*** NOT FOUND: " + URL(site) + "/missing.html"], 1) << Output();
+        // Five pages, the broken one and its report: nothing else was loaded.
+        size_t total = 0;
+        for (auto& [line, count] : lines) total += (size_t)count;
+        EXPECT_EQ(total, 7u) << Output();
+        EXPECT_EQ(f->view->analysisMode, 0);
+        EXPECT_EQ(f->view->projectMode, 0);
+        EXPECT_TRUE(BrowserView::VerifyQueue.empty());
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SiteVerify, CircularServedSiteIsFetchedOncePerPageWithCachingOnAndOff) {
+    Nginx nginx;
+    ASSERT_TRUE(nginx.Started());
+    std::string root = nginx.Root();
+    ASSERT_EQ(mkdir((root + "/site").c_str(), 0777), 0);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(testsupport::WriteFile(root + "/site/p" + std::to_string(i + 1) + ".html", SitePage(i)));
+    ASSERT_TRUE(testsupport::WriteFile(root + "/outside.html", "outside"));
+    const std::string base = "http://127.0.0.1:" + std::to_string(nginx.port) + "/site/";
+    size_t before = 0;
+    for (int caching = 1; caching >= 0; --caching) {
+        BrowserFrame* f = StartBrowser({base + "p1.html"});
+        ASSERT_TRUE(Until([&] { return Settled(f); }));
+        f->view->SetCaching(caching, 0, "");
+        std::map<std::string, int> lines = Verify(f);
+        std::vector<std::string> log = LogLines(nginx, before + 7);
+        std::vector<std::string> run(log.begin() + (long)std::min(before + 1, log.size()), log.end());
+        before = log.size();
+        for (int i = 1; i <= 5; ++i) {
+            std::string page = "p" + std::to_string(i) + ".html";
+            EXPECT_EQ(lines[base + page], 1) << page << " caching " << caching << "\n" << Output();
+            EXPECT_EQ(CountRequests(run, "site/" + page), 1) << page << " caching " << caching;
+        }
+        EXPECT_EQ(CountRequests(run, "site/missing.html"), 1);
+        EXPECT_EQ(CountRequests(run, "outside.html"), 0);
+        EXPECT_EQ(lines["***ERROR*** NOT FOUND: " + base + "missing.html"], 1) << Output();
+        TearDown();
+        SetUp();
+    }
+}

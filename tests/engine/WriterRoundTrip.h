@@ -1,0 +1,90 @@
+// What a laid-out page holds, as a list of tokens, for comparing a page with
+// the page its regenerated HTML lays out: texts between tags merged the way
+// the writer joins them (blanks collapsed), and one token per element that
+// writes a tag. Elements the writer does not write (form controls, table
+// marks) and the raw-text switches add nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/elements/Elements.h"
+#include "engine/layout/PageLine.h"
+#include "engine/view/wxHtml.h"
+
+namespace roundtrip {
+
+inline std::string Collapsed(const std::string& text) {
+    std::string out;
+    bool blank = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+inline std::string Token(PageElement* e) {
+    if (auto* r = dynamic_cast<RawTagElement*>(e)) {
+        std::string t = r->tagText.Text();
+        if (strcasecmp(t.c_str(), "PLAINTEXT") == 0 || strcasecmp(t.c_str(), "/PLAINTEXT") == 0) return "";
+        return "<" + t + ">";
+    }
+    if (auto* a = dynamic_cast<AnchorElement*>(e)) return std::string(a->isName ? "name:" : "a:") + a->href.Text();
+    if (dynamic_cast<AnchorEndElement*>(e)) return "/a";
+    if (auto* i = dynamic_cast<ImageElement*>(e)) return std::string("img:") + i->src.Text();
+    if (dynamic_cast<MarqueeElement*>(e)) return "marquee";
+    if (dynamic_cast<RuleElement*>(e)) return "hr";
+    if (auto* l = dynamic_cast<ListStartElement*>(e)) return "list" + std::to_string(l->kind);
+    if (auto* l = dynamic_cast<ListEndElement*>(e)) return "/list" + std::to_string(l->kind);
+    if (dynamic_cast<ListItemElement*>(e) || dynamic_cast<BulletItemElement*>(e)) return "li";
+    if (dynamic_cast<LineBreakElement*>(e)) return "br";
+    if (dynamic_cast<ParagraphElement*>(e)) return "p";
+    if (dynamic_cast<ParagraphEndElement*>(e)) return "/p";
+    if (auto* h = dynamic_cast<HeadingElement*>(e)) return "h" + std::to_string(h->level);
+    if (auto* h = dynamic_cast<HeadingEndElement*>(e)) return "/h" + std::to_string(h->level);
+    return "";
+}
+
+inline std::vector<std::string> Content(wxHtml& view) {
+    std::vector<std::string> tokens;
+    std::string run;
+    auto flush = [&] {
+        std::string t = Collapsed(run);
+        if (!t.empty()) tokens.push_back("\"" + t + "\"");
+        run.clear();
+    };
+    if (!view.lines) return tokens;
+    for (PointerListNode* n = view.lines->head; n; n = n->next) {
+        PageLine* line = static_cast<PageLine*>(n->data);
+        for (PointerListNode* en = line->elements.head; en; en = en->next) {
+            PageElement* e = static_cast<PageElement*>(en->data);
+            if (auto* t = dynamic_cast<TextElement*>(e)) {
+                if (t->breakBefore) run += t->breakBefore;
+                run += t->text.Text();
+                run += t->breakAfter.Text();
+            } else {
+                std::string token = Token(e);
+                if (!token.empty()) {
+                    flush();
+                    tokens.push_back(token);
+                }
+            }
+        }
+    }
+    flush();
+    return tokens;
+}
+
+inline std::string Joined(const std::vector<std::string>& tokens) {
+    std::string s;
+    for (const std::string& t : tokens) s += t + " ";
+    return s;
+}
+
+}  // namespace roundtrip

@@ -1,0 +1,94 @@
+// Reading the regenerated HTML of a page lays out what the page laid out:
+// the same texts and the same kinds of elements in the same order, over the
+// pages of the tests and the parser's fuzz corpus.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/parser/ParseHtml.h"
+#include "tests/engine/ParserFixture.h"
+#include "tests/engine/WriterRoundTrip.h"
+
+namespace {
+
+struct Sample {
+    std::string name;
+    std::string html;
+    unsigned modes;  // as the fuzz target reads its first byte: 1 plain text, 2 analysis
+};
+
+std::vector<Sample> Samples() {
+    std::vector<Sample> samples = {
+        {"paragraphs", "<P>one two three<P ALIGN=CENTER>four</P><DIV>five</DIV>", 0},
+        {"styles", "plain <B>bold <I>both</I></B> <U>under</U> <S>strike</S> <TT>tele</TT> <KBD>kbd</KBD>", 0},
+        {"fonts", "<FONT SIZE=3 COLOR=RED FACE=\"Lucida Sans\">red</FONT> <FONT COLOR=#FF8000>orange</FONT> back", 0},
+        {"headings", "<H1 ALIGN=center>Head</H1>text<H2>Two<BR>broken</H2><H3>three<P>para", 0},
+        {"lists", "<UL><LI>a<LI>b<OL><LI>one<LI>two</OL></UL><DIR><LI>d</DIR><DL><DT>t<DD>d</DL><MENU><LI>m</MENU>", 0},
+        {"links", "<A NAME=top>top</A> <A HREF=\"x.html\" TARGET=main>x</A> <A HREF=a>a<A HREF=b>b</A> after", 0},
+        {"images", "<IMG SRC=a.gif WIDTH=10 HEIGHT=20 ALT=\"an image\" BORDER=0> <IMG SRC=b.gif ALIGN=left>"
+                   "<IMG SRC=c.gif ISMAP USEMAP=#m ALIGN=right>", 0},
+        {"rules and breaks", "a<HR SIZE=4>b<BR>c<BR CLEAR=all>d<WBR>e<NOBR>f g</NOBR>", 0},
+        {"entities", "a &lt;b&gt; &amp; &quot;c&quot; &copy; caf&eacute; &#65;&#x42;", 0},
+        {"preformatted", "<PRE>line one\n  indented\n\nafter blank</PRE>after", 0},
+        {"plaintext", "before<PLAINTEXT>raw <B>tags</B> stay", 0},
+        {"script", "<SCRIPT>if (a<b) document.write('<p><img src=x>')</SCRIPT>after <COMMENT><p>c</COMMENT>z", 0},
+        {"marquee", "<MARQUEE BGCOLOR=RED>moving & text</MARQUEE>after", 0},
+        {"unknown tags", "<!DOCTYPE html><CENTER>c</CENTER><BLINK>b</BLINK><Q>q</Q><SUB>s</SUB>", 0},
+        {"wrapped text", "The quick brown fox jumps over the lazy dog, e-mail and/or web/site text that wraps "
+                         "across several lines of the page, again and again and again and again and again.", 0},
+        {"wsml project", "<WSML TARGET=t><PROJECT BASE=b><PARAM NAME=%x VALUE=y><PAGE HREF=a TITLE=\"A %x\">"
+                         "<PAGE HREF=b TITLE=B></PROJECT></WSML>after", 0},
+        {"analysis", "<H1>Head</H1><P>text <B>bold</B> and a long line that wraps e-mail around the page width"
+                     " more and more words<HR><UL><LI>item</UL><!-- kept -->", 2},
+        {"analysis plaintext", "a<PLAINTEXT>b <i>c</i>", 2},
+        {"plain text file", "line one\nline two <b>not a tag</b>\n\nthree", 1},
+    };
+    // The fuzz corpus of the parser: the first byte picks the modes.
+    std::string dir = std::string(TARPA_SOURCE_DIR) + "/fuzz/corpus/parse_html";
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::string bytes = testsupport::ReadFile(dir + "/" + e->d_name);
+            if (bytes.empty()) continue;
+            unsigned modes = (unsigned char)bytes[0];
+            std::string text = bytes.substr(1);
+            text = text.substr(0, text.find('\0'));
+            samples.push_back({std::string("corpus ") + e->d_name, text, modes});
+        }
+        closedir(d);
+    }
+    return samples;
+}
+
+}  // namespace
+
+class WriterRoundTrip : public ParserFixture {};
+
+TEST_F(WriterRoundTrip, RegeneratedPagesLayOutTheSameContent) {
+    ParserMessageHook old = SetParserMessageHook([](const char*) {});
+    std::vector<Sample> samples = Samples();
+    ASSERT_GT(samples.size(), 20u);
+    for (const Sample& s : samples) {
+        for (int width : {600, 150}) {
+            MakeProbeView(width, 400);
+            view->plainText = (s.modes & 1) ? 1 : 0;
+            view->analysisMode = (s.modes & 2) ? 1 : 0;
+            view->framesEnabled = (s.modes & 4) ? 1 : 0;
+            Layout(s.html, width, 400);
+            std::vector<std::string> first = roundtrip::Content(*view);
+            std::string html;
+            view->WriteDocumentHtml(html);
+            // The regenerated page is HTML, whatever the first one was.
+            view->plainText = 0;
+            Layout(html, width, 400);
+            std::vector<std::string> second = roundtrip::Content(*view);
+            EXPECT_EQ(roundtrip::Joined(second), roundtrip::Joined(first))
+                << s.name << " at " << width << "\nregenerated:\n" << html;
+            DestroyView();
+        }
+    }
+    SetParserMessageHook(old);
+}
