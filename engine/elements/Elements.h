@@ -279,6 +279,7 @@ public:
     TableElement(const TableElement& other) : PageElement(other), table(other.table), ownsTable(false) {}
     ~TableElement() override;
     void Draw(DrawSurface* dc) override;
+    void WriteHtml(HtmlWriter& writer) override;
     PageElement* Clone() const override { return new TableElement(*this); }
     int IsTable() const override { return 1; }
     HtmlTable* table;

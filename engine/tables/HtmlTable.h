@@ -14,6 +14,7 @@ class PageLine;
 class TableElement;
 class TableCellElement;
 class TableCellEndElement;
+class HtmlWriter;
 
 // The per-column arrays hold this many columns, numbered 0 to 255.
 constexpr int kTableColumns = 256;
@@ -90,8 +91,9 @@ public:
     void DrawCell(DrawSurface* dc, PointerList& lines);
 
     // ---- regenerated HTML
-    void WriteHtml(RefString& out);
-    void WriteCellHtml(PointerList& lines, RefString& out);
+    // (engine/writer/TableHtml.cpp)
+    void WriteHtml(HtmlWriter& writer);
+    void WriteCellHtml(PointerList& lines, HtmlWriter& writer);
 
     // The sum of the column widths of columns [first, first + count).
     float ColumnSum(int first, int count) const;

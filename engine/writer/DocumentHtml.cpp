@@ -1,5 +1,6 @@
 // The document frame around the elements: prologue from the page-level
 // strings the tag handlers stored, the lines in order, the epilogue.
+#include <cstring>
 #include <string>
 
 #include "engine/elements/Elements.h"
@@ -83,7 +84,9 @@ void HtmlWriter::WriteDocument() {
 
 void wxHtml::WriteDocumentHtml(std::string& out) {
     HtmlWriter w(*this);
-    w.out.reserve(1024);
+    // About the size of the source: the text grows once or twice, not in
+    // many steps through fresh memory.
+    w.out.reserve(1024 + (documentText ? std::strlen(documentText) + std::strlen(documentText) / 4 : 0));
     w.WriteDocument();
     out.swap(w.out);
 }

@@ -28,16 +28,22 @@ void HtmlWriter::AppendNumber(double value) {
 }
 
 void HtmlWriter::AppendText(const char* text, size_t length) {
+    // Runs without a character to escape go in whole.
+    size_t run = 0;
     for (size_t i = 0; i < length; ++i) {
-        char c = text[i];
-        switch (c) {
-            case '<': out.append("&lt;"); break;
-            case '>': out.append("&gt;"); break;
-            case '&': out.append("&amp;"); break;
-            case '"': out.append("&quot;"); break;
-            default: out.push_back(c); break;
+        const char* reference;
+        switch (text[i]) {
+            case '<': reference = "&lt;"; break;
+            case '>': reference = "&gt;"; break;
+            case '&': reference = "&amp;"; break;
+            case '"': reference = "&quot;"; break;
+            default: continue;
         }
+        out.append(text + run, i - run);
+        out.append(reference);
+        run = i + 1;
     }
+    out.append(text + run, length - run);
 }
 
 void HtmlWriter::AppendQuoted(const RefString& value) {

@@ -39,6 +39,8 @@ std::vector<Sample> Samples() {
         {"unknown tags", "<!DOCTYPE html><CENTER>c</CENTER><BLINK>b</BLINK><Q>q</Q><SUB>s</SUB>", 0},
         {"wrapped text", "The quick brown fox jumps over the lazy dog, e-mail and/or web/site text that wraps "
                          "across several lines of the page, again and again and again and again and again.", 0},
+        {"tables", "<TABLE BORDER=2 WIDTH=80% CELLPADDING=3><CAPTION>cap</CAPTION><TR ALIGN=right><TH>head"
+                   "<TD COLSPAN=2 BGCOLOR=RED>cell <B>bold</B></TD><TR><TD>a<TD NOWRAP>b</TABLE>after", 0},
         {"wsml project", "<WSML TARGET=t><PROJECT BASE=b><PARAM NAME=%x VALUE=y><PAGE HREF=a TITLE=\"A %x\">"
                          "<PAGE HREF=b TITLE=B></PROJECT></WSML>after", 0},
         {"analysis", "<H1>Head</H1><P>text <B>bold</B> and a long line that wraps e-mail around the page width"

@@ -342,3 +342,26 @@ TEST_F(Writer, SaveGeneratedHtmlWritesTheRegeneratedPage) {
     EXPECT_EQ(testsupport::ReadFile(file), Generated());
     EXPECT_NE(Generated().find("<H1>Head</H1>\n"), std::string::npos) << Generated();
 }
+
+TEST_F(Writer, Tables) {
+    struct Case {
+        const char* name;
+        const char* html;
+        const char* body;
+    } cases[] = {
+        {"plain", "<TABLE><TR><TD>a</TD></TR></TABLE>", "\n<TABLE>\n<TR>\n<TD>a</TD>\n</TR>\n</TABLE>\n"},
+        {"border without a value", "<TABLE BORDER WIDTH=50%><TR><TD>a</TABLE>",
+         "\n<TABLE width=50% border=1>\n<TR>\n<TD>a</TD>\n</TR>\n</TABLE>\n"},
+        {"header, spans, colour, column width and caption",
+         "<TABLE CELLPADDING=4 CELLSPACING=0><TR VALIGN=top><TH>h<TD COLSPAN=2 ROWSPAN=3 BGCOLOR=\"#FF0000\" NOWRAP>c"
+         "<TR><TD WIDTH=40>w</TD><CAPTION ALIGN=bottom>cap</CAPTION></TABLE>",
+         // Cells take their row's alignment, and every cell of a column its width.
+         "\n<TABLE cellpadding=4 cellspacing=0>\n<CAPTION align=bottom>cap</CAPTION>\n<TR valign=top>\n<TH"
+         " align=center valign=top width=40>h</TH>\n<TD valign=top colspan=2 rowspan=3 bgcolor=\"#FF0000\" nowrap>c"
+         "</TD>\n</TR>\n<TR>\n<TD width=40>w</TD>\n</TR>\n</TABLE>\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LayoutBody(c.html), c.body) << c.name;
+        DestroyView();
+    }
+}
