@@ -5,10 +5,6 @@
 // the modes (analysis, a print pass, a submission and a reset of every
 // form). Frames never load anything: their views refuse every URL. Needs a
 // display (run under xvfb-run).
-#include <wx/app.h>
-#include <wx/frame.h>
-#include <wx/init.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,14 +14,10 @@
 #include "engine/forms/FormWindows.h"
 #include "engine/parser/ParseHtml.h"
 #include "engine/view/wxHtml.h"
+#include "fuzz/ViewFuzzToolkit.h"
 #include "platform/FixedMetricSurface.h"
 
 namespace {
-
-class FuzzApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 // A view whose frames are views of the same kind, and which opens nothing.
 class FuzzView : public wxHtml {
@@ -51,22 +43,11 @@ constexpr unsigned kFragmentCount = sizeof kFragments / sizeof kFragments[0];
 
 FuzzView* view = nullptr;
 
-void Quiet(const char*) {}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    wxApp::SetInstance(new FuzzApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {(*argv)[0], nullptr};
     (void)argc;
-    if (!wxEntryStart(wxArgc, wxArgv)) abort();
-    wxTheApp->CallOnInit();
-    SetParserMessageHook(Quiet);
-    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "fuzz");
-    frame->SetClientSize(600, 400);
+    wxFrame* frame = viewfuzz::StartToolkit((*argv)[0]);
     view = new FuzzView(frame, 0, 0, 600, 400);
     view->SetDrawSurface(std::make_unique<FixedMetricSurface>(600, 400, 24));
     return 0;

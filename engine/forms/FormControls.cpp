@@ -17,7 +17,7 @@
 
 // A radio button is checked, or its hidden partner is.
 void SetRadio(FormControl* control, bool checked) {
-    auto* radio = wxDynamicCast(checked ? control->window : control->offWindow, wxRadioButton);
+    auto* radio = dynamic_cast<wxRadioButton*>(checked ? control->window : control->offWindow);
     if (radio) radio->SetValue(true);
 }
 
@@ -183,11 +183,11 @@ wxWindow* MakeChoice(wxHtml* view, FormControl* control, ControlBox box) {
 }
 
 void AppendChoiceEntry(FormControl* control, const RefString& text) {
-    if (auto* choice = wxDynamicCast(control->window, wxChoice)) choice->Append(Latin1ToWx(text.Text()));
+    if (auto* choice = dynamic_cast<wxChoice*>(control->window)) choice->Append(Latin1ToWx(text.Text()));
 }
 
 void SelectChoiceEntry(FormControl* control, int index) {
-    auto* choice = wxDynamicCast(control->window, wxChoice);
+    auto* choice = dynamic_cast<wxChoice*>(control->window);
     if (choice && index >= 0 && index < (int)choice->GetCount()) choice->SetSelection(index);
 }
 
@@ -196,7 +196,7 @@ void ResizeControl(FormControl* control, ControlBox box) {
 }
 
 void SetControlText(FormControl* control, const RefString& text) {
-    if (auto* field = wxDynamicCast(control->window, wxTextCtrl)) field->ChangeValue(Latin1ToWx(text.Text()));
+    if (auto* field = dynamic_cast<wxTextCtrl*>(control->window)) field->ChangeValue(Latin1ToWx(text.Text()));
 }
 
 void CheckRadio(wxHtml* view, FormControl* control) { Unchecked(view, control, true); }

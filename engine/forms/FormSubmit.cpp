@@ -32,7 +32,7 @@ FileChooser& Chooser() {
 
 std::string TextOf(FormControl* c) {
     if (c->kind == FormControlKind::Hidden) return c->hiddenText.Text();
-    auto* field = wxDynamicCast(c->window, wxTextCtrl);
+    auto* field = dynamic_cast<wxTextCtrl*>(c->window);
     if (!field) return "";
     // A path field holds a file name, in the system's file-name encoding.
     return c->kind == FormControlKind::FileText ? WxToFileName(field->GetValue()) : WxToLatin1(field->GetValue());
@@ -84,7 +84,7 @@ std::string FormQueryOf(wxHtml* view, FormControl* pressed) {
         std::string name = c->name.Text();
         switch (c->kind) {
             case FormControlKind::Choice: {
-                auto* choice = wxDynamicCast(c->window, wxChoice);
+                auto* choice = dynamic_cast<wxChoice*>(c->window);
                 int selected = choice ? choice->GetSelection() : -1;
                 bool known = selected >= 0 && selected < (int)c->optionValues.size();
                 AppendFormPair(query, name, known ? c->optionValues[(size_t)selected].Text() : "???");
@@ -92,8 +92,8 @@ std::string FormQueryOf(wxHtml* view, FormControl* pressed) {
             }
             case FormControlKind::CheckBox:
             case FormControlKind::Radio: {
-                auto* check = wxDynamicCast(c->window, wxCheckBox);
-                auto* radio = wxDynamicCast(c->window, wxRadioButton);
+                auto* check = dynamic_cast<wxCheckBox*>(c->window);
+                auto* radio = dynamic_cast<wxRadioButton*>(c->window);
                 if ((check && check->GetValue()) || (radio && radio->GetValue())) AppendFormPair(query, name, c->value.Text());
                 break;
             }
@@ -163,7 +163,7 @@ void ResetForm(wxHtml* view, FormControl* pressed) {
             case FormControlKind::TextArea: SetControlText(c, c->initialText); break;
             case FormControlKind::Choice: SelectChoiceEntry(c, c->initialSelection); break;
             case FormControlKind::CheckBox:
-                if (auto* check = wxDynamicCast(c->window, wxCheckBox)) check->SetValue(c->initialChecked != 0);
+                if (auto* check = dynamic_cast<wxCheckBox*>(c->window)) check->SetValue(c->initialChecked != 0);
                 break;
             case FormControlKind::Radio:
                 SetRadio(c, c->initialChecked != 0);
@@ -184,5 +184,5 @@ void BrowseFile(wxHtml* view, FormControl* pressed) {
     // The dialog let the event loop run: the page may have gone meanwhile.
     wxHtml* v = ref.get();
     if (path.empty() || !v || v->formGeneration != generation || !pressed->fileField) return;
-    if (auto* field = wxDynamicCast(pressed->fileField->window, wxTextCtrl)) field->ChangeValue(FileNameToWx(path));
+    if (auto* field = dynamic_cast<wxTextCtrl*>(pressed->fileField->window)) field->ChangeValue(FileNameToWx(path));
 }

@@ -87,3 +87,23 @@ TEST_F(FormSubmitServer, PostSendsTheExactQueryAsAFormBody) {
     EXPECT_TRUE(Has(post, "Content-Length: " + std::to_string(std::string(kGoQuery).size()))) << r[1];
     EXPECT_EQ(post.body, kGoQuery);
 }
+
+TEST_F(FormSubmitServer, AnHttpsActionWithoutTlsSendsNothingAndKeepsTheForm) {
+    nettest::ScriptedServer secure({[](nettest::ServerConnection& c) { c.ReadRequest(); }});
+    std::string page = dir + "/form.html";
+    testsupport::WriteFile(page, "<FORM ACTION=\"https://127.0.0.1:" + secure.Port() +
+                                     "/s\" METHOD=POST><INPUT NAME=q VALUE=x><INPUT TYPE=SUBMIT NAME=go></FORM>");
+    BrowserFrame* f = StartBrowser({});
+    wxHtml* v = f->view;
+    v->LoadURL(("file://" + page).c_str(), 0, 0, 0);
+    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    formtest::Press(formtest::Find(v, FormControlKind::Submit, "go"));
+    EXPECT_TRUE(Until([&] { return !v->HasDeferredOperation() && Settled(f); }));
+    Flush();
+    // The form stays and can be sent again; nothing reached the server.
+    EXPECT_NE(formtest::Find(v, FormControlKind::Submit, "go"), nullptr);
+    EXPECT_TRUE(v->postData.IsEmpty());
+    EXPECT_EQ(secure.Accepted(), 0);
+    secure.Stop();
+    delete f;
+}

@@ -23,7 +23,7 @@ inline FormControl* Find(wxHtml* view, FormControlKind kind, const char* name = 
 
 inline void Press(FormControl* c) {
     ASSERT_NE(c, nullptr);
-    auto* button = wxDynamicCast(c->window, wxButton);
+    auto* button = dynamic_cast<wxButton*>(c->window);
     ASSERT_NE(button, nullptr);
     wxCommandEvent e(wxEVT_BUTTON, button->GetId());
     e.SetEventObject(button);
@@ -32,7 +32,7 @@ inline void Press(FormControl* c) {
 
 inline void Type(FormControl* c, const std::string& latin1) {
     ASSERT_NE(c, nullptr);
-    auto* field = wxDynamicCast(c->window, wxTextCtrl);
+    auto* field = dynamic_cast<wxTextCtrl*>(c->window);
     ASSERT_NE(field, nullptr);
     field->ChangeValue(Latin1ToWx(latin1));
 }

@@ -49,16 +49,16 @@ protected:
     static void Press(FormControl* c) { formtest::Press(c); }
     static void Type(FormControl* c, const std::string& latin1) { formtest::Type(c, latin1); }
     static std::string Value(FormControl* c) {
-        auto* field = wxDynamicCast(c->window, wxTextCtrl);
+        auto* field = dynamic_cast<wxTextCtrl*>(c->window);
         return field ? WxToLatin1(field->GetValue()) : std::string("<no field>");
     }
     static bool Checked(FormControl* c) {
-        if (auto* r = wxDynamicCast(c->window, wxRadioButton)) return r->GetValue();
-        if (auto* b = wxDynamicCast(c->window, wxCheckBox)) return b->GetValue();
+        if (auto* r = dynamic_cast<wxRadioButton*>(c->window)) return r->GetValue();
+        if (auto* b = dynamic_cast<wxCheckBox*>(c->window)) return b->GetValue();
         return false;
     }
     static void ClickRadio(FormControl* c) {
-        auto* r = wxDynamicCast(c->window, wxRadioButton);
+        auto* r = dynamic_cast<wxRadioButton*>(c->window);
         ASSERT_NE(r, nullptr);
         r->SetValue(true);
         wxCommandEvent e(wxEVT_RADIOBUTTON, r->GetId());
@@ -67,7 +67,7 @@ protected:
         r->ProcessWindowEvent(e);
     }
     static int Selection(FormControl* c) {
-        auto* ch = wxDynamicCast(c->window, wxChoice);
+        auto* ch = dynamic_cast<wxChoice*>(c->window);
         return ch ? ch->GetSelection() : -2;
     }
     // Lets the deferred submission run.

@@ -74,10 +74,10 @@ TEST_F(FormSubmit, ResetRestoresTheInitialValues) {
     FillIn();
     Type(Control(FormControlKind::TextArea, "ta"), "changed");
     Type(Control(FormControlKind::Password, "pw"), "other");
-    wxDynamicCast(Control(FormControlKind::CheckBox, "c", 0)->window, wxCheckBox)->SetValue(false);
-    wxDynamicCast(Control(FormControlKind::CheckBox, "c", 1)->window, wxCheckBox)->SetValue(true);
+    dynamic_cast<wxCheckBox*>(Control(FormControlKind::CheckBox, "c", 0)->window)->SetValue(false);
+    dynamic_cast<wxCheckBox*>(Control(FormControlKind::CheckBox, "c", 1)->window)->SetValue(true);
     ClickRadio(Control(FormControlKind::Radio, "r", 1));
-    wxDynamicCast(Control(FormControlKind::Choice, "sel")->window, wxChoice)->SetSelection(0);
+    dynamic_cast<wxChoice*>(Control(FormControlKind::Choice, "sel")->window)->SetSelection(0);
     EXPECT_FALSE(Checked(Control(FormControlKind::Radio, "r", 0)));
     Press(Control(FormControlKind::Reset));
     EXPECT_EQ(Value(Control(FormControlKind::Text, "t")), "a b&c=d");

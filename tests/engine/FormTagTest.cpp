@@ -58,7 +58,7 @@ TEST_F(FormTags, EachInputKindGetsItsControlAndSize) {
         EXPECT_EQ(control->window->GetParent(), view);
     }
     EXPECT_EQ(std::string(Control(FormControlKind::Submit)->value.Text()), "Submit Form");
-    EXPECT_EQ(wxDynamicCast(Control(FormControlKind::Reset)->window, wxButton)->GetLabel(), "Reset Form");
+    EXPECT_EQ(dynamic_cast<wxButton*>(Control(FormControlKind::Reset)->window)->GetLabel(), "Reset Form");
     EXPECT_EQ(Value(Control(FormControlKind::Text, "sized")), "abc");
     EXPECT_EQ(Control(FormControlKind::FileButton)->fileField, Control(FormControlKind::FileText));
     // The FILE field's button stands 10 pixels after its path field.
@@ -88,7 +88,7 @@ TEST_F(FormTags, HiddenFieldsTakeNoRoomAndSelectsFitTheirLongestOption) {
     EXPECT_EQ(std::string(s->optionValues[0].Text()), "short");
     EXPECT_EQ(std::string(s->optionValues[1].Text()), "2");
     EXPECT_EQ(std::string(s->optionValues[2].Text()), "x");
-    EXPECT_EQ(WxToLatin1(wxDynamicCast(s->window, wxChoice)->GetString(1)), "sixteen chars ok");
+    EXPECT_EQ(WxToLatin1(dynamic_cast<wxChoice*>(s->window)->GetString(1)), "sixteen chars ok");
     // The hidden field's element has no size, and the text after the
     // choice starts where the choice ends.
     bool sawHidden = false;
