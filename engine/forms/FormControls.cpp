@@ -154,7 +154,7 @@ wxWindow* MakeCheckOrRadio(wxHtml* view, FormControl* control, ControlBox box, b
         auto* radio = Hidden<wxRadioButton>();
         radio->Create(view, wxID_ANY, "", At(box), Size(box), wxRB_GROUP, wxDefaultValidator, "radioButton");
         auto* off = Hidden<wxRadioButton>();
-        off->Create(view, wxID_ANY, "", At(box), wxSize(1, 1), 0, wxDefaultValidator, "radioButton");
+        off->Create(view, wxID_ANY, "", At(box), Size(box), 0, wxDefaultValidator, "radioButton");
         control->offWindow = off;
         control->window = radio;
         SetRadio(control, checked);
