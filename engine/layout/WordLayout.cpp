@@ -214,16 +214,23 @@ void HtmlParse::LineBreak() {
     wxHtml& v = view;
     v.pageWidth = std::max(v.pageWidth, v.currentX);
     v.lineBreakPending = 0;
+    // A blank right after a '-' or '/' break is skipped with the break.
+    bool blankSkipped = !v.plainText && !v.preformatted && (*scan == ' ' || *scan == '\t' || *scan == '\n');
     if (!v.plainText && !v.preformatted) SkipWhite();
     if (!InWord()) write = word;
+    char* beforeStrip = write;
     StripTrailingBlanks();
+    // Blanks stripped before a '-' or '/' break are dropped text too.
+    bool blankStripped = write != beforeStrip;
     float h;
     char dropped = pendingBreak;
     pendingBreak = 0;
     if (write != word && !v.skipText) {
         TextElement* placed = nullptr;
         h = AddText(*this, word, WordLength(), &placed).height;
+        if (dropped && dropped != ' ' && blankStripped) KeepBreak(placed, ' ');
         KeepBreak(placed, dropped);
+        if (dropped && dropped != ' ' && blankSkipped) KeepBreak(placed, ' ');
         write = word;
     } else {
         if (!v.skipText) KeepBreak(nullptr, dropped);

@@ -1,5 +1,6 @@
 // What each kind of element writes back; the writer's current style moves
 // along with every element, so only text writes the tags that change it.
+#include <cctype>
 #include <strings.h>
 
 #include "engine/elements/Elements.h"
@@ -26,13 +27,28 @@ void RawTagElement::WriteHtml(HtmlWriter& w) {
     w.Record(*this);
     if (wrap) w.Append("<PLAINTEXT>");
     w.Append('<');
-    w.Append(tagText);
+    // A tag that held a line feed lost it when it was read; a '<' that stood
+    // before one would start a new tag here without it.
+    const char* t = tagText.Text();
+    for (int i = 0; i < tagText.Length(); ++i) {
+        w.Append(t[i]);
+        // Nor may a tag that was no comment begin one (analysis keeps the
+        // page's comments as tags, and writes them as they were).
+        if (i == 1 && !w.analysisMode && t[0] == '!' && t[1] == '-' && t[2] == '-') w.Append('\n');
+        unsigned char next = (unsigned char)t[i + 1];
+        if (t[i] == '<' && (isalpha(next) || next == '#' || next == '!' || next == '/')) w.Append('\n');
+    }
     w.Append('>');
     if (wrap) w.Append("</PLAINTEXT>");
     w.rawText = inside;
-    // In analysis the page's own PLAINTEXT tags stand as raw tags.
-    if (w.analysisMode && strcasecmp(tagText.Text(), "PLAINTEXT") == 0) w.rawText = 1;
-    if (w.analysisMode && strcasecmp(tagText.Text(), "/PLAINTEXT") == 0) w.rawText = 0;
+    // In analysis the page's own PLAINTEXT tags stand as raw tags; with
+    // frames shown NOFRAMES puts the reader into raw text as well.
+    const char* name = tagText.Text();
+    bool frames = !w.analysisMode && w.view.framesEnabled;
+    if ((w.analysisMode && strcasecmp(name, "PLAINTEXT") == 0) || (frames && strcasecmp(name, "NOFRAMES") == 0))
+        w.rawText = 1;
+    if ((w.analysisMode && strcasecmp(name, "/PLAINTEXT") == 0) || (frames && strcasecmp(name, "/NOFRAMES") == 0))
+        w.rawText = 0;
 }
 
 void AnchorElement::WriteHtml(HtmlWriter& w) {

@@ -29,15 +29,36 @@ inline std::string Collapsed(const std::string& text) {
     return out;
 }
 
-inline std::string Token(PageElement* e) {
+// Attribute values as the writer writes them: the page read again keeps
+// the escapes (attribute values are not decoded), so the first page's values
+// are compared in their written form.
+inline std::string AsWritten(const char* value, bool url) {
+    std::string out;
+    for (const char* p = value; *p; ++p) {
+        if (*p == '"')
+            out += url ? "%22" : "&quot;";
+        else if (*p == '<')
+            out += url ? "%3C" : "&lt;";
+        else if (*p == '&' && !url)
+            out += "&amp;";
+        else
+            out += *p;
+    }
+    return out;
+}
+
+inline std::string Token(PageElement* e, bool written) {
+    auto value = [written](const RefString& v, bool url) { return written ? AsWritten(v.Text(), url) : std::string(v.Text()); };
     if (auto* r = dynamic_cast<RawTagElement*>(e)) {
         std::string t = r->tagText.Text();
         if (strcasecmp(t.c_str(), "PLAINTEXT") == 0 || strcasecmp(t.c_str(), "/PLAINTEXT") == 0) return "";
-        return "<" + t + ">";
+        // Blanks inside a tag are kept only where it was read in PRE.
+        return "<" + Collapsed(t) + ">";
     }
-    if (auto* a = dynamic_cast<AnchorElement*>(e)) return std::string(a->isName ? "name:" : "a:") + a->href.Text();
+    if (auto* a = dynamic_cast<AnchorElement*>(e))
+        return std::string(a->isName ? "name:" : "a:") + value(a->href, !a->isName);
     if (dynamic_cast<AnchorEndElement*>(e)) return "/a";
-    if (auto* i = dynamic_cast<ImageElement*>(e)) return std::string("img:") + i->src.Text();
+    if (auto* i = dynamic_cast<ImageElement*>(e)) return std::string("img:") + value(i->src, true);
     if (dynamic_cast<MarqueeElement*>(e)) return "marquee";
     if (dynamic_cast<RuleElement*>(e)) return "hr";
     if (auto* l = dynamic_cast<ListStartElement*>(e)) return "list" + std::to_string(l->kind);
@@ -51,7 +72,9 @@ inline std::string Token(PageElement* e) {
     return "";
 }
 
-inline std::vector<std::string> Content(wxHtml& view) {
+// written: the page is the first one, whose values are compared as the
+// writer writes them.
+inline std::vector<std::string> Content(wxHtml& view, bool written) {
     std::vector<std::string> tokens;
     std::string run;
     auto flush = [&] {
@@ -69,7 +92,7 @@ inline std::vector<std::string> Content(wxHtml& view) {
                 run += t->text.Text();
                 run += t->breakAfter.Text();
             } else {
-                std::string token = Token(e);
+                std::string token = Token(e, written);
                 if (!token.empty()) {
                     flush();
                     tokens.push_back(token);

@@ -80,13 +80,13 @@ TEST_F(WriterRoundTrip, RegeneratedPagesLayOutTheSameContent) {
             view->analysisMode = (s.modes & 2) ? 1 : 0;
             view->framesEnabled = (s.modes & 4) ? 1 : 0;
             Layout(s.html, width, 400);
-            std::vector<std::string> first = roundtrip::Content(*view);
+            std::vector<std::string> first = roundtrip::Content(*view, true);
             std::string html;
             view->WriteDocumentHtml(html);
             // The regenerated page is HTML, whatever the first one was.
             view->plainText = 0;
             Layout(html, width, 400);
-            std::vector<std::string> second = roundtrip::Content(*view);
+            std::vector<std::string> second = roundtrip::Content(*view, false);
             EXPECT_EQ(roundtrip::Joined(second), roundtrip::Joined(first))
                 << s.name << " at " << width << "\nregenerated:\n" << html;
             DestroyView();
