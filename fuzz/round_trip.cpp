@@ -1,12 +1,9 @@
 // Arbitrary bytes through the parser, the HTML writer and the parser again,
 // on the fixed-metric surface: the regenerated page must lay out the same
 // texts and kinds of elements as the first. The first byte picks the modes
-// (plain text, frames); the rest is the document up to its first
-// NUL; documents that use the raw modes are left to the tests. Needs a display (run under xvfb-run).
-#include <wx/app.h>
-#include <wx/frame.h>
-#include <wx/init.h>
-
+// (plain text, frames); the rest is the document up to its first NUL.
+// Documents that use the raw modes are left to the tests. Needs a display
+// (run under xvfb-run).
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -15,21 +12,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/parser/ParseHtml.h"
 #include "engine/view/wxHtml.h"
+#include "fuzz/ViewFuzzToolkit.h"
 #include "platform/FixedMetricSurface.h"
 #include "tests/engine/WriterRoundTrip.h"
 
 namespace {
 
-class FuzzApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 wxHtml* view = nullptr;
-
-void Quiet(const char*) {}
 
 void LayOut(const std::string& text) {
     free(view->documentText);
@@ -42,18 +32,8 @@ void LayOut(const std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    wxApp::SetInstance(new FuzzApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {(*argv)[0], nullptr};
-    (void)argc;
-    if (!wxEntryStart(wxArgc, wxArgv)) abort();
-    wxTheApp->CallOnInit();
-    SetParserMessageHook(Quiet);
-    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "fuzz");
-    frame->SetClientSize(600, 400);
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
+    wxFrame* frame = viewfuzz::StartToolkit((*argv)[0]);
     view = new wxHtml(frame, 0, 0, 600, 400);
     view->SetDrawSurface(std::make_unique<FixedMetricSurface>(600, 400, 24));
     return 0;

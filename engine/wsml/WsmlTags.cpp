@@ -93,6 +93,24 @@ private:
     RefString LinkTo(const RefString& src, const RefString& href) {
         return DirectoryPart(v.baseURL) + "/" + (src.IsEmpty() ? href : src);
     }
+    // The start of a PAGE or OBJECT line: null outside a project.
+    WsmlLevel* BeginLinkLine() {
+        if (v.wsmlProjectDepth <= 0 || v.listDepth < 1) return nullptr;
+        v.EndLine(dc);
+        v.PushStyle();
+        NewLine();
+        return &WsmlLevels[Index(v.listDepth)];
+    }
+    // An HREF below the level's base, unless it starts at the root (or, for
+    // an object, at the current directory).
+    static RefString UnderBase(const WsmlLevel& level, const RefString& value, bool dotIsOwn) {
+        char first = value.Text()[0];
+        if (first == '/' || (dotIsOwn && first == '.')) return value;
+        RefString href = level.base;
+        if (!href.IsEmpty()) href += "/";
+        href += value;
+        return href;
+    }
     void EndPageLink() {
         v.PopStyle();
         v.AddElement(new AnchorEndElement(&v, v.currentX, v.currentY));
@@ -178,25 +196,16 @@ int WsmlHandler::ProjectEnd() {
 
 int WsmlHandler::Page() {
     int level = v.listDepth;
-    if (v.wsmlProjectDepth <= 0 || level < 1) return 1;
-    int l = Index(level);
-    WsmlLevel& here = WsmlLevels[l];
-    v.EndLine(dc);
-    v.PushStyle();
-    NewLine();
+    WsmlLevel* opened = BeginLinkLine();
+    if (!opened) return 1;
+    WsmlLevel& here = *opened;
     Inherit(level);
     RefString title, href, src;
     Attributes([&](const RefString& name, const RefString& value) {
         if (Is(name, "TITLE")) {
             title = value;
         } else if (Is(name, "HREF")) {
-            if (value.Text()[0] == '/') {
-                href = value;
-            } else {
-                href = here.base;
-                if (!href.IsEmpty()) href += "/";
-                href += value;
-            }
+            href = UnderBase(here, value, false);
         } else if (Is(name, "SRC")) {
             src = value;
         } else {
@@ -269,12 +278,9 @@ int WsmlHandler::Param() {
 
 int WsmlHandler::Object() {
     int level = v.listDepth;
-    if (v.wsmlProjectDepth <= 0 || level < 1) return 1;
-    int l = Index(level);
-    WsmlLevel& here = WsmlLevels[l];
-    v.EndLine(dc);
-    v.PushStyle();
-    NewLine();
+    WsmlLevel* opened = BeginLinkLine();
+    if (!opened) return 1;
+    WsmlLevel& here = *opened;
     if (level < kWsmlLevels) {
         here.base = WsmlLevels[level - 1].base;
         here.target = WsmlLevels[level - 1].target;
@@ -282,14 +288,7 @@ int WsmlHandler::Object() {
     RefString href, src;
     Attributes([&](const RefString& name, const RefString& value) {
         if (Is(name, "HREF")) {
-            char first = value.Text()[0];
-            if (first == '/' || first == '.') {
-                href = value;
-            } else {
-                href = here.base;
-                if (!href.IsEmpty()) href += "/";
-                href += value;
-            }
+            href = UnderBase(here, value, true);
         } else if (Is(name, "SRC")) {
             src = value;
         }
