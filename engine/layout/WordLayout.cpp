@@ -171,21 +171,21 @@ void HtmlParse::WrapTest() {
     if (bp < 1 && AtLineStart()) return;  // placed whole, past the margin
 
     v.lineBreakPending = 1;
-    if (bp >= 0) {
-        // What stood after the break point is read again on the next line.
-        pendingBreak = word[bp];
+    if (bp >= 0) pendingBreak = word[bp];
+    // What stood after the break point is read again on the next line. Bytes
+    // a tag handler wrote there cannot be read again: every one of them
+    // begins the next line, and the reading goes on after them.
+    int cut = bp + 1;
+    int k = cut;
+    while (k < length && !srcStart[k]) ++k;
+    if (bp >= 0 && k == cut) {
         scan = srcEnd[bp];
-        write = word + bp;
     } else {
-        // Bytes a tag handler wrote cannot be read again: they begin the next
-        // line, and the rest is read again after them.
-        int k = 0;
-        while (k < length && !srcStart[k]) ++k;
-        carryLength = std::min(k, (int)sizeof carry);
-        memcpy(carry, word, (size_t)carryLength);
+        carryLength = k - cut;
+        memcpy(carry, word + cut, (size_t)carryLength);
         scan = k < length ? srcStart[k] : srcEnd[length - 1];
-        write = word;
     }
+    write = bp >= 0 ? word + bp : word;
     ResetMeasure();
 }
 
@@ -225,16 +225,20 @@ void HtmlParse::LineBreak() {
     float h;
     char dropped = pendingBreak;
     pendingBreak = 0;
-    if (write != word && !v.skipText) {
+    // Words collected while text is skipped stay in the buffer across a tag
+    // (the tag that ends the skipping reads them there); a line break places
+    // them instead of losing them.
+    if (v.skipText && write == word && word[0]) write = word + strnlen(word, kWordSize - 1);
+    if (write != word) {
         TextElement* placed = nullptr;
         h = AddText(*this, word, WordLength(), &placed).height;
         if (dropped && dropped != ' ' && blankStripped) KeepBreak(placed, ' ');
         KeepBreak(placed, dropped);
         if (dropped && dropped != ' ' && blankSkipped) KeepBreak(placed, ' ');
         write = word;
+        word[0] = 0;
     } else {
         if (!v.skipText) KeepBreak(nullptr, dropped);
-        if (v.skipText) write = word;
         h = v.charHeight;
     }
     ResetMeasure();

@@ -44,7 +44,7 @@ public:
     const char* srcEnd[kWordSize];
     // Handler-written bytes that a move-back could not re-read: they begin
     // the next line instead.
-    char carry[8];
+    char carry[kWordSize];
     int carryLength = 0;
 
     bool InWord() const { return write >= word && write < word + kWordSize; }

@@ -132,6 +132,33 @@ TEST_F(ImageTagTest, DisabledImagesShowTheirAltText) {
     }
 }
 
+// The wrap test moves back over what does not fit; bytes the IMG handler
+// wrote (the ALT text of a disabled image) cannot be read again and are
+// carried to the next line, every one of them.
+TEST_F(ImageTagTest, AltTextThatDoesNotFitGoesWholeToTheNextLines) {
+    struct Case {
+        const char* html;
+        const char* letters;  // every text element joined, blanks left out
+    } cases[] = {
+        {"aaaa bbbb cccc<IMG SRC=p.gif ALT=ALTERNATIVETEXTLONG>tail", "aaaabbbbccccALTERNATIVETEXTLONGtail"},
+        {"aaaa bbbb cccc <IMG SRC=p.gif ALT=ALTERNATIVETEXTLONG>tail", "aaaabbbbccccALTERNATIVETEXTLONGtail"},
+        {"aaaa bbbb cc<IMG SRC=p.gif ALT=\"one two three four\"> five six", "aaaabbbbcconetwothreefourfivesix"},
+        {"<IMG SRC=p.gif ALT=\"a long alternative text with blanks\"> end", "alongalternativetextwithblanksend"},
+    };
+    for (const Case& c : cases) {
+        DestroyView();
+        MakeProbeView(100, 300);
+        view->imagesEnabled = 0;
+        Layout(c.html, 100, 300);
+        std::string letters;
+        for (TextElement* t : TextElements())
+            for (const char* p = t->text.Text(); *p; ++p)
+                if (*p != ' ') letters += *p;
+        EXPECT_EQ(letters, c.letters) << c.html;
+        EXPECT_GT(Lines().size(), 1u) << c.html;
+    }
+}
+
 TEST_F(ImageTagTest, LongAltTextIsCutToTheWordBuffer) {
     MakeProbeView();
     view->imagesEnabled = 0;

@@ -127,6 +127,12 @@ TEST_F(TagDocumentTest, TitleSetsTheFrameTitleAndIsNotLaidOut) {
     EXPECT_EQ(view->skipText, 0);
 }
 
+TEST_F(TagDocumentTest, ALineBreakWhileTextIsSkippedPlacesTheWordsCollectedSoFar) {
+    Layout("<TITLE>Hello<BR>World</TITLE>x");
+    EXPECT_EQ(Texts(), "Hello|x");
+    EXPECT_STREQ(view->title.Text(), "World");
+}
+
 }  // namespace
 
 namespace {
