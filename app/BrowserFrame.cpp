@@ -2,8 +2,6 @@
 #include "app/BrowserView.h"
 
 #include <wx/button.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -20,6 +18,7 @@
 #include <memory>
 
 #include "app/FrameView.h"
+#include "app/PagePrintout.h"
 #include "engine/base/Deliverable.h"
 #include "engine/view/wxHtml.h"
 #include "engine/view/wxHtmlLoad.h"
@@ -47,37 +46,6 @@ void SolidBackground(wxWindow* w, const wxColour& c) {
     w->Refresh(true);
 }
 
-// Printing lays the page out exactly as the screen does: text is measured
-// with screen metrics, one logical unit is one screen pixel, and the device
-// scale takes it to the printer's resolution. So a printed page holds what
-// one screenful of the window shows.
-class PrintSurface : public WxDCSurface {
-public:
-    PrintSurface(wxDC* dc, double scaleX, double scaleY)
-        : WxDCSurface(dc, true), screenBitmap(1, 1), sx(scaleX), sy(scaleY) {
-        screenDC.SelectObject(screenBitmap);
-        screenMetrics = std::make_unique<WxDCSurface>(&screenDC);
-        dc->SetUserScale(sx, sy);
-    }
-    ~PrintSurface() override { screenDC.SelectObject(wxNullBitmap); }
-    void GetTextExtent(const char* text, int length, float* width, float* height, float* descent) override {
-        screenMetrics->SetFont(GetFont());
-        screenMetrics->GetTextExtent(text, length, width, height, descent);
-    }
-    void StartPage() override {
-        WxDCSurface::StartPage();
-        ++pages;
-        if (dc_) dc_->SetUserScale(sx, sy);
-        ApplyAll();
-    }
-    int pages = 1;
-
-private:
-    wxBitmap screenBitmap;
-    wxMemoryDC screenDC;
-    std::unique_ptr<WxDCSurface> screenMetrics;
-    double sx, sy;
-};
 }  // namespace
 
 AppliedTransferSettings& TransferSettings() {
@@ -87,7 +55,7 @@ AppliedTransferSettings& TransferSettings() {
 
 std::function<wxString(const wxString&, const wxString&, bool)> BrowserFrame::fileSelector;
 std::function<wxString(const wxString&, const wxString&)> BrowserFrame::textEntry;
-std::function<wxDC*(wxWindow*)> BrowserFrame::printerDC;
+std::function<bool(wxPrintDialogData*)> BrowserFrame::printDialog;
 
 // ---------------------------------------------------------------- throbber
 
@@ -410,36 +378,20 @@ void BrowserFrame::URLTextEnter() {
 
 // ---------------------------------------------------------------- printing
 
-int BrowserFrame::PrintOn(wxDC* dc) {
-    if (!dc || !dc->IsOk() || !view || !view->documentText) return 0;
-    wxScreenDC screen;
-    wxSize screenPPI = screen.GetPPI(), printerPPI = dc->GetPPI();
-    double sx = screenPPI.x > 0 ? (double)printerPPI.x / screenPPI.x : 1.0;
-    double sy = screenPPI.y > 0 ? (double)printerPPI.y / screenPPI.y : 1.0;
-    if (!dc->StartDoc(GetTitle())) return 0;
-    dc->StartPage();
-    {
-        PrintSurface surface(dc, sx, sy);
-        view->ParseHtml(&surface);
-    }
-    dc->EndPage();
-    dc->EndDoc();
-    return 1;
-}
-
 void BrowserFrame::Print() {
     if (!view || DeferWhileBusy(view, [this] { Print(); })) return;
-    wxDC* dc = nullptr;
-    if (printerDC) {
-        dc = printerDC(this);
-    } else {
-        wxPrintDialogData data;
-        wxPrintDialog dialog(this, &data);
-        if (dialog.ShowModal() == wxID_OK) dc = dialog.GetPrintDC();
+    wxPrintDialogData data;
+    bool prompt = true;
+    if (printDialog) {
+        if (!printDialog(&data)) return;
+        prompt = false;  // the settings given stand for the dialog's
     }
-    if (!dc) return;
-    PrintOn(dc);
-    delete dc;
+    PagePrintout printout(view, GetTitle());
+    wxPrinter printer(&data);
+    printer.Print(this, &printout, prompt);
+    // The printing passes drew the page's background on the window's own
+    // buffer: the window shows its page again.
+    view->Refresh(true);
 }
 
 // ---------------------------------------------------------------- commands

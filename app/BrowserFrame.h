@@ -12,7 +12,7 @@ class wxButton;
 class wxPanel;
 class wxTextCtrl;
 class wxHtml;
-class wxDC;
+class wxPrintDialogData;
 class BrowserFrame;
 class URLTransfer;
 
@@ -72,14 +72,12 @@ public:
     void VerifyButtonProc();
     void URLTextEnter();
 
-    // Prints the view's document on the device context: the page breaks of
-    // the layout, one per screenful, scaled from screen to device resolution.
-    int PrintOn(wxDC* dc);
-
     // Dialog answers, replaceable by tests: "" means cancelled.
     static std::function<wxString(const wxString& message, const wxString& defaultName, bool save)> fileSelector;
     static std::function<wxString(const wxString& message, const wxString& caption)> textEntry;
-    static std::function<wxDC*(wxWindow* parent)> printerDC;
+    // The print dialog: fills the print settings, false when cancelled. When
+    // set, the printer asks nothing more.
+    static std::function<bool(wxPrintDialogData* data)> printDialog;
 
     wxButton* compileButton = nullptr;
     wxHtml* view = nullptr;  // the FrameView, owned

@@ -89,6 +89,8 @@ void ImageElement::Draw(DrawSurface* dc) {
         load->height = height;
         queue.Append(load);
     };
+    // A printing pass queues nothing: the loader draws on the window.
+    if (dc->IsPrinter()) return;
     if (!src.IsEmpty() && !view->analysisMode && !view->IsQueuedAt(src, x, y))
         queueAtBox(view->imageQueue, &PendingLoad::imageURL, src);
     if (!view->layoutDone && !dynSrc.IsEmpty() && !view->analysisMode && !view->IsQueuedAt(dynSrc, x, y))

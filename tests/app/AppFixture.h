@@ -44,7 +44,7 @@ protected:
         Flush();
         BrowserFrame::fileSelector = nullptr;
         BrowserFrame::textEntry = nullptr;
-        BrowserFrame::printerDC = nullptr;
+        BrowserFrame::printDialog = nullptr;
         SetViewMessageHook(oldHook);
         SetDeliverable(kTarpa32);
         ActiveRequestCount = 0;

@@ -1,5 +1,8 @@
 #include <wx/button.h>
+#include <cstring>
 #include <wx/dcps.h>
+#include <wx/print.h>
+#include <wx/prntbase.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/statusbr.h>
@@ -9,6 +12,7 @@
 #include "engine/layout/PageLine.h"
 #include "engine/links/LinkArea.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/WindowPixels.h"
 
 class Frame : public AppFixture {
 protected:
@@ -377,22 +381,41 @@ TEST_F(Frame, PrintToAFileGivesOnePagePerScreenful) {
         }
     }
     ASSERT_GT(screenfuls, 5);
+    // Through the toolkit's printing framework, as the Print command goes,
+    // with its PostScript printer writing to a file instead of the dialog
+    // (the factory stays for the rest of this test's process).
     std::string out = dir + "/print.ps";
-    BrowserFrame::printerDC = [&](wxWindow*) -> wxDC* {
-        wxPrintData data;
-        data.SetFilename(out);
-        data.SetPrintMode(wxPRINT_MODE_FILE);
-        return new wxPostScriptDC(data);
+    wxPrintFactory::SetPrintFactory(new wxNativePrintFactory);
+    BrowserFrame::printDialog = [&](wxPrintDialogData* data) {
+        data->GetPrintData().SetFilename(out);
+        data->GetPrintData().SetPrintMode(wxPRINT_MODE_FILE);
+        return true;
     };
     int lines = v->lines->Count();
-    f->OnMenuCommand(kCmdPrint);
-    std::string ps = testsupport::ReadFile(out);
-    int pages = 0;
-    for (size_t at = ps.find("%%Page:"); at != std::string::npos; at = ps.find("%%Page:", at + 1)) ++pages;
-    EXPECT_NEAR(pages, screenfuls, 1) << "page height " << height << " client " << v->clientHeight;
-    EXPECT_NE(ps.find("printed"), std::string::npos);
-    // The screen layout is left as it was.
-    EXPECT_EQ(v->lines->Count(), lines);
+    v->Refresh();
+    Flush();
+    wxImage before = testsupport::WindowPixels(v);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        f->OnMenuCommand(kCmdPrint);
+        Flush();  // the command waits while the view is busy
+        std::string ps = testsupport::ReadFile(out);
+        int pages = 0;
+        for (size_t at = ps.find("%%Page:"); at != std::string::npos; at = ps.find("%%Page:", at + 1)) ++pages;
+        EXPECT_NEAR(pages, screenfuls, 1) << "page height " << height << " client " << v->clientHeight;
+        EXPECT_NE(ps.find("(printed paragraph number 0 "), std::string::npos);
+        EXPECT_NE(ps.find("(printed paragraph number 399"), std::string::npos);
+        // The screen layout is left as it was, and no copy of it is kept.
+        EXPECT_EQ(v->lines->Count(), lines);
+        EXPECT_EQ(v->detachedElements.Count(), 0);
+        EXPECT_TRUE(v->imageQueue.IsEmpty());
+        // And so is the window.
+        Flush();
+        wxImage after = testsupport::WindowPixels(v);
+        ASSERT_TRUE(after.IsOk());
+        EXPECT_TRUE(before.GetWidth() == after.GetWidth() && before.GetHeight() == after.GetHeight() &&
+                    memcmp(before.GetData(), after.GetData(), (size_t)before.GetWidth() * before.GetHeight() * 3) == 0);
+    }
 }
 
 TEST_F(Frame, ThrobberKeepsGoingUntilTheLastBackgroundLoad) {

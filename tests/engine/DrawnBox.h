@@ -2,34 +2,18 @@
 // those pixels within a rectangle of the window.
 #pragma once
 
-#include <wx/bitmap.h>
-#include <wx/dcmemory.h>
-#include <wx/image.h>
-
 #include <algorithm>
 
-#include "engine/view/wxHtml.h"
-#include "platform/wx/WxDrawSurface.h"
+#include "tests/support/WindowPixels.h"
 
 struct DrawnBox {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // inclusive
     bool Empty() const { return right < 0; }
 };
 
-// The back buffer as it stands, read once.
-inline wxImage Snapshot(wxHtml* view) {
-    WxDrawSurface* surface = view->GetScreenSurface();
-    wxBitmap bitmap(surface->Width(), surface->Height(), 24);
-    {
-        wxMemoryDC dc(bitmap);
-        surface->CopyTo(dc);
-    }
-    return bitmap.ConvertToImage();
-}
-
 inline DrawnBox DrawnIn(wxHtml* view, int x0, int y0, int x1, int y1) {
     DrawnBox b;
-    wxImage image = Snapshot(view);
+    wxImage image = testsupport::WindowPixels(view);
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, image.GetWidth());

@@ -1,0 +1,30 @@
+// The view's document as printed pages, for the toolkit's printing framework.
+// Each page is one layout pass of the document on the printer's context that
+// draws only that page: the layout breaks pages itself, one per screenful.
+#pragma once
+
+#include <wx/print.h>
+
+class wxHtml;
+
+class PagePrintout : public wxPrintout {
+public:
+    PagePrintout(wxHtml* view, const wxString& title);
+
+    void OnPreparePrinting() override;
+    bool HasPage(int page) override;
+    void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
+    bool OnPrintPage(int page) override;
+
+    int PageCount() const { return pageCount; }
+
+private:
+    // Lays the document out on the printer, drawing page `page` only (none
+    // for 0); the count of pages the layout made.
+    int LayOut(int page);
+    void CountPages();
+
+    wxHtml* view;
+    int pageCount = 1;
+    bool counted = false;
+};
