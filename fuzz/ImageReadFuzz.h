@@ -12,11 +12,11 @@ int FuzzImageRead(const std::uint8_t* data, std::size_t size) {
     if (!file) return 0;
     Format format;
     if (format.ReadFrom(file) && format.GetDib()) {
-        // Touch every pixel so a row outside the block shows up.
+        // Touch every pixel so a row or column outside the block shows up.
         int r, g, b;
         long sum = 0;
-        for (int y = 0; y < format.Height(); y += 7)
-            for (int x = 0; x < format.Width(); x += 7) sum += format.GetRGB(x, y, &r, &g, &b) + format.GetIndex(x, y);
+        for (int y = 0; y < format.Height(); ++y)
+            for (int x = 0; x < format.Width(); ++x) sum += format.GetRGB(x, y, &r, &g, &b) + format.GetIndex(x, y);
         if (sum == -123456789) std::puts("");
     }
     std::fclose(file);

@@ -37,6 +37,14 @@ int PngFormat::ReadFrom(std::FILE* file) {
         width = height = stride = 0;
         return 0;
     }
+#ifdef TARPA_FUZZING
+    // Fuzzed bytes almost never carry right checksums: without this the
+    // reader would stop at the first chunk and nothing after it is reached.
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+#endif
     png_init_io(png, file);
     png_read_info(png, info);
     png_uint_32 w = 0, h = 0;
