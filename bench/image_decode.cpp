@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -109,8 +110,20 @@ int main() {
     wxLog::EnableLogging(false);
     wxInitAllImageHandlers();
     RegisterPngAndJpegFormats();
-    std::string dir = "/tmp/tarpa_bench_image";
-    std::system(("mkdir -p " + dir).c_str());
+    // A private directory: a fixed name under /tmp could be anyone's.
+    char dirTemplate[] = "/tmp/tarpa-bench-image-XXXXXX";
+    if (!mkdtemp(dirTemplate)) {
+        std::fprintf(stderr, "cannot make a temporary directory\n");
+        return 1;
+    }
+    const std::string dir = dirTemplate;
+    struct RemoveAtExit {
+        std::string path;
+        ~RemoveAtExit() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } removeAtExit{dir};
 
     const std::string gifPlain = dir + "/plain.gif", gifInterlaced = dir + "/interlaced.gif";
     const std::string bmp = dir + "/picture.bmp", png = dir + "/picture.png", jpg = dir + "/picture.jpg";
