@@ -1,6 +1,7 @@
 #include <wx/colour.h>
 
 #include "engine/links/LinkArea.h"
+#include "tests/engine/DrawnBox.h"
 #include "tests/engine/ImageTagFixture.h"
 
 namespace {
@@ -59,6 +60,20 @@ TEST_F(BodyTagTest, CenterStartsAndEndsABlock) {
     auto lines = Lines();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(view->centerBlock, 0);
+    // Only b's line is centred between the margins; a and c start at the left.
+    for (PageLine* line : lines)
+        for (PointerListNode* n = line->elements.head; n; n = n->next) {
+            auto* t = dynamic_cast<TextElement*>(static_cast<PageElement*>(n->data));
+            if (!t) continue;
+            std::string text = t->text.Text();
+            if (text == "b") {
+                EXPECT_EQ(line->centerBlock, 1);
+                EXPECT_FLOAT_EQ(t->x, line->leftMargin + (line->rightMargin - line->leftMargin - t->width) * 0.5f);
+            } else {
+                EXPECT_EQ(line->centerBlock, 0) << text;
+                EXPECT_FLOAT_EQ(t->x, line->leftMargin) << text;
+            }
+        }
     EXPECT_NE(Described().find("<CENTER>"), std::string::npos);
     EXPECT_NE(Described().find("</CENTER>"), std::string::npos);
 }
@@ -104,11 +119,18 @@ TEST_F(BodyTagTest, HalfWidthRuleOnAWideArea) {
 
 TEST_F(BodyTagTest, ThinRulesDrawOnTheToolkit) {
     MakeRealView(400, 300);
-    Layout("<HR SIZE=1><HR SIZE=0><HR SIZE=-4>x", 400, 300);
-    wxDC* dc = view->GetScreenSurface()->NativeDC();
-    ASSERT_NE(dc, nullptr);
-    EXPECT_GE(dc->GetPen().GetWidth(), 0);
-    EXPECT_EQ(view->lines->Count() > 0, true);
+    Layout("<BODY BGCOLOR=white><HR SIZE=1><HR SIZE=0><HR SIZE=-4>x", 400, 300);
+    std::vector<RuleElement*> rules;
+    for (PageElement* e : Elements())
+        if (auto* r = dynamic_cast<RuleElement*>(e)) rules.push_back(r);
+    ASSERT_EQ(rules.size(), 3u);
+    for (RuleElement* r : rules) {
+        // The groove's dark top edge runs along the whole rule.
+        DrawnBox drawn = DrawnIn(view, (int)r->x, (int)r->y, (int)(r->x + r->width), (int)r->y + 1);
+        ASSERT_FALSE(drawn.Empty()) << "rule at " << r->y;
+        EXPECT_LE(drawn.left, (int)r->x + 1);
+        EXPECT_GE(drawn.right, (int)(r->x + r->width) - 2);
+    }
 }
 
 TEST_F(BodyTagTest, MetaRefreshAndPragma) {

@@ -32,8 +32,11 @@ TEST_F(ViewServicesTest, StatusTextWithoutAFrameDoesNothing) {
     wxPanel* panel = new wxPanel(other);
     wxHtml* loose = new wxHtml(panel, 0, 0, 10, 10);
     loose->SetStatusText("nothing", 0);
+    // No status line is made for the text, and no title changes.
+    EXPECT_EQ(frame->GetStatusBar(), nullptr);
+    EXPECT_EQ(other->GetStatusBar(), nullptr);
+    EXPECT_EQ(other->GetTitle(), "x");
     delete other;
-    SUCCEED();
 }
 
 TEST_F(ViewServicesTest, PopupCopiesTheHoveredLink) {
@@ -75,6 +78,21 @@ TEST_F(ViewServicesTest, PopupBackWithoutAViewAndOtherCommands) {
     PopupMenuCallback(*view->popupMenu, back);  // an empty history: nothing to go back to
     DestroyView();
     EXPECT_EQ(PopupView.get(), nullptr);  // a closed view is never used
+}
+
+TEST_F(ViewServicesTest, PopupBackInFrameGoesBackInThatView) {
+    wxHtml* v = MakeView();
+    std::string dir = testsupport::MakeTempDir("popup");
+    std::string first = testsupport::WritePage(dir, "first.html", "<P>first");
+    std::string second = testsupport::WritePage(dir, "second.html", "<P>second");
+    ASSERT_EQ(v->LoadURL(testsupport::FileURL(first).c_str(), 0, 0, 0), 1);
+    ASSERT_EQ(v->LoadURL(testsupport::FileURL(second).c_str(), 0, 0, 0), 1);
+    PopupView = v;
+    wxCommandEvent back(wxEVT_MENU, 104);
+    PopupMenuCallback(*v->popupMenu, back);
+    Flush();
+    EXPECT_EQ(std::string(v->currentURL.Text()), testsupport::FileURL(first));
+    EXPECT_STREQ(v->documentText, "<P>first");
 }
 
 TEST_F(ViewServicesTest, TheLastViewEmptiesTheCaches) {
