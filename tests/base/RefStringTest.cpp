@@ -166,8 +166,9 @@ TEST(RefString, CaseConversionTakesBytesAbove127) {
     std::setlocale(LC_CTYPE, "C");
     RefString s("Mixed\xE9\xC9 Case");
     s.MakeUpper();
-    // In the C locale bytes above 127 are left alone; with a signed char they
-    // would reach toupper as negative values.
+    // In the C locale bytes above 127 are left alone. (Whether they reach
+    // toupper as unsigned values no test here can tell: glibc answers
+    // negative values as their unsigned bytes.)
     EXPECT_EQ(std::string("MIXED\xE9\xC9 CASE"), Bytes(s));
     s.MakeLower();
     EXPECT_EQ(std::string("mixed\xE9\xC9 case"), Bytes(s));
