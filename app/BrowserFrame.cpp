@@ -277,8 +277,15 @@ void BrowserFrame::OnCloseEvent(wxCloseEvent& event) {
 void BrowserFrame::CloseWhenIdle() {
     if (closePending) return;
     auto busy = [this] { return (view && view->IsBusy()) || StartupInProgress > 0; };
-    if (!busy()) {
+    // The window is deleted only at a later idle time; until then the view's
+    // timers would go on starting fetches, and a fetch's yield is where the
+    // toolkit deletes pending windows.
+    auto destroy = [this] {
+        if (view) view->StopLoading();
         Destroy();
+    };
+    if (!busy()) {
+        destroy();
         return;
     }
     // The parse or fetch running in the view (or the start-up, which yields
@@ -287,7 +294,7 @@ void BrowserFrame::CloseWhenIdle() {
     closePending = true;
     ViewAbortFlag = 1;
     Hide();
-    Bind(wxEVT_IDLE, [this, busy](wxIdleEvent& event) {
+    Bind(wxEVT_IDLE, [this, busy, destroy](wxIdleEvent& event) {
         event.Skip();
         if (!closePending) return;
         if (busy()) {
@@ -295,7 +302,7 @@ void BrowserFrame::CloseWhenIdle() {
             return;
         }
         closePending = false;
-        Destroy();
+        destroy();
     });
 }
 

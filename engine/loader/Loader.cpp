@@ -2,6 +2,7 @@
 // sound per tick (all of them in one call in the 16-bit programs), images go
 // through the shared ImageCache, and page backgrounds are tiled.
 #include <wx/module.h>
+#include <wx/toplevel.h>
 #include <wx/weakref.h>
 
 #include <memory>
@@ -154,6 +155,14 @@ bool LoadNextEntry(wxHtml* view) {
 void LoaderTimer::Notify() {
     wxHtml* v = view;
     if (!v) return;
+    // A closed window waits for an idle time to be deleted, and a repaint
+    // meanwhile queues its pictures again. Its view starts no load: the
+    // load's yield is where the toolkit deletes the window.
+    wxWindow* top = wxGetTopLevelParent(v);
+    if (top && wxPendingDelete.Member(top)) {
+        Stop();
+        return;
+    }
     wxWeakRef<wxHtml> alive(v);
     const Deliverable& d = CurrentDeliverable();
     if (d.requestLimit == RequestLimit::OneAtATime) {

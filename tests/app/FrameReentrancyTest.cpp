@@ -127,3 +127,28 @@ TEST_F(FrameReentrancy, StopEndsALayoutPartWay) {
     f->OnMenuCommand(kCmdRefresh);
     EXPECT_EQ(v->lines->Count(), fullLines);
 }
+
+// A closed window is deleted at a later idle time. Until then its view must
+// start no fetch: the fetch's yield is where the toolkit deletes the window,
+// under the fetch's feet. A repaint meanwhile queues the pictures again.
+TEST_F(FrameReentrancy, AClosedWindowsViewStartsNoMoreLoads) {
+    BrowserFrame* first = StartBrowser({});
+    first->OnMenuCommand(kCmdNewBrowser);
+    BrowserFrame* second = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (w != first && dynamic_cast<BrowserFrame*>(w)) second = static_cast<BrowserFrame*>(w);
+    ASSERT_NE(second, nullptr);
+    wxWeakRef<BrowserFrame> watch(second);
+    wxHtml* v = second->view;
+    v->LoadURL(URL(Page("pics.html", "<IMG SRC=\"http://127.0.0.1:9/a.gif\" WIDTH=20 HEIGHT=20>")).c_str(), 0, 0, 0);
+    second->Close();
+    ASSERT_NE(watch.get(), nullptr);  // still waiting for its idle time
+    EXPECT_FALSE(v->loaderTimer.IsRunning());
+    v->PaintLines();
+    ASSERT_FALSE(v->imageQueue.IsEmpty());
+    v->loaderTimer.Notify();
+    EXPECT_FALSE(v->imageQueue.IsEmpty()) << "the loader took a picture of a closed window";
+    EXPECT_FALSE(v->loaderTimer.IsRunning());
+    Flush();
+    EXPECT_EQ(watch.get(), nullptr);
+}
