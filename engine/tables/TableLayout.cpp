@@ -241,6 +241,9 @@ void HtmlTable::WrapCell(wxHtml* v, HtmlTableCell* cell, HtmlTableRow* row) {
             rest->text = RefString(s + at, (unsigned)(length - at));
             rest->width = MeasureText(e, s + at, length - at, &restHeight);
             rest->height = restHeight;
+            // A break the parse kept after the text now follows its rest.
+            rest->breakBefore = 0;
+            text->breakAfter = "";
             rest->x = next->leftMargin;
             rest->y = next->y;
             text->text = RefString(s, (unsigned)at);

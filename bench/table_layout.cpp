@@ -1,0 +1,253 @@
+// Layout of table-heavy pages: about 1, 2 and 8 MB of generated HTML made of
+// tables (nested tables, column and row spans, links, cell colours, borders,
+// widths) laid out by TARPA and by wxWidgets' own HTML window (SetPage) in
+// 800x600 views, in the same run. Reports the median of warm layouts, by the wall clock
+// and by processor time.
+// Run under Xvfb:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_table_layout [runs]
+// For profiling, only TARPA's layouts of one size:
+//   bench_table_layout --tarpa megabytes runs
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/html/htmlwin.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/view/wxHtml.h"
+#include "platform/wx/EventYield.h"
+#include "platform/wx/Latin1.h"
+#include "tests/support/ToolkitStart.h"
+
+namespace {
+
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+constexpr int kWidth = 800, kHeight = 600;
+
+// A fixed linear congruential sequence: the same document on every run.
+class Sequence {
+public:
+    unsigned Next() {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) & 0x7fff;
+    }
+    unsigned Below(unsigned n) { return Next() % n; }
+
+private:
+    unsigned state = 20240601u;
+};
+
+const char* const kWords[] = {"table", "row", "cell", "price", "catalogue", "news", "weather", "index",
+                              "archive", "home", "products", "about", "contact", "search", "download",
+                              "version", "release", "notes", "the", "of", "and", "a", "to", "in", "for"};
+const char* const kColours[] = {"#ffffcc", "#ccccff", "silver", "white", "#e0e0e0", "yellow"};
+
+void Words(Sequence& r, std::string& out, unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
+        if (i) out += ' ';
+        out += kWords[r.Below(sizeof kWords / sizeof kWords[0])];
+    }
+}
+
+void CellContent(Sequence& r, std::string& out, int depth, int& link);
+
+// One table of rows x columns with spans, links and, below the outermost
+// level, nested tables in some of its cells.
+void Table(Sequence& r, std::string& out, int depth, int& link) {
+    int columns = 2 + (int)r.Below(4), rows = 2 + (int)r.Below(5);
+    out += "<TABLE";
+    if (r.Below(2)) out += " BORDER=" + std::to_string(1 + r.Below(3));
+    if (r.Below(3) == 0) out += " WIDTH=100%";
+    if (r.Below(3) == 0) out += " CELLPADDING=4 CELLSPACING=0";
+    out += ">\n";
+    if (depth == 0 && r.Below(4) == 0) {
+        out += "<CAPTION>";
+        Words(r, out, 3);
+        out += "</CAPTION>\n";
+    }
+    for (int row = 0; row < rows; ++row) {
+        out += "<TR";
+        if (r.Below(4) == 0) out += " VALIGN=TOP";
+        out += ">";
+        for (int col = 0; col < columns;) {
+            bool header = row == 0 && r.Below(2);
+            out += header ? "<TH" : "<TD";
+            int span = 1;
+            if (columns - col > 1 && r.Below(6) == 0) {
+                span = 2;
+                out += " COLSPAN=2";
+            }
+            if (row + 1 < rows && r.Below(10) == 0) out += " ROWSPAN=2";
+            if (r.Below(4) == 0) out += std::string(" BGCOLOR=\"") + kColours[r.Below(6)] + "\"";
+            if (r.Below(5) == 0) out += r.Below(2) ? " ALIGN=RIGHT" : " ALIGN=CENTER";
+            out += ">";
+            CellContent(r, out, depth, link);
+            out += header ? "</TH>" : "</TD>";
+            col += span;
+        }
+        out += "</TR>\n";
+    }
+    out += "</TABLE>\n";
+}
+
+void CellContent(Sequence& r, std::string& out, int depth, int& link) {
+    unsigned kind = r.Below(10);
+    if (depth < 2 && kind == 0) {
+        Table(r, out, depth + 1, link);
+    } else if (kind < 4) {
+        out += "<A HREF=\"page" + std::to_string(link++) + ".html\">";
+        Words(r, out, 1 + r.Below(3));
+        out += "</A>";
+    } else if (kind < 6) {
+        Words(r, out, 8 + r.Below(20));
+    } else if (kind == 6) {
+        Words(r, out, 2);
+        out += "<BR>";
+        Words(r, out, 3);
+    } else {
+        out += "<B>";
+        Words(r, out, 1 + r.Below(4));
+        out += "</B> ";
+        out += std::to_string(r.Below(10000));
+    }
+}
+
+// About target bytes of table-heavy HTML: a heading and a table, again and
+// again, as the catalogue and portal pages of the time were built.
+std::string TablePage(size_t target) {
+    Sequence r;
+    int link = 0;
+    std::string out = "<HTML><HEAD><TITLE>Tables</TITLE></HEAD><BODY>\n";
+    while (out.size() < target) {
+        out += "<H3>";
+        Words(r, out, 3);
+        out += "</H3>\n";
+        Table(r, out, 0, link);
+    }
+    out += "</BODY></HTML>\n";
+    return out;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The processor time this process has used, in seconds: on a machine that
+// others share it is steadier than the wall clock.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool tarpaOnly = argc > 1 && strcmp(argv[1], "--tarpa") == 0;
+    int runs = argc > 1 ? std::max(1, atoi(argv[tarpaOnly ? 3 % argc : 1])) : 5;
+    if (!testsupport::StartToolkit(new BenchApp, argv[0])) return 1;
+    if (tarpaOnly) {
+        size_t megabytes = argc > 2 ? (size_t)std::max(1, atoi(argv[2])) : 2;
+        wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxDefaultSize);
+        frame->SetClientSize(kWidth, kHeight);
+        wxHtml* view = new wxHtml(frame, 0, 0, kWidth, kHeight);
+        view->SetSize(0, 0, kWidth, kHeight);
+        frame->Show();
+        for (int i = 0; i < 5; ++i) YieldToEvents();
+        std::string doc = TablePage(megabytes << 20);
+        for (int i = 0; i < runs; ++i) {
+            view->ClearPageLayout();
+            free(view->documentText);
+            view->documentText = strdup(doc.c_str());
+            ViewAbortFlag = 0;
+            auto t0 = std::chrono::steady_clock::now();
+            view->LayoutDocument(kWidth, kHeight);
+            printf("%zu MB: %.4f s\n", megabytes, Seconds(t0));
+        }
+        delete frame;
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+        return 0;
+    }
+    {
+        wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxDefaultSize);
+        frame->SetClientSize(kWidth, kHeight);
+        wxHtml* view = new wxHtml(frame, 0, 0, kWidth, kHeight);
+        view->SetSize(0, 0, kWidth, kHeight);
+        frame->Show();
+        wxFrame* htmlFrame = new wxFrame(nullptr, wxID_ANY, "wx", wxPoint(0, 0), wxDefaultSize);
+        htmlFrame->SetClientSize(kWidth, kHeight);
+        wxHtmlWindow* html = new wxHtmlWindow(htmlFrame, wxID_ANY, wxPoint(0, 0), wxSize(kWidth, kHeight));
+        htmlFrame->Show();
+        for (int i = 0; i < 5; ++i) YieldToEvents();
+
+        printf("table-heavy layout in %dx%d, median of %d warm runs\n", kWidth, kHeight, runs);
+        printf("%8s %10s %12s %12s %8s %12s %12s %8s\n", "size", "bytes", "TARPA s", "wxHtml s", "ratio",
+               "TARPA cpu", "wxHtml cpu", "ratio");
+        double tarpa1 = 0, tarpa8 = 0;
+        for (size_t megabytes : {1, 2, 8}) {
+            std::string doc = TablePage(megabytes << 20);
+            wxString text = Latin1ToWx(doc);
+            // Each side's runs together, so that neither pays for the
+            // other's memory churn; the first run of each warms caches.
+            std::vector<double> ours, theirs, oursCpu, theirsCpu;
+            for (int i = 0; i < runs + 1; ++i) {
+                // Freeing the last page is not part of a layout (the HTML
+                // window frees its old page outside the timing too).
+                view->ClearPageLayout();
+                free(view->documentText);
+                view->documentText = strdup(doc.c_str());
+                ViewAbortFlag = 0;
+                auto t0 = std::chrono::steady_clock::now();
+                double c0 = CpuSeconds();
+                view->LayoutDocument(kWidth, kHeight);
+                if (i > 0) {
+                    oursCpu.push_back(CpuSeconds() - c0);
+                    ours.push_back(Seconds(t0));
+                }
+            }
+            view->ClearPageLayout();
+            for (int i = 0; i < runs + 1; ++i) {
+                auto t0 = std::chrono::steady_clock::now();
+                double c0 = CpuSeconds();
+                html->SetPage(text);
+                double c = CpuSeconds() - c0;
+                double h = Seconds(t0);
+                html->SetPage("");
+                if (i > 0) {
+                    theirs.push_back(h);
+                    theirsCpu.push_back(c);
+                }
+            }
+            double t = Median(ours), w = Median(theirs);
+            double tc = Median(oursCpu), wc = Median(theirsCpu);
+            if (megabytes == 1) tarpa1 = tc;
+            if (megabytes == 8) tarpa8 = tc;
+            printf("%6zuMB %10zu %12.4f %12.4f %8.3f %12.4f %12.4f %8.3f\n", megabytes, doc.size(), t, w,
+                   w > 0 ? t / w : 0, tc, wc, wc > 0 ? tc / wc : 0);
+            fflush(stdout);
+        }
+        printf("TARPA 8 MB / 1 MB (processor time): %.2f\n", tarpa1 > 0 ? tarpa8 / tarpa1 : 0);
+        delete htmlFrame;
+        delete frame;
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}

@@ -1,0 +1,98 @@
+// Table markup through parse, layout, drawing, repaint, the print pass and
+// the writer, on the fixed-metric surface. Each input byte picks one piece
+// of table markup (tags with hostile numbers, text, links, images), so the
+// fuzzer spends its time on table structure rather than on finding "<TD".
+// The first byte picks the window width and the extra passes. Needs a
+// display (run under xvfb-run).
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/parser/ParseHtml.h"
+#include "engine/view/wxHtml.h"
+#include "platform/FixedMetricSurface.h"
+
+namespace {
+
+class FuzzApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+wxHtml* view = nullptr;
+
+void Quiet(const char*) {}
+
+const char* const kPieces[] = {
+    "<TABLE>", "<TABLE BORDER>", "<TABLE BORDER=3 CELLPADDING=4 CELLSPACING=0>", "<TABLE WIDTH=100%>",
+    "<TABLE WIDTH=50>", "<TABLE BORDER=-7 CELLSPACING=-3 CELLPADDING=-9>", "<TABLE WIDTH=2147483647>",
+    "</TABLE>", "<TR>", "<TR ALIGN=CENTER VALIGN=BOTTOM>", "</TR>", "<TD>", "<TD COLSPAN=2>",
+    "<TD ROWSPAN=3>", "<TD COLSPAN=-5 ROWSPAN=0>", "<TD COLSPAN=1000>", "<TD ROWSPAN=99999>",
+    "<TD WIDTH=50%>", "<TD WIDTH=80>", "<TD BGCOLOR=#ff0000>", "<TD BGCOLOR=navy ALIGN=RIGHT VALIGN=TOP>",
+    "<TD NOWRAP ALIGN=CENTER>", "</TD>", "<TH>", "</TH>", "<THEAD>", "<CAPTION>", "<CAPTION ALIGN=BOTTOM>",
+    "</CAPTION>", "word ", "a much longer sentence that will have to wrap inside a narrow cell ",
+    "Supercalifragilisticexpialidocious", "<A HREF=\"x.html\">", "</A>", "<A NAME=n>", "<BR>", "<P>",
+    "<P ALIGN=CENTER>", "<CENTER>", "</CENTER>", "<B>", "</B>", "<FONT SIZE=+3>", "</FONT>",
+    "<IMG SRC=i.gif WIDTH=300 HEIGHT=20>", "<IMG SRC=i.gif ALIGN=LEFT WIDTH=40 HEIGHT=40>", "<UL><LI>",
+    "</UL>", "<PRE>x\n y</PRE>", "<HR>", "<NOBR>", "</NOBR>", "\n", " ", "&amp;", "<TABLE><TR><TD>",
+    "</TD></TR></TABLE>",
+};
+constexpr size_t kPieceCount = sizeof kPieces / sizeof kPieces[0];
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    wxApp::SetInstance(new FuzzApp);
+    int wxArgc = 1;
+    char* wxArgv[] = {(*argv)[0], nullptr};
+    (void)argc;
+    if (!wxEntryStart(wxArgc, wxArgv)) abort();
+    wxTheApp->CallOnInit();
+    SetParserMessageHook(Quiet);
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "fuzz");
+    frame->SetClientSize(600, 400);
+    view = new wxHtml(frame, 0, 0, 600, 400);
+    view->SetDrawSurface(std::make_unique<FixedMetricSurface>(600, 400, 24));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0 || size > 4096) return 0;
+    unsigned modes = data[0];
+    std::string html;
+    for (size_t i = 1; i < size; ++i) html += kPieces[data[i] % kPieceCount];
+    char* text = static_cast<char*>(malloc(html.size() + 1));
+    memcpy(text, html.c_str(), html.size() + 1);
+    free(view->documentText);
+    view->documentText = text;
+    ViewAbortFlag = 0;
+    view->plainText = 0;
+    view->analysisMode = 0;
+    view->currentURL = "";
+    view->baseURL = "";
+    const int widths[] = {600, 120, 40, 1000};
+    int width = widths[modes & 3];
+    view->LayoutDocument(width, 400);
+    if (modes & 4) {
+        // A repaint further down the page.
+        view->scrollY = 1;
+        view->PaintLines();
+    }
+    if (modes & 8) {
+        FixedMetricSurface printer(width, 400, 24, true);
+        view->ParseHtml(&printer);
+    }
+    if (modes & 16) {
+        RefString generated = view->GetGeneratedHtml();
+        (void)generated;
+    }
+    return 0;
+}
