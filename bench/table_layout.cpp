@@ -41,7 +41,7 @@ public:
         state = state * 1103515245u + 12345u;
         return (state >> 16) & 0x7fff;
     }
-    unsigned Below(unsigned n) { return Next() % n; }
+    unsigned Pick(unsigned n) { return Next() % n; }
 
 private:
     unsigned state = 20240601u;
@@ -55,7 +55,7 @@ const char* const kColours[] = {"#ffffcc", "#ccccff", "silver", "white", "#e0e0e
 void Words(Sequence& r, std::string& out, unsigned count) {
     for (unsigned i = 0; i < count; ++i) {
         if (i) out += ' ';
-        out += kWords[r.Below(sizeof kWords / sizeof kWords[0])];
+        out += kWords[r.Pick(sizeof kWords / sizeof kWords[0])];
     }
 }
 
@@ -64,32 +64,32 @@ void CellContent(Sequence& r, std::string& out, int depth, int& link);
 // One table of rows x columns with spans, links and, below the outermost
 // level, nested tables in some of its cells.
 void Table(Sequence& r, std::string& out, int depth, int& link) {
-    int columns = 2 + (int)r.Below(4), rows = 2 + (int)r.Below(5);
+    int columns = 2 + (int)r.Pick(4), rows = 2 + (int)r.Pick(5);
     out += "<TABLE";
-    if (r.Below(2)) out += " BORDER=" + std::to_string(1 + r.Below(3));
-    if (r.Below(3) == 0) out += " WIDTH=100%";
-    if (r.Below(3) == 0) out += " CELLPADDING=4 CELLSPACING=0";
+    if (r.Pick(2)) out += " BORDER=" + std::to_string(1 + r.Pick(3));
+    if (r.Pick(3) == 0) out += " WIDTH=100%";
+    if (r.Pick(3) == 0) out += " CELLPADDING=4 CELLSPACING=0";
     out += ">\n";
-    if (depth == 0 && r.Below(4) == 0) {
+    if (depth == 0 && r.Pick(4) == 0) {
         out += "<CAPTION>";
         Words(r, out, 3);
         out += "</CAPTION>\n";
     }
     for (int row = 0; row < rows; ++row) {
         out += "<TR";
-        if (r.Below(4) == 0) out += " VALIGN=TOP";
+        if (r.Pick(4) == 0) out += " VALIGN=TOP";
         out += ">";
         for (int col = 0; col < columns;) {
-            bool header = row == 0 && r.Below(2);
+            bool header = row == 0 && r.Pick(2);
             out += header ? "<TH" : "<TD";
             int span = 1;
-            if (columns - col > 1 && r.Below(6) == 0) {
+            if (columns - col > 1 && r.Pick(6) == 0) {
                 span = 2;
                 out += " COLSPAN=2";
             }
-            if (row + 1 < rows && r.Below(10) == 0) out += " ROWSPAN=2";
-            if (r.Below(4) == 0) out += std::string(" BGCOLOR=\"") + kColours[r.Below(6)] + "\"";
-            if (r.Below(5) == 0) out += r.Below(2) ? " ALIGN=RIGHT" : " ALIGN=CENTER";
+            if (row + 1 < rows && r.Pick(10) == 0) out += " ROWSPAN=2";
+            if (r.Pick(4) == 0) out += std::string(" BGCOLOR=\"") + kColours[r.Pick(6)] + "\"";
+            if (r.Pick(5) == 0) out += r.Pick(2) ? " ALIGN=RIGHT" : " ALIGN=CENTER";
             out += ">";
             CellContent(r, out, depth, link);
             out += header ? "</TH>" : "</TD>";
@@ -101,24 +101,24 @@ void Table(Sequence& r, std::string& out, int depth, int& link) {
 }
 
 void CellContent(Sequence& r, std::string& out, int depth, int& link) {
-    unsigned kind = r.Below(10);
+    unsigned kind = r.Pick(10);
     if (depth < 2 && kind == 0) {
         Table(r, out, depth + 1, link);
     } else if (kind < 4) {
         out += "<A HREF=\"page" + std::to_string(link++) + ".html\">";
-        Words(r, out, 1 + r.Below(3));
+        Words(r, out, 1 + r.Pick(3));
         out += "</A>";
     } else if (kind < 6) {
-        Words(r, out, 8 + r.Below(20));
+        Words(r, out, 8 + r.Pick(20));
     } else if (kind == 6) {
         Words(r, out, 2);
         out += "<BR>";
         Words(r, out, 3);
     } else {
         out += "<B>";
-        Words(r, out, 1 + r.Below(4));
+        Words(r, out, 1 + r.Pick(4));
         out += "</B> ";
-        out += std::to_string(r.Below(10000));
+        out += std::to_string(r.Pick(10000));
     }
 }
 

@@ -92,9 +92,11 @@ int TableTagHandler::Run() {
 
     bool endTable = TagIs(tag, "/TABLE");
     bool tr = TagStarts(tag, "TR"), td = TagStarts(tag, "TD"), th = TagStarts(tag, "TH");
+    bool endCell = TagIs(tag, "/TH") || TagIs(tag, "/TD") || TagIs(tag, "/TR");
     int taken = 0;
-    // A caption left open ends where the rows go on.
-    if (t->captionOpen && (tr || td || th || endTable)) EndCaption();
+    // A caption left open ends where the rows go on, and before a cell it
+    // was opened in ends (the list it gives back must still be there).
+    if (t->captionOpen && (tr || td || th || endTable || (endCell && t->cellOpen))) EndCaption();
     if (TagStarts(tag, "CAPTION")) {
         StartCaption();
         taken = 1;
@@ -103,7 +105,7 @@ int TableTagHandler::Run() {
         if (t->captionOpen) EndCaption();
         taken = 1;
     }
-    if (t->cellOpen && (TagIs(tag, "/TH") || TagIs(tag, "/TD") || TagIs(tag, "/TR") || endTable || tr || td || th)) {
+    if (t->cellOpen && (endCell || endTable || tr || td || th)) {
         EndCell();
         taken = 1;
     }

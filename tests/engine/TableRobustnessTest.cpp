@@ -66,6 +66,8 @@ TEST_F(TableRobustnessTest, StrayAndUnclosedCaptions) {
         "<TABLE><TR><TD>a<CAPTION>one<TD>b</TABLE>after",
         "<TABLE><CAPTION>one<CAPTION>two</CAPTION><TR><TD>a</TABLE>after",
         "<TABLE><TR><TD>a<CAPTION>one</TABLE>after",
+        "<TABLE><TR><TD>a<CAPTION>one</TD>two<TD>b</TR></TABLE>after",
+        "<TABLE><TR><TD>a<TD COLSPAN=255>b<TD>dropped<CAPTION>one</TD>two</TR><TR><TD>c</TABLE>after",
     };
     for (const char* page : pages) {
         SCOPED_TRACE(page);
