@@ -4,30 +4,19 @@
 // fuzzer spends its time on table structure rather than on finding "<TD".
 // The first byte picks the window width and the extra passes. Needs a
 // display (run under xvfb-run).
-#include <wx/app.h>
-#include <wx/frame.h>
-#include <wx/init.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "engine/parser/ParseHtml.h"
 #include "engine/view/wxHtml.h"
+#include "fuzz/ViewFuzzToolkit.h"
 #include "platform/FixedMetricSurface.h"
 
 namespace {
 
-class FuzzApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 wxHtml* view = nullptr;
-
-void Quiet(const char*) {}
 
 const char* const kPieces[] = {
     "<TABLE>", "<TABLE BORDER>", "<TABLE BORDER=3 CELLPADDING=4 CELLSPACING=0>", "<TABLE WIDTH=100%>",
@@ -48,17 +37,8 @@ constexpr size_t kPieceCount = sizeof kPieces / sizeof kPieces[0];
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    wxApp::SetInstance(new FuzzApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {(*argv)[0], nullptr};
     (void)argc;
-    if (!wxEntryStart(wxArgc, wxArgv)) abort();
-    wxTheApp->CallOnInit();
-    SetParserMessageHook(Quiet);
-    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "fuzz");
-    frame->SetClientSize(600, 400);
+    wxFrame* frame = viewfuzz::StartToolkit((*argv)[0]);
     view = new wxHtml(frame, 0, 0, 600, 400);
     view->SetDrawSurface(std::make_unique<FixedMetricSurface>(600, 400, 24));
     return 0;
