@@ -358,7 +358,7 @@ void BrowserFrame::ProjectButtonProc(ProjectButton button) {
                 view->CompileProject();
             else if (view->isWsmlProject)
                 view->VerifyProject(1);
-            else if (BrowserView* browser = wxDynamicCast(view, BrowserView))
+            else if (BrowserView* browser = dynamic_cast<BrowserView*>(view))
                 browser->VerifySite();
         }
         if (!self.get()) return;
