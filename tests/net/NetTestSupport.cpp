@@ -79,10 +79,11 @@ bool ServerConnection::WaitClosed() {
     }
 }
 
-ScriptedServer::ScriptedServer(std::vector<Handler> h) : handlers(std::move(h)) {
+ScriptedServer::ScriptedServer(std::vector<Handler> h, int fixedPort) : handlers(std::move(h)) {
     listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(fixedPort));
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bind(listenFd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     listen(listenFd, 16);

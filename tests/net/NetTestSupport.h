@@ -38,7 +38,8 @@ private:
 class ScriptedServer {
 public:
     using Handler = std::function<void(ServerConnection&)>;
-    explicit ScriptedServer(std::vector<Handler> handlers);
+    // fixedPort 0: a free port.
+    explicit ScriptedServer(std::vector<Handler> handlers, int fixedPort = 0);
     ~ScriptedServer();
 
     int port = 0;

@@ -53,7 +53,7 @@ Nginx::Nginx(const TlsSite& tls) {
 
 bool Nginx::Start(bool withProxy, const TlsSite* tls) {
     prefix = testsupport::MakeTempDir("tarpa-nginx");
-    port = FreePort();
+    port = tls && tls->port ? tls->port : FreePort();
     proxyPort = withProxy ? FreePort() : 0;
     std::filesystem::create_directories(prefix + "/html");
     std::filesystem::create_directories(prefix + "/tmp");

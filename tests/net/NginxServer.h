@@ -14,6 +14,7 @@ struct TlsSite {
     std::string key;
     std::string protocols = "TLSv1.2 TLSv1.3";
     std::string ciphers = "HIGH:!aNULL";
+    int port = 0;  // 0: a free port; else this one (443 needs root)
 };
 
 class Nginx {
