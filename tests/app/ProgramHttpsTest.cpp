@@ -67,7 +67,30 @@ protected:
 
 }  // namespace
 
-TEST_F(ProgramHttps, Tarpa32SslShowsASecurePageWithItsPngPicture) {
+// Both programs need port 443, so one test takes it for both in turn.
+TEST_F(ProgramHttps, Tarpa32RefusesHttpsAndTarpa32SslShowsASecurePageWithItsPngPicture) {
+    {
+        // tarpa32, started on an https URL: the window opens, shows nothing
+        // and nobody is called.
+        nettest::ScriptedServer server({[](nettest::ServerConnection& conn) { conn.ReadRequest(); }}, 443);
+        ASSERT_EQ(server.Port(), "443");
+        pid_t pid = StartProgram("tarpa32", home, work, "https://localhost/page.html",
+                                 {{"tarpa_cache_path", cacheBase}});
+        ASSERT_GT(pid, 0);
+        ProgramWindow w;
+        ASSERT_TRUE(Eventually([&] {
+            w = FindProgramWindow(pid);
+            return w.id != 0;
+        }));
+        sleep(2);  // time for a connection that must not come
+        w = FindProgramWindow(pid);
+        EXPECT_EQ(w.title.find("page"), std::string::npos) << w.title;
+        int status = CloseAndWait(pid, w.id);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(server.Accepted(), 0);
+    }
+
+    // tarpa32ssl on the same URL, served over TLS.
     const auto& c = ssltest::TestCertificates();
     ASSERT_TRUE(c.made);
     nettest::TlsSite site;
@@ -101,24 +124,4 @@ TEST_F(ProgramHttps, Tarpa32SslShowsASecurePageWithItsPngPicture) {
     EXPECT_NE(log[1].find("GET /green.png"), std::string::npos) << log[1];
     int status = CloseAndWait(pid, w.id);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-}
-
-TEST_F(ProgramHttps, Tarpa32RefusesHttpsAndSendsNothing) {
-    nettest::ScriptedServer server({[](nettest::ServerConnection& conn) { conn.ReadRequest(); }}, 443);
-    ASSERT_EQ(server.Port(), "443");
-    // Started on the https URL: the window opens, shows nothing from the
-    // server and nobody is called.
-    pid_t pid = StartProgram("tarpa32", home, work, "https://localhost/page.html", {{"tarpa_cache_path", cacheBase}});
-    ASSERT_GT(pid, 0);
-    ProgramWindow w;
-    ASSERT_TRUE(Eventually([&] {
-        w = FindProgramWindow(pid);
-        return w.id != 0;
-    }));
-    sleep(2);  // time for a connection that must not come
-    w = FindProgramWindow(pid);
-    EXPECT_EQ(w.title.find("page"), std::string::npos) << w.title;
-    int status = CloseAndWait(pid, w.id);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    EXPECT_EQ(server.Accepted(), 0);
 }
