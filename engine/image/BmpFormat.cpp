@@ -1,5 +1,6 @@
 #include "engine/image/BmpFormat.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,70 @@ void PutLe32(std::uint8_t* p, std::uint32_t v) {
     p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 bool ReadExactly(std::FILE* f, void* buffer, std::size_t n) { return std::fread(buffer, 1, n, f) == n; }
+
+std::vector<std::uint8_t> ReadRest(std::FILE* f) {
+    std::vector<std::uint8_t> data;
+    std::uint8_t chunk[65536];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + got);
+    return data;
+}
+
+// Expands run-length codes into zeroed rows in the file's row order. Pixels
+// no code reaches keep index 0; runs and jumps that leave the picture are
+// clipped to it. False when the data ends inside a code.
+bool ExpandRunLengths(const std::vector<std::uint8_t>& data, int bits, std::int64_t width, std::int64_t height,
+                      std::uint8_t* rows, std::size_t rowBytes) {
+    std::size_t at = 0;
+    std::int64_t x = 0, y = 0;
+    auto put = [&](std::uint8_t index) {
+        if (x < width && y < height) {
+            std::uint8_t* row = rows + static_cast<std::size_t>(y) * rowBytes;
+            if (bits == 8) {
+                row[x] = index;
+            } else if (x % 2 == 0) {
+                row[x / 2] = static_cast<std::uint8_t>((row[x / 2] & 0x0F) | index << 4);
+            } else {
+                row[x / 2] = static_cast<std::uint8_t>((row[x / 2] & 0xF0) | (index & 0x0F));
+            }
+        }
+        if (x < width) ++x;
+    };
+    while (y < height) {
+        if (at == data.size()) return true;  // no end code: the rest stays 0
+        if (data.size() - at < 2) return false;
+        std::uint8_t count = data[at], value = data[at + 1];
+        at += 2;
+        if (count > 0) {
+            // a 4-bit run alternates the two halves of its byte
+            std::uint8_t first = bits == 8 ? value : static_cast<std::uint8_t>(value >> 4);
+            std::uint8_t second = bits == 8 ? value : static_cast<std::uint8_t>(value & 0x0F);
+            for (int i = 0; i < count; ++i) put(i % 2 == 0 ? first : second);
+            continue;
+        }
+        if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            return true;
+        } else if (value == 2) {
+            if (data.size() - at < 2) return false;
+            x = std::min<std::int64_t>(x + data[at], width);
+            y += data[at + 1];
+            at += 2;
+        } else {
+            std::size_t bytes = bits == 8 ? value : (value + 1u) / 2;
+            if (data.size() - at < bytes) return false;
+            for (int i = 0; i < value; ++i) {
+                std::uint8_t b = data[at + (bits == 8 ? i : i / 2)];
+                put(bits == 8 ? b : static_cast<std::uint8_t>(i % 2 == 0 ? b >> 4 : b & 0x0F));
+            }
+            // absolute runs are padded to a 16-bit boundary
+            at = std::min(data.size(), at + bytes + bytes % 2);
+        }
+    }
+    return true;
+}
 }  // namespace
 
 Dib ReadDibHeader(std::FILE* file, bool* topDown) {
@@ -68,8 +133,10 @@ Dib ReadDibHeader(std::FILE* file, bool* topDown) {
         if (!haveMasks) {
             if (!ReadExactly(file, masks, 12)) return nullptr;
         }
+    } else if (h.compression == kDibRle8 || h.compression == kDibRle4) {
+        if (bits != (h.compression == kDibRle8 ? 8 : 4)) return nullptr;
     } else if (h.compression != kDibRgb) {
-        return nullptr;  // run-length files are not drawn here
+        return nullptr;
     }
     std::int64_t height = h.height;
     if (height < 0) {
@@ -124,12 +191,10 @@ Dib ReadDibHeader(std::FILE* file, bool* topDown) {
     return block;
 }
 
-Dib ReadBmpStream(std::FILE* file) {
-    bool topDown = false;
-    Dib block = ReadDibHeader(file, &topDown);
-    if (!block) return nullptr;
-    DibInfoHeader h = DibGetHeader(block);
-    std::size_t offset = DibPixelOffset(h);
+namespace {
+// Both fill the rows of a block sized for the header alone; nullptr (and the
+// block freed) when the file cannot give them.
+Dib ReadPlainRows(std::FILE* file, Dib block, const DibInfoHeader& h, std::size_t offset) {
     // A file shorter than its rows is refused before the rows are allocated.
     long here = std::ftell(file);
     if (here >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
@@ -141,15 +206,42 @@ Dib ReadBmpStream(std::FILE* file) {
         }
     }
     Dib grown = DibResize(block, offset + h.sizeImage);
+    if (!grown || !ReadExactly(file, grown + offset, h.sizeImage)) {
+        DibFree(grown ? grown : block);
+        return nullptr;
+    }
+    return grown;
+}
+
+Dib ReadRunLengthRows(std::FILE* file, Dib block, DibInfoHeader h, std::size_t offset) {
+    std::vector<std::uint8_t> codes = ReadRest(file);
+    Dib grown = codes.empty() ? nullptr : DibResize(block, offset + h.sizeImage);
     if (!grown) {
         DibFree(block);
         return nullptr;
     }
-    block = grown;
-    if (!ReadExactly(file, block + offset, h.sizeImage)) {
-        DibFree(block);
+    std::memset(grown + offset, 0, h.sizeImage);
+    if (!ExpandRunLengths(codes, h.bitCount, h.width, h.height, grown + offset,
+                          static_cast<std::size_t>(DibRowBytes(h.width, h.bitCount)))) {
+        DibFree(grown);
         return nullptr;
     }
+    // The block now holds plain rows, as every reader of a DIB expects.
+    h.compression = kDibRgb;
+    DibPutHeader(grown, h);
+    return grown;
+}
+}  // namespace
+
+Dib ReadBmpStream(std::FILE* file) {
+    bool topDown = false;
+    Dib block = ReadDibHeader(file, &topDown);
+    if (!block) return nullptr;
+    DibInfoHeader h = DibGetHeader(block);
+    std::size_t offset = DibPixelOffset(h);
+    bool runLength = h.compression == kDibRle8 || h.compression == kDibRle4;
+    block = runLength ? ReadRunLengthRows(file, block, h, offset) : ReadPlainRows(file, block, h, offset);
+    if (!block) return nullptr;
     if (topDown) {
         std::size_t rowBytes = static_cast<std::size_t>(DibRowBytes(h.width, h.bitCount));
         std::vector<std::uint8_t> swap(rowBytes);

@@ -16,6 +16,7 @@ private:
 };
 
 // The packed DIB of a BMP file; nullptr for a missing, malformed or short file.
+// Run-length rows come back expanded: the block always holds plain rows.
 Dib ReadBmp(const char* name);
 Dib ReadBmpStream(std::FILE* file);
 // Header and colour table as a block sized for them (and the bitfield masks);

@@ -175,7 +175,10 @@ TEST(BmpFormat, MalformedHeadersAreRefused) {
         {"7 bits", [](BmpPicture& s) { s.bits = 7; }},
         {"unknown header size", [](BmpPicture& s) { s.headerSize = 20; }},
         {"bitfields on 8 bits", [](BmpPicture& s) { s.compression = 3; }},
-        {"run-length", [](BmpPicture& s) { s.compression = 1; }},
+        {"8-bit run-length on 4 bits", [](BmpPicture& s) { s.bits = 4; s.compression = 1; }},
+        {"4-bit run-length on 8 bits", [](BmpPicture& s) { s.compression = 2; }},
+        {"run-length on 24 bits", [](BmpPicture& s) { s.bits = 24; s.compression = 1; s.table.clear(); }},
+        {"unknown compression", [](BmpPicture& s) { s.compression = 4; }},
         {"24-bit colours used 0xFFFFFFFF",
          [](BmpPicture& s) {
              s.bits = 24;
@@ -189,6 +192,116 @@ TEST(BmpFormat, MalformedHeadersAreRefused) {
         BmpFormat f;
         EXPECT_EQ(ReadBytes(f, fixtures::MakeBmp(s)), 0) << c.what;
         EXPECT_EQ(f.GetDib(), nullptr) << c.what;
+    }
+}
+
+BmpPicture RunLength(int bits, int width, int height, Bytes codes) {
+    BmpPicture s = Bmp(width, height, bits);
+    s.compression = bits == 8 ? 1 : 2;
+    s.coloursUsed = 16;
+    for (std::uint32_t i = 0; i < 16; ++i) s.table.push_back(i * 0x111111);
+    s.rows = std::move(codes);
+    return s;
+}
+
+// Each row as hex digits of palette indices, the bottom row first.
+std::vector<std::string> IndexRows(BmpFormat& f) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < f.Height(); ++y) {
+        std::string row;
+        for (int x = 0; x < f.Width(); ++x) row += "0123456789ABCDEF"[f.GetIndex(x, y) & 15];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(BmpFormat, RunLengthFilesExpandToPlainRows) {
+    const struct {
+        const char* what;
+        int bits, width, height;
+        Bytes codes;
+        std::vector<std::string> rows;  // bottom first
+    } cases[] = {
+        {"8: runs and end of line", 8, 4, 2, {3, 1, 1, 2, 0, 0, 4, 3, 0, 1}, {"1112", "3333"}},
+        {"8: odd absolute run is padded", 8, 4, 2, {0, 3, 5, 6, 7, 0, 1, 8, 0, 0, 2, 9, 0, 1}, {"5678", "9900"}},
+        {"8: even absolute run has no pad", 8, 4, 2, {0, 4, 1, 2, 3, 4, 0, 0, 2, 5, 0, 1}, {"1234", "5500"}},
+        {"8: delta skips pixels", 8, 4, 2, {0, 2, 1, 1, 2, 4, 0, 1}, {"0000", "0440"}},
+        {"8: no end of bitmap", 8, 4, 2, {4, 1}, {"1111", "0000"}},
+        {"8: early end of bitmap", 8, 4, 2, {0, 1, 4, 1}, {"0000", "0000"}},
+        {"8: run past the row end is clipped", 8, 4, 2, {9, 1, 0, 0, 1, 2, 0, 1}, {"1111", "2000"}},
+        {"8: absolute run past the row end", 8, 4, 2, {0, 5, 1, 2, 3, 4, 5, 0, 0, 1}, {"1234", "0000"}},
+        {"8: rows past the last row are dropped", 8, 4, 2, {4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 1}, {"1111", "2222"}},
+        {"8: delta past the right edge", 8, 4, 2, {0, 2, 200, 0, 1, 5, 0, 0, 1, 6, 0, 1}, {"0000", "6000"}},
+        {"8: delta past the last row", 8, 4, 2, {1, 7, 0, 2, 0, 200, 1, 8}, {"7000", "0000"}},
+        {"8: end of line at the last row", 8, 4, 1, {2, 3, 0, 0, 2, 4, 0, 1}, {"3300"}},
+        {"8: top-down rows", 8, 4, -2, {4, 1, 0, 1}, {"0000", "1111"}},
+        {"4: runs alternate nibbles", 4, 5, 2, {5, 0x12, 0, 0, 3, 0x34, 0, 1}, {"12121", "34300"}},
+        {"4: odd absolute run is padded", 4, 5, 2, {0, 5, 0x12, 0x34, 0x50, 0, 0, 0, 2, 0xFF, 0, 1},
+         {"12345", "FF000"}},
+        {"4: three pixels in two bytes", 4, 5, 2, {0, 3, 0x67, 0x80, 2, 0x11, 0, 1}, {"67811", "00000"}},
+        {"4: run from an odd column", 4, 5, 2, {1, 0x30, 4, 0x56, 0, 1}, {"35656", "00000"}},
+        {"4: delta", 4, 5, 2, {0, 2, 1, 1, 3, 0x9A, 0, 1}, {"00000", "09A90"}},
+        {"4: run past the row end", 4, 5, 1, {7, 0x12, 0, 1}, {"12121"}},
+    };
+    for (const auto& c : cases) {
+        BmpFormat f;
+        ASSERT_EQ(ReadBytes(f, fixtures::MakeBmp(RunLength(c.bits, c.width, c.height, c.codes))), 1) << c.what;
+        DibInfoHeader h = DibGetHeader(f.GetDib());
+        EXPECT_EQ(h.compression, 0u) << c.what;
+        EXPECT_EQ(h.sizeImage, static_cast<std::uint32_t>(f.Height() * f.Stride())) << c.what;
+        EXPECT_EQ(f.BitsPerPixel(), c.bits) << c.what;
+        EXPECT_EQ(IndexRows(f), c.rows) << c.what;
+    }
+    BmpFormat f;  // colours come through the table as for plain files
+    ASSERT_EQ(ReadBytes(f, fixtures::MakeBmp(RunLength(8, 1, 1, {1, 5, 0, 1}))), 1);
+    EXPECT_EQ(Pixel(f, 0, 0), (Rgb{0x55, 0x55, 0x55}));
+}
+
+TEST(BmpFormat, RunLengthDataCutInsideACodeIsRefused) {
+    const struct {
+        const char* what;
+        int bits;
+        Bytes codes;
+    } cases[] = {
+        {"no data", 8, {}},
+        {"half a pair", 8, {4, 1, 4}},
+        {"delta without its offsets", 8, {0, 2, 1}},
+        {"short absolute run", 8, {0, 4, 1, 2}},
+        {"short 4-bit absolute run", 4, {0, 5, 0x12, 0x34}},
+    };
+    for (const auto& c : cases) {
+        BmpFormat f;
+        EXPECT_EQ(ReadBytes(f, fixtures::MakeBmp(RunLength(c.bits, 4, 2, c.codes))), 0) << c.what;
+        EXPECT_EQ(f.GetDib(), nullptr) << c.what;
+    }
+}
+
+TEST(BmpFormat, ArbitraryRunLengthDataStaysInsideThePicture) {
+    // Every byte pattern must end in a picture or a refusal; the sanitizer
+    // build catches a write outside the rows.
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::uint8_t>(seed >> 16);
+    };
+    for (int round = 0; round < 400; ++round) {
+        int bits = round % 2 ? 4 : 8;
+        int width = 1 + round % 7, height = 1 + round % 5;
+        Bytes codes(1 + next() % 64);
+        for (std::uint8_t& b : codes) {
+            std::uint8_t r = next();
+            b = r < 96 ? static_cast<std::uint8_t>(r % 4) : r;  // plenty of escapes
+        }
+        BmpFormat f;
+        int result = ReadBytes(f, fixtures::MakeBmp(RunLength(bits, width, height, codes)));
+        if (result != 1) {
+            EXPECT_EQ(f.GetDib(), nullptr) << round;
+            continue;
+        }
+        ASSERT_EQ(f.Width(), width) << round;
+        ASSERT_EQ(f.Height(), height) << round;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) EXPECT_LT(f.GetIndex(x, y), 1 << bits) << round;
     }
 }
 
