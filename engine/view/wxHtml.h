@@ -57,6 +57,7 @@ public:
     explicit PageTimer(wxHtml* v) : view(v) {}
     void Notify() override;
     wxHtml* view;
+    int ticks = 0;  // since the timer was made, across pages
 };
 
 class LoaderTimer : public wxTimer {
@@ -203,6 +204,15 @@ public:
     // colour name. The result is shared; nobody frees it.
     wxColour* ColourFromText(const RefString& text);
     void OnSize(wxSizeEvent& event);
+
+    // ------------------------------------------------ page timer
+    // One marquee step drawn on the view's surface, outside a repaint.
+    void DrawMarquee();
+    // Client pull: once the page's refresh delay has passed, load the
+    // refresh URL (or the page again, fetched anew).
+    void CheckRefresh();
+    // The seconds clock client pull measures with; tests replace it.
+    static time_t (*PageClock)();
 
     // ------------------------------------------------ loading, navigation and history
     int Stop();         // returns ActiveRequestCount

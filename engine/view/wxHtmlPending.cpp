@@ -9,7 +9,5 @@
 #include "engine/elements/Elements.h"
 #include "engine/view/wxHtml.h"
 
-// ---- page timer
-void PageTimer::Notify() {}
 
 // ---- frames, forms, tables, WSML

@@ -91,17 +91,21 @@ protected:
         return fixtures::ToString(fixtures::MakeGif(p));
     }
 
-    // Pixels of the view's back buffer that match.
-    template <class Match>
-    static int CountPixels(wxHtml* v, Match match) {
+    // The view's back buffer as it stands.
+    static wxImage BackBuffer(wxHtml* v) {
         WxDrawSurface* s = v->GetScreenSurface();
-        if (!s) return 0;
+        if (!s) return wxImage();
         wxBitmap copy(s->Width(), s->Height(), 24);
         {
             wxMemoryDC dc(copy);
             s->CopyTo(dc);
         }
-        wxImage image = copy.ConvertToImage();
+        return copy.ConvertToImage();
+    }
+    // Pixels of the view's back buffer that match.
+    template <class Match>
+    static int CountPixels(wxHtml* v, Match match) {
+        wxImage image = BackBuffer(v);
         int n = 0;
         for (int y = 0; y < image.GetHeight(); ++y)
             for (int x = 0; x < image.GetWidth(); ++x)
