@@ -112,3 +112,18 @@ TEST_F(BrowserViewNet, HttpsWithoutTlsSendsNothing) {
     }
     EXPECT_EQ(server.Accepted(), 0);
 }
+
+TEST_F(BrowserViewNet, ThrobberEndsAfterALoadThatShowsNothingNew) {
+    std::string doc = Page("letter.doc", "not a page");
+    std::string shown = Page("shown.html", "<P>the page that stays");
+    BrowserFrame* f = StartBrowser({shown});
+    Flush();
+    const std::string loads[] = {URL(doc), "news:comp.infosystems", "gopher://127.0.0.1/1", "javascript:void(0)"};
+    for (const std::string& url : loads) {
+        f->view->LoadURL(url.c_str(), 0, 0, 0);
+        Flush();
+        EXPECT_FALSE(f->throbber.IsRunning()) << url;
+        EXPECT_FALSE(f->stopButton->IsEnabled()) << url;
+        EXPECT_STREQ(f->view->documentText, "<P>the page that stays") << url;
+    }
+}

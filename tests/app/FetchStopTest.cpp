@@ -1,0 +1,99 @@
+// A server that accepts and never answers: Stop ends the load, the window
+// keeps painting meanwhile, and without Stop the idle limit ends it.
+#include <wx/statusbr.h>
+#include <wx/timer.h>
+
+#include <chrono>
+
+#include "tests/app/NetFixture.h"
+
+using nettest::ScriptedServer;
+using nettest::ServerConnection;
+
+namespace {
+// Reads the request and then keeps silent until the client goes.
+ScriptedServer::Handler Silent() {
+    return [](ServerConnection& c) {
+        c.ReadRequest();
+        c.WaitClosed();
+    };
+}
+}  // namespace
+
+class FetchStop : public NetFixture {
+protected:
+    void SetUp() override {
+        NetFixture::SetUp();
+        nettest::fakeNow = 1000000000;
+        URLTransfer::Clock = nettest::FakeClock;
+    }
+    // Counts the view's paints while the test runs.
+    void CountPaints(wxHtml* v) {
+        v->Bind(wxEVT_PAINT, [this](wxPaintEvent& e) {
+            ++paints;
+            e.Skip();
+        });
+    }
+    int paints = 0;
+};
+
+TEST_F(FetchStop, StopEndsTheWaitAndLeavesNoFile) {
+    ScriptedServer server({Silent()});
+    BrowserFrame* f = StartBrowser({});
+    wxHtml* v = f->view;
+    Flush();
+    CountPaints(v);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point stoppedAt;
+    int paintsBeforeStop = -1;
+    bool stopEnabled = false;
+    wxTimer repaint, stop;
+    repaint.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { v->Refresh(); });
+    stop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        paintsBeforeStop = paints;
+        stopEnabled = f->stopButton->IsEnabled();
+        stoppedAt = Clock::now();
+        f->OnMenuCommand(kCmdStop);
+    });
+    repaint.Start(50);
+    stop.StartOnce(1500);
+    int result = v->LoadURL(("http://127.0.0.1:" + server.Port() + "/never.html").c_str(), 0, 0, 0);
+    const auto afterStop = Clock::now() - stoppedAt;
+    repaint.Stop();
+
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(stopEnabled);
+    EXPECT_GT(paintsBeforeStop, 0) << "the window painted while the transfer waited";
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(afterStop).count(), 1000);
+    EXPECT_EQ(nettest::fakeNow, 1000000000) << "the idle limit played no part";
+    EXPECT_EQ(server.Accepted(), 1);
+    EXPECT_TRUE(FilesIn(Str(URLTransfer::CacheDirectory)).empty());
+    EXPECT_FALSE(f->throbber.IsRunning());
+    EXPECT_FALSE(f->stopButton->IsEnabled());
+    EXPECT_TRUE(v->currentURL.IsEmpty());
+}
+
+TEST_F(FetchStop, WithoutStopTheIdleLimitEndsTheLoad) {
+    ScriptedServer server({Silent()});
+    BrowserFrame* f = StartBrowser({});
+    wxHtml* v = f->view;
+    Flush();
+    CountPaints(v);
+    // Each tick is half a minute of the transfer's clock.
+    wxTimer clock;
+    clock.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        nettest::fakeNow += 30;
+        v->Refresh();
+    });
+    clock.Start(100);
+    const std::string url = "http://127.0.0.1:" + server.Port() + "/never.html";
+    int result = v->LoadURL(url.c_str(), 0, 0, 0);
+    clock.Stop();
+
+    EXPECT_EQ(result, 0);
+    EXPECT_GE(nettest::fakeNow - 1000000000, 60);
+    EXPECT_GT(paints, 0);
+    EXPECT_TRUE(FilesIn(Str(URLTransfer::CacheDirectory)).empty());
+    EXPECT_EQ(f->GetStatusBar()->GetStatusText(0).ToStdString(), "Cannot open: " + url);
+    EXPECT_FALSE(f->throbber.IsRunning());
+}
