@@ -17,8 +17,10 @@
 
 #include <memory>
 
+#include "app/ConfigDialog.h"
 #include "app/FrameView.h"
 #include "app/PagePrintout.h"
+#include "app/SourceFrame.h"
 #include "engine/base/Deliverable.h"
 #include "engine/view/wxHtml.h"
 #include "engine/view/wxHtmlLoad.h"
@@ -308,6 +310,13 @@ void BrowserFrame::CloseWhenIdle() {
 
 // ---------------------------------------------------------------- toolbar
 
+void BrowserFrame::OpenSourceWindow(const char* text) {
+    wxPoint p = GetPosition();
+    wxSize size = GetSize();
+    auto* source = new SourceFrame(Latin1ToWx(view->currentURL.Text()), p.x, p.y, size.GetWidth(), size.GetHeight());
+    source->ShowText(text);
+}
+
 void BrowserFrame::AbortTransfer() {
     if (transfer && CurrentDeliverable().abortFromWindow) transfer->abort = 1;
 }
@@ -506,9 +515,20 @@ void BrowserFrame::OnMenuCommand(int id) {
         // The source window, the configuration dialog, mail reading and the
         // regenerated source come with their own parts of the program.
         case kCmdViewSource:
-        case kCmdConfigure:
-        case kCmdShowMail:
+            if (view->documentText && *view->documentText) OpenSourceWindow(view->documentText);
+            break;
         case kCmdViewGenerated:
+            OpenSourceWindow(view->GetGeneratedHtml().Text());
+            break;
+        case kCmdConfigure: {
+            {
+                ConfigDialog dialog(this, view);
+                dialog.ShowModal();
+            }
+            SaveSettings(1);
+            break;
+        }
+        case kCmdShowMail:
         default:
             break;
     }

@@ -65,6 +65,8 @@ public:
     // Stop, Reload and closing end the view's running transfer where the
     // program does that from the window.
     void AbortTransfer();
+    // A source window over this one, showing the text as plain text.
+    void OpenSourceWindow(const char* text);
 
     // The toolbar buttons; each gives the focus back to the view.
     void PressButton(int command);

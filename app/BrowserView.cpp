@@ -13,6 +13,7 @@
 #include <string>
 #include <strings.h>
 
+#include "app/BrowserFrame.h"
 #include "app/CacheDirectory.h"
 #include "app/CacheIndex.h"
 #include "engine/base/Deliverable.h"
@@ -156,6 +157,8 @@ int BrowserView::FetchHTTP(const RefString& host, const RefString& port, const R
         return 0;
     }
     RefString file = localFile ? *localFile : RefString("");
+    // The Cookies setting holds for every view, frames' views included.
+    acceptCookies = TransferSettings().acceptCookies;
     int result;
     {
         ActiveRequest active;
@@ -197,8 +200,8 @@ int BrowserView::FetchFTP(const RefString& host, const RefString& port, const Re
 }
 
 int BrowserView::PutDocument(const RefString& host, const RefString& port, const RefString& path) {
+    RefString text = GetGeneratedHtml();
     ActiveRequest active;
-    RefString text = documentText ? RefString(documentText) : RefString("");
     return Put(host, port, path, kHttp, text);
 }
 

@@ -93,7 +93,9 @@ TEST(CacheIndexCodec, WritingKeepsOrSkipsEachEntry) {
         IndexEntry back;
         ASSERT_TRUE(DecodeIndexLine(line, c.form, &back)) << c.name;
         EXPECT_EQ(back.url, c.entry.url) << c.name;
-        if (c.form == IndexForm::Text) EXPECT_EQ(back.lastModified, c.entry.lastModified) << c.name;
+        if (c.form == IndexForm::Text) {
+            EXPECT_EQ(back.lastModified, c.entry.lastModified) << c.name;
+        }
     }
 }
 

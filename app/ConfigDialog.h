@@ -1,0 +1,33 @@
+// The modal dialog of "Configure...": the proxy host, port and exclusion
+// list, the proxy, caching and cookie switches and the page font. OK applies
+// them to the transfer and the view; Cancel and the close box apply nothing.
+#pragma once
+
+#include <wx/dialog.h>
+
+class wxButton;
+class wxCheckBox;
+class wxTextCtrl;
+class wxHtml;
+
+class ConfigDialog : public wxDialog {
+public:
+    ConfigDialog(wxWindow* parent, wxHtml* view);
+    ~ConfigDialog() override;
+
+    wxButton* okButton = nullptr;
+    wxButton* cancelButton = nullptr;
+    wxTextCtrl* hostText = nullptr;
+    wxTextCtrl* portText = nullptr;
+    wxTextCtrl* exclusionText = nullptr;
+    wxCheckBox* proxiesBox = nullptr;
+    wxCheckBox* cachingBox = nullptr;
+    wxCheckBox* sessionOnlyBox = nullptr;
+    wxCheckBox* sansSerifBox = nullptr;
+    wxCheckBox* cookiesBox = nullptr;  // null in the 16-bit programs
+    wxHtml* view;                      // not owned
+
+    // What the two buttons do; the modal run ends with either.
+    void ConfigOK();
+    void ConfigCancel();
+};

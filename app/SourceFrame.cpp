@@ -1,0 +1,65 @@
+#include "app/SourceFrame.h"
+
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+
+#include "app/BrowserFrame.h"
+#include "engine/base/Deliverable.h"
+#include "engine/view/wxHtml.h"
+#include "platform/wx/Latin1.h"
+
+SourceFrame::SourceFrame(const wxString& title, int x, int y, int width, int height)
+    : wxFrame(FirstBrowserFrame, wxID_ANY, title, wxPoint(x, y), wxSize(width, height), wxDEFAULT_FRAME_STYLE,
+              "frame") {
+    ++OpenFrameCount;
+    auto* file = new wxMenu;
+    file->Append(kCmdSaveAs, "&Save as...");
+    file->AppendSeparator();
+    file->Append(kCmdClose, "&Close");
+    auto* bar = new wxMenuBar;
+    bar->Append(file, "&File");
+    SetMenuBar(bar);
+    Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnMenuCommand(e.GetId()); });
+    Bind(wxEVT_SIZE, &SourceFrame::OnSizeEvent, this);
+    int w = 0, h = 0;
+    GetClientSize(&w, &h);
+    htmlView = new wxHtml(this, 0, 0, w, h, wxBORDER_SIMPLE);
+    Show(true);
+}
+
+SourceFrame::~SourceFrame() {
+    delete htmlView;
+    htmlView = nullptr;
+    --OpenFrameCount;
+}
+
+void SourceFrame::ShowText(const char* text) {
+    if (!htmlView || !text) return;
+    htmlView->plainText = 1;
+    htmlView->SetPage(const_cast<char*>(text), 1);
+    htmlView->plainText = 0;
+}
+
+void SourceFrame::OnMenuCommand(int id) {
+    if (id == kCmdClose) {
+        Destroy();
+        return;
+    }
+    if (id != kCmdSaveAs || !htmlView) return;
+    const bool small = CurrentDeliverable().is16Bit;
+    wxString chosen = BrowserFrame::fileSelector
+                          ? BrowserFrame::fileSelector("Save file", "", true)
+                          : wxFileSelector("Save file", "", "", small ? "htm" : "html",
+                                           small ? "*.htm" : "*.htm;*.html", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
+    std::string name = WxToFileName(chosen);
+    if (!name.empty()) htmlView->SaveSource(name.c_str());
+}
+
+void SourceFrame::OnSizeEvent(wxSizeEvent& event) {
+    event.Skip();
+    if (!htmlView) return;
+    int w = 0, h = 0;
+    GetClientSize(&w, &h);
+    // Moved and resized only: the text keeps the lines of its first width.
+    htmlView->SetSize(0, 0, w, h);
+}
