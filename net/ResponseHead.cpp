@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -244,15 +245,21 @@ void ApplyResponseLine(ResponseHead& head, const char* line, const ResponseHeadC
     } else if (NameIs(line, "Connection:")) {
         if (context.proxied) return;
         const char* p = line;
-        RefString first = "", second = "";
-        if (PastColon(p) && Run(p, ",\r\n", &first) && *p == ',') {
-            ++p;
-            Run(p, ",\r\n", &second);
+        if (!PastColon(p)) return;
+        // Every token of the list, trimmed: "keep-alive, close" closes.
+        bool keep = false, close = false;
+        while (*p && *p != '\r' && *p != '\n') {
+            while (*p == ' ' || *p == '\t' || *p == ',') ++p;
+            const char* start = p;
+            while (*p && !std::strchr(",\r\n", *p)) ++p;
+            const char* end = p;
+            while (end > start && (end[-1] == ' ' || end[-1] == '\t')) --end;
+            std::string token(start, end);
+            if (strcasecmp(token.c_str(), "keep-alive") == 0 || strcasecmp(token.c_str(), "persist") == 0) keep = true;
+            else if (strcasecmp(token.c_str(), "close") == 0) close = true;
         }
-        for (const RefString* t : {&first, &second})
-            if (strcasecmp(t->Text(), "keep-alive") == 0 || strcasecmp(t->Text(), "persist") == 0) head.persistent = 1;
-        for (const RefString* t : {&first, &second})
-            if (strcasecmp(t->Text(), "close") == 0) head.persistent = 0;
+        if (keep) head.persistent = 1;
+        if (close) head.persistent = 0;
     } else if (NameIs(line, "Server")) {
         if (context.topLevel) {
             head.serverSeen = true;

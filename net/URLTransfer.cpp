@@ -107,7 +107,10 @@ int URLTransfer::Request(const RefString& host, const RefString& port, const Ref
 int URLTransfer::Put(const RefString& host, const RefString& port, const RefString& path, int protocol,
                      const RefString& body) {
     RefString localFile = "";
-    return Transact(host, port, path, localFile, 0, 0, 0, protocol, 1, body);
+    int result = Transact(host, port, path, localFile, 0, 0, 0, protocol, 1, body);
+    // Nothing reads the server's reply to a PUT: its file goes at once.
+    if (!localFile.IsEmpty()) unlink(localFile.Text());
+    return result;
 }
 
 int URLTransfer::FetchURL(const RefString& url, RefString& localFile) {
