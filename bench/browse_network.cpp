@@ -75,10 +75,10 @@ std::string PageText() {
     return page;
 }
 
-struct Window {
+struct BenchWindow {
     wxFrame* frame;
     BrowserView* view;
-    Window() {
+    BenchWindow() {
         frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxDefaultSize);
         frame->SetClientSize(kWidth, kHeight);
         view = new BrowserView(frame, 0, 0, kWidth, kHeight);
@@ -87,7 +87,7 @@ struct Window {
         frame->Show();
         for (int i = 0; i < 5; ++i) YieldToEvents();
     }
-    ~Window() { delete frame; }
+    ~BenchWindow() { delete frame; }
 
     bool Settled() const {
         return view->imageQueue.IsEmpty() && view->mediaQueue.IsEmpty() && ActiveRequestCount == 0 &&
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
         const std::string networkURL = "http://127.0.0.1:" + std::to_string(nginx.port) + "/page.html";
         const std::string localURL = "file://" + local + "/page.html";
 
-        Window w;
+        BenchWindow w;
         // One of each first, not timed: the connection, the fonts, the decoders.
         w.Load(networkURL);
         w.Load(localURL);
