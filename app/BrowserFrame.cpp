@@ -512,8 +512,9 @@ void BrowserFrame::OnMenuCommand(int id) {
         case kCmdSendMail:
             if (!program.localFilesOnly) view->MailTo("", "", "");
             break;
-        // The source window, the configuration dialog, mail reading and the
-        // regenerated source come with their own parts of the program.
+        case kCmdShowMail:
+            if (!program.localFilesOnly) ShowMail();
+            break;
         case kCmdViewSource:
             if (view->documentText && *view->documentText) OpenSourceWindow(view->documentText);
             break;
@@ -528,7 +529,6 @@ void BrowserFrame::OnMenuCommand(int id) {
             SaveSettings(1);
             break;
         }
-        case kCmdShowMail:
         default:
             break;
     }

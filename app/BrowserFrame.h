@@ -74,6 +74,11 @@ public:
     void VerifyButtonProc();
     void URLTextEnter();
 
+    // "Show mail...": the mailbox of the profile's PopServer and PopUserid
+    // as a page in the view. PopService is the port it asks (tests change it).
+    void ShowMail();
+    static const char* PopService;
+
     // Dialog answers, replaceable by tests: "" means cancelled.
     static std::function<wxString(const wxString& message, const wxString& defaultName, bool save)> fileSelector;
     static std::function<wxString(const wxString& message, const wxString& caption)> textEntry;

@@ -220,6 +220,9 @@ public:
     void PushHistory();
     // copy 0: the view takes the buffer (malloc'ed) and frees it
     void SetPage(char* text, int copy);
+    // SetPage of a page made from outside text (a mailbox): it has no URL,
+    // yet unlike the view's own generated pages it may not pull local files in.
+    void SetOutsidePage(const char* text);
     int OpenURL(const RefString& url, int inlineLoad, RefString* localFile, int post, int head, int extra);
     RefString ResolveURL(const RefString& url);
     char* ReadLocalFile(const RefString& fileName);  // malloc'ed, or null
@@ -435,6 +438,7 @@ public:
     // ------------------------------------------------ state: loading, navigation and history
     int fetchDepth = 0;      // fetches started by OpenURL that have not returned
     int pageGeneration = 0;  // counts the SetPage calls that replaced the page
+    int outsidePageGeneration = -1;  // the pageGeneration of the page SetOutsidePage showed
     struct DeferredOperation* deferredOperation = nullptr;  // owned
     int idleHandlerBound = 0;
 

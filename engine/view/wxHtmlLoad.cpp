@@ -161,7 +161,7 @@ int wxHtml::OpenURL(const RefString& urlArgument, int inlineLoad, RefString* loc
     int result = 1;
     RefString localName;
     if (SameTextIgnoringCase(s, "file")) {
-        if (inlineLoad && !MayLoadLocalFilesInline(currentURL)) return 0;
+        if (inlineLoad && (outsidePageGeneration == pageGeneration || !MayLoadLocalFilesInline(currentURL))) return 0;
         std::string p;
         if (!FileURLToPath(resolved.Text(), &p)) return 0;
         localName = p.c_str();
@@ -282,6 +282,18 @@ int wxHtml::LoadLocalFile(const RefString& fileName) {
     if (!text) return 0;
     SetPage(text, 0);
     return 1;
+}
+
+void wxHtml::SetOutsidePage(const char* text) {
+    if (!text) return;
+    if (IsBusy()) {
+        std::string kept(text);
+        RunWhenIdle(new DeferredOperation{[this, kept] { SetOutsidePage(kept.c_str()); }});
+        return;
+    }
+    // The mark goes on before the parse: its includes and images ask it.
+    outsidePageGeneration = pageGeneration + 1;
+    SetPage(const_cast<char*>(text), 1);
 }
 
 void wxHtml::SetPage(char* text, int copy) {

@@ -2,4 +2,5 @@
 // the decoder tests, for the window tests against a server.
 #include "tests/image/ImageFixtures.cpp"
 #include "tests/net/NetTestSupport.cpp"
+#include "tests/net/MailServers.cpp"
 #include "tests/net/NginxServer.cpp"

@@ -1,0 +1,60 @@
+#include "app/MailPage.h"
+
+#include "engine/view/wxHtmlNavigation.h"
+#include "net/POP3Client.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+std::string PageNumber(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string BuildMailPage(POP3Client& client, const std::string& host, const char* service, const std::string& user,
+                          const std::string& password) {
+    std::string page = "Connect to mail server '" + EscapeHtmlText(host) + "'";
+    auto error = [&](int r) {
+        page += "Error = " + PageNumber(r) + "<BR>" + EscapeHtmlText(client.GetReply());
+    };
+    int r = client.Connect(host.c_str(), service);
+    if (r <= 0) {
+        error(r);
+        return page;
+    }
+    page += " for '" + EscapeHtmlText(user) + "'<P>";
+    r = client.Login(user.c_str(), password.c_str());
+    if (r <= 0) {
+        error(r);
+        client.Disconnect();
+        return page;
+    }
+    int n = client.Stat();
+    page += "Messages = " + PageNumber(n) + "<OL>";
+    std::vector<char*> messages;
+    for (int i = 1; i <= n; ++i) {
+        page += "<LI>";
+        if (client.Retrieve(i) < 1) {
+            page += "Error = " + EscapeHtmlText(client.GetReply());
+            break;
+        }
+        char* copy = strdup(client.GetMessage());
+        if (!copy) break;
+        messages.push_back(copy);
+        page += "<A href=\"#msg_" + PageNumber(i) + "\">" + EscapeHtmlText(client.GetSubject()) + "</A>";
+    }
+    client.Disconnect();
+    page += "</OL><P>";
+    for (size_t k = 0; k < messages.size(); ++k) {
+        client.SetMessage(messages[k]);
+        std::string number = PageNumber(static_cast<double>(k + 1));
+        std::string subject = EscapeHtmlText(client.GetSubject());
+        std::string sender = EscapeHtmlText(client.GetSender());
+        page += "<HR><A name=\"msg_" + number + "\">" + subject + "</A> <A href=\"mailto:" + sender + "\">(" + sender +
+                ")</A><P><PRE>" + client.GetBody() + "</PRE><P>";
+    }
+    return page;
+}

@@ -1,0 +1,17 @@
+// The page that Show mail makes of a mailbox: a numbered list of the
+// subjects linking to the messages below it, each with its subject, its
+// sender as a mailto link and its body as preformatted text. Mail is never
+// deleted. The texts that come from the server are escaped, except the body,
+// which keeps its tags.
+#pragma once
+
+#include <string>
+
+class POP3Client;
+
+// Connects client to host at service, logs in and reads every message.
+std::string BuildMailPage(POP3Client& client, const std::string& host, const char* service, const std::string& user,
+                          const std::string& password);
+
+// "%g" of a whole number, as the page writes its numbers.
+std::string PageNumber(double value);

@@ -1,0 +1,187 @@
+// "Show mail..." in a main window against a real dovecot: the prompts, the
+// profile, the page and its links.
+#include "app/FrameView.h"
+#include "app/MailPrompt.h"
+#include "engine/links/LinkArea.h"
+#include "net/MailClient.h"
+#include "tests/app/AppFixture.h"
+#include "tests/net/MailServers.h"
+#include "tests/net/NginxServer.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Filler(const char* word) {
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += std::string(word) + " line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+class ShowMail : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        mailbox = {
+            "From: Ann Example <ann@example.org>\r\nSubject: First\r\n\r\n" + Filler("first"),
+            "Date: Mon, 1 Jan 2024 00:00:00 +0000\r\n\r\n" + Filler("second") + "<IMG SRC=\"" + URL(Page("local.gif", "GIF89a")) +
+                "\">\r\n",
+            "From: bob@example.org\r\nSubject: Third & <last>\r\n\r\n<b>bold</b>\r\n" + Filler("third"),
+        };
+        server = std::make_unique<mailtest::Dovecot>("tester", "s3cret", mailbox);
+        ASSERT_TRUE(server->Started()) << server->Log();
+        port = server->Port();
+        BrowserFrame::PopService = port.c_str();
+        MailPrompt = [this](const char* message, const char* caption, bool masked, std::string* answer) {
+            asked.push_back(std::string(caption) + ": " + message + (masked ? " (masked)" : ""));
+            if (answers.empty()) return false;
+            *answer = answers.front();
+            answers.erase(answers.begin());
+            return true;
+        };
+        frame = StartBrowser({});
+        Flush();
+    }
+    void TearDown() override {
+        MailPrompt = nullptr;
+        BrowserFrame::PopService = "pop3";
+        AppFixture::TearDown();
+    }
+    std::string MailPage() const { return frame->view->documentText ? frame->view->documentText : ""; }
+
+    std::vector<std::string> mailbox;
+    std::unique_ptr<mailtest::Dovecot> server;
+    std::string port;
+    std::vector<std::string> asked, answers;
+    BrowserFrame* frame = nullptr;
+};
+
+TEST_F(ShowMail, ListsEveryMessageAndEachLinkJumpsToIt) {
+    answers = {"127.0.0.1", "tester", "s3cret"};
+    frame->OnMenuCommand(kCmdShowMail);
+    Flush();
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "Show mail: Hostname of mail server (mail will not be deleted)",
+                         "Show mail: Userid for mail account", "Show mail: Password (will not be recorded) (masked)"}));
+    std::string page = MailPage();
+    EXPECT_EQ(page.rfind("Connect to mail server '127.0.0.1' for 'tester'<P>Messages = 3<OL><LI><A href=\"#msg_1\">"
+                         "First</A>",
+                         0),
+              0u)
+        << page.substr(0, 300);
+    EXPECT_NE(page.find("<LI><A href=\"#msg_2\">none</A><LI><A href=\"#msg_3\">Third &amp; &lt;last&gt;</A></OL><P>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<HR><A name=\"msg_1\">First</A> <A href=\"mailto:ann@example.org\">(ann@example.org)</A><P><PRE>"
+                        "first line 0\r\n"),
+              std::string::npos);
+    EXPECT_NE(page.find("<A name=\"msg_2\">none</A> <A href=\"mailto:[unknown]\">([unknown])</A>"), std::string::npos);
+    // The body keeps its tags.
+    EXPECT_NE(page.find("<PRE><b>bold</b>\r\nthird line 0"), std::string::npos);
+
+    wxHtml* v = frame->view;
+    int x, lastUnit;
+    v->Scroll(0, 1000000);
+    v->GetViewStart(&x, &lastUnit);
+    float previous = -1;
+    for (int i = 1; i <= 3; ++i) {
+        std::string name = "msg_" + std::to_string(i);
+        LinkArea* anchor = v->FindAnchor(name.c_str());
+        ASSERT_NE(anchor, nullptr) << name;
+        EXPECT_GT(anchor->y, previous);
+        previous = anchor->y;
+        LinkArea* link = nullptr;
+        PointerListIterator it(v->linkAreas);
+        void* d;
+        while (it.Next(d))
+            if (!static_cast<LinkArea*>(d)->isName && static_cast<LinkArea*>(d)->href == ("#" + name).c_str())
+                link = static_cast<LinkArea*>(d);
+        ASSERT_NE(link, nullptr) << name;
+        v->Scroll(0, 0);
+        wxMouseEvent e(wxEVT_LEFT_UP);
+        e.SetPosition(wxPoint((int)link->x + 2, (int)link->y + 2));
+        e.SetEventObject(v);
+        v->ProcessWindowEvent(e);
+        int y;
+        v->GetViewStart(&x, &y);
+        EXPECT_EQ(y, std::min((int)(anchor->y * 0.02), lastUnit)) << name;
+        EXPECT_GT(y, 0) << name;
+    }
+}
+
+TEST_F(ShowMail, ProfileKeepsServerAndUserButNeverThePassword) {
+    answers = {"127.0.0.1", "tester", "s3cret"};
+    frame->OnMenuCommand(kCmdShowMail);
+    Flush();
+    EXPECT_EQ(Profile("PopServer"), "127.0.0.1");
+    EXPECT_EQ(Profile("PopUserid"), "tester");
+    EXPECT_EQ(testsupport::ReadFile(ProfilePath()).find("s3cret"), std::string::npos);
+    EXPECT_EQ(MailPage().find("s3cret"), std::string::npos);
+    // Next time only the password is asked, and it is asked again.
+    asked.clear();
+    answers = {"s3cret"};
+    frame->OnMenuCommand(kCmdShowMail);
+    Flush();
+    EXPECT_EQ(asked, std::vector<std::string>{"Show mail: Password (will not be recorded) (masked)"});
+    EXPECT_NE(MailPage().find("Messages = 3"), std::string::npos);
+}
+
+TEST_F(ShowMail, WrongPasswordShowsTheServersError) {
+    answers = {"127.0.0.1", "tester", "not-the-password"};
+    frame->OnMenuCommand(kCmdShowMail);
+    Flush();
+    EXPECT_EQ(MailPage(), "Connect to mail server '127.0.0.1' for 'tester'<P>Error = 0<BR>-ERR [AUTH] Authentication failed.\r\n");
+    EXPECT_EQ(testsupport::ReadFile(ProfilePath()).find("not-the-password"), std::string::npos);
+}
+
+TEST_F(ShowMail, NoServerThereShowsTheConnectError) {
+    answers = {"127.0.0.1", "tester", "s3cret"};
+    std::string closedPort = std::to_string(nettest::FreePort());
+    BrowserFrame::PopService = closedPort.c_str();
+    frame->OnMenuCommand(kCmdShowMail);
+    Flush();
+    EXPECT_EQ(MailPage().rfind("Connect to mail server '127.0.0.1'Error = -", 0), 0u) << MailPage();
+    EXPECT_EQ(Profile("PopServer"), "127.0.0.1");
+}
+
+TEST_F(ShowMail, CancelShowsNothingAndWritesNothing) {
+    std::string before = MailPage();
+    for (size_t given = 0; given < 3; ++given) {
+        answers.assign({"127.0.0.1", "tester", "s3cret"});
+        answers.resize(given);
+        frame->OnMenuCommand(kCmdShowMail);
+        Flush();
+        EXPECT_EQ(MailPage(), before);
+        EXPECT_EQ(Profile("PopServer"), "<absent>");
+        EXPECT_EQ(Profile("PopUserid"), "<absent>");
+    }
+}
+
+TEST_F(ShowMail, TheMailPageCannotPullInLocalFiles) {
+    std::string gif = dir + "/local.gif";
+    answers = {"127.0.0.1", "tester", "s3cret"};
+    frame->OnMenuCommand(kCmdShowMail);
+    Flush();
+    ASSERT_NE(MailPage().find("Messages = 3"), std::string::npos);
+    RefString local;
+    EXPECT_EQ(frame->view->OpenURL(URL(gif).c_str(), 1, &local, 0, 0, 0), 0);
+    EXPECT_TRUE(local.IsEmpty());
+    // A page the view makes itself still may.
+    frame->view->SetPage(const_cast<char*>("<P>own page"), 1);
+    EXPECT_EQ(frame->view->OpenURL(URL(gif).c_str(), 1, &local, 0, 0, 0), 1);
+}
+
+TEST_F(ShowMail, BackReturnsToThePageBefore) {
+    std::string first = Page("first.html", "<P>first page");
+    frame->view->LoadURL(URL(first).c_str(), 0, 0, 0);
+    Flush();
+    answers = {"127.0.0.1", "tester", "s3cret"};
+    frame->OnMenuCommand(kCmdShowMail);
+    Flush();
+    ASSERT_NE(MailPage().find("Messages = 3"), std::string::npos);
+    frame->OnMenuCommand(kCmdBack);
+    Flush();
+    EXPECT_EQ(std::string(frame->view->currentURL.Text()), URL(first));
+}
+
+}  // namespace
