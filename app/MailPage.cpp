@@ -2,6 +2,7 @@
 
 #include "engine/view/wxHtmlNavigation.h"
 #include "net/POP3Client.h"
+#include "net/SMTPClient.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,5 +57,35 @@ std::string BuildMailPage(POP3Client& client, const std::string& host, const cha
         page += "<HR><A name=\"msg_" + number + "\">" + subject + "</A> <A href=\"mailto:" + sender + "\">(" + sender +
                 ")</A><P><PRE>" + client.GetBody() + "</PRE><P>";
     }
+    return page;
+}
+
+std::string SendMailPage(SMTPClient& client, const std::string& server, const char* service, const std::string& from,
+                         const std::string& to, const std::string& subject, const std::string& text, int html,
+                         const std::string& baseURL) {
+    std::string body;
+    if (!baseURL.empty()) body = "<BASE href=\"" + EscapeHtmlText(baseURL) + "\">\n";
+    body += text;
+    std::string page = "Connect to mail server '" + EscapeHtmlText(server) + "' ";
+    auto error = [&](int r) {
+        page += "Error = " + PageNumber(r) + "<BR>" + EscapeHtmlText(client.GetReply());
+    };
+    // Texts that hold a NUL would be cut short on the way; they are refused
+    // before anything is sent.
+    for (const std::string* t : {&from, &to, &subject, &baseURL}) {
+        if (t->find('\0') != std::string::npos) {
+            page += "Error = 0<BR>" + EscapeHtmlText(RefusedHeaderText(*t, false));
+            return page;
+        }
+    }
+    int r = client.Connect(server.c_str(), service);
+    if (r <= 0) {
+        error(r);
+        return page;
+    }
+    page += "for '" + EscapeHtmlText(from) + "'<P>";
+    r = client.SendMail(from.c_str(), "", to.c_str(), subject.c_str(), body.data(), body.size(), html, baseURL.c_str());
+    if (r <= 0) error(r);
+    client.Disconnect();
     return page;
 }

@@ -15,3 +15,12 @@ std::string BuildMailPage(POP3Client& client, const std::string& host, const cha
 
 // "%g" of a whole number, as the page writes its numbers.
 std::string PageNumber(double value);
+
+class SMTPClient;
+
+// Sends one message through client to server at service and returns the
+// page that tells how it went. With a base URL, the body begins with a BASE
+// element so that the mailed page's links keep working.
+std::string SendMailPage(SMTPClient& client, const std::string& server, const char* service, const std::string& from,
+                         const std::string& to, const std::string& subject, const std::string& text, int html,
+                         const std::string& baseURL);

@@ -2,6 +2,7 @@
 // the password, and shows the mailbox as one page in the window's view.
 #include "app/BrowserFrame.h"
 #include "app/MailPage.h"
+#include "app/MailFetch.h"
 #include "app/MailPrompt.h"
 #include "engine/view/wxHtml.h"
 #include "net/POP3Client.h"
@@ -48,6 +49,9 @@ void BrowserFrame::ShowMail() {
     view->PushHistory();
     std::string page;
     {
+        // Counted as a fetch of the view: a load or a close asked for while
+        // the mailbox is read waits until the page is there.
+        MailFetch fetch(view);
         POP3Client client;
         client.yield = YieldToEvents;
         client.abortFlag = &ViewAbortFlag;
@@ -56,6 +60,5 @@ void BrowserFrame::ShowMail() {
     }
     WipeText(password);
     mailRunning = false;
-    // The window may have closed while the mailbox was read.
     if (shown) shown->SetOutsidePage(page.c_str());
 }

@@ -93,6 +93,31 @@ int RunProgram(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::vector<Part> MimeParts(const std::string& message) {
+    std::string tmp = testsupport::MakeTempDir("tarpa-mime");
+    testsupport::WriteFile(tmp + "/mail.eml", message);
+    std::vector<Part> parts;
+    if (RunProgram({"/usr/bin/python3", std::string(TARPA_SOURCE_DIR) + "/tests/net/mime_parts.py", tmp + "/mail.eml",
+                    tmp}) == 0) {
+        std::string list = testsupport::ReadFile(tmp + "/parts");
+        for (size_t at = 0; at < list.size();) {
+            size_t end = list.find('\n', at);
+            std::string line = list.substr(at, end - at);
+            at = end + 1;
+            std::vector<std::string> f;
+            for (size_t s = 0;;) {
+                size_t t = line.find('\t', s);
+                f.push_back(line.substr(s, t == std::string::npos ? std::string::npos : t - s));
+                if (t == std::string::npos) break;
+                s = t + 1;
+            }
+            if (f.size() == 4) parts.push_back({f[1], f[2], f[3], testsupport::ReadFile(tmp + "/" + f[0] + ".bin")});
+        }
+    }
+    fs::remove_all(tmp);
+    return parts;
+}
+
 Dovecot::Dovecot(const std::string& user, const std::string& password, const std::vector<std::string>& messages) {
     for (int attempt = 0; attempt < 5 && pid <= 0; ++attempt) {
         if (!dir.empty()) fs::remove_all(dir);

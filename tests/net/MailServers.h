@@ -46,6 +46,13 @@ private:
     int pid = -1;
 };
 
+// A leaf part of a MIME message as Python's own MIME parser decodes it
+// (text comes back with its line ends as line feeds).
+struct Part {
+    std::string type, name, encoding, bytes;
+};
+std::vector<Part> MimeParts(const std::string& message);
+
 // Runs a program and returns its exit status (-1 when it could not run).
 int RunProgram(const std::vector<std::string>& args);
 

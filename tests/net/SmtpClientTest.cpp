@@ -36,33 +36,8 @@ std::string BodyOf(const std::string& message) {
     return at == std::string::npos ? "" : message.substr(at + 4);
 }
 
-struct Part {
-    std::string type, name, encoding, bytes;
-};
-
-// The leaf parts as Python's MIME parser decodes them.
-std::vector<Part> PartsOf(const std::string& message) {
-    std::string dir = testsupport::MakeTempDir("tarpa-mime");
-    testsupport::WriteFile(dir + "/mail.eml", message);
-    std::vector<Part> parts;
-    if (mailtest::RunProgram({"/usr/bin/python3", std::string(TARPA_SOURCE_DIR) + "/tests/net/mime_parts.py",
-                              dir + "/mail.eml", dir}) == 0) {
-        std::string list = testsupport::ReadFile(dir + "/parts");
-        for (size_t at = 0; at < list.size();) {
-            size_t end = list.find('\n', at);
-            std::string line = list.substr(at, end - at);
-            at = end + 1;
-            std::vector<std::string> f;
-            for (size_t s = 0, t; (t = line.find('\t', s)) != std::string::npos || s <= line.size(); s = t + 1) {
-                f.push_back(line.substr(s, t == std::string::npos ? std::string::npos : t - s));
-                if (t == std::string::npos) break;
-            }
-            parts.push_back({f[1], f[2], f[3], testsupport::ReadFile(dir + "/" + f[0] + ".bin")});
-        }
-    }
-    std::filesystem::remove_all(dir);
-    return parts;
-}
+using mailtest::MimeParts;
+using mailtest::Part;
 
 class SmtpSinkTest : public ::testing::Test {
 protected:
@@ -128,7 +103,7 @@ TEST_F(SmtpSinkTest, MimeMessageWithEightBitTextAndTwoAttachmentsDecodesByteForB
     EXPECT_EQ(std::stoul(m.substr(at + 16)), BodyOf(m).size() - 2 + 5);
     EXPECT_EQ(m.find(files), std::string::npos) << "directories stay home";
 
-    std::vector<Part> parts = PartsOf(m);
+    std::vector<Part> parts = MimeParts(m);
     ASSERT_EQ(parts.size(), 3u) << m.substr(0, 2000);
     EXPECT_EQ(parts[0].type, "text/plain");
     EXPECT_EQ(parts[0].encoding, "quoted-printable");

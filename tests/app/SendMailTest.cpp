@@ -1,0 +1,192 @@
+// The send-mail dialog in a main window against a real aiosmtpd: the
+// prompts and the profile, plain and MIME mail with attachments, "Current
+// page?" and the page that tells how it went.
+#include "app/MailPrompt.h"
+#include "app/SendMailDialog.h"
+#include "net/MimeText.h"
+#include "platform/wx/Latin1.h"
+#include "tests/app/AppFixture.h"
+#include "tests/net/MailServers.h"
+#include "tests/net/NginxServer.h"
+
+#include <wx/checkbox.h>
+#include <wx/textctrl.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string BodyOf(const std::string& message) {
+    size_t at = message.find("\r\n\r\n");
+    return at == std::string::npos ? "" : message.substr(at + 4);
+}
+
+class SendMail : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        ASSERT_TRUE(sink.Started());
+        port = sink.Port();
+        SendMailDialog::SmtpService = port.c_str();
+        MailPrompt = [this](const char* message, const char* caption, bool, std::string* answer) {
+            asked.push_back(std::string(caption) + ": " + message);
+            if (answers.empty()) return false;
+            *answer = answers.front();
+            answers.erase(answers.begin());
+            return true;
+        };
+        frame = StartBrowser({});
+        Flush();
+    }
+    void TearDown() override {
+        MailPrompt = nullptr;
+        SendMailDialog::runDialog = nullptr;
+        SendMailDialog::attachSelector = nullptr;
+        SendMailDialog::SmtpService = "smtp";
+        AppFixture::TearDown();
+    }
+    // Runs MailTo with the dialog filled in by fill, then OK.
+    void Send(const char* to, const std::function<void(SendMailDialog&)>& fill) {
+        SendMailDialog::runDialog = [&](SendMailDialog& d) {
+            dialogs++;
+            fill(d);
+            d.SendMailOKProc();
+        };
+        SendMailDialog::MailTo(frame->view, to, "", "");
+        Flush();
+    }
+    void KnownServer() {
+        ProfileWriteString("TARPA", "SmtpServer", "127.0.0.1");
+        ProfileWriteString("TARPA", "FromAddress", "me@example.org");
+    }
+    std::string ViewPage() const { return frame->view->documentText ? frame->view->documentText : ""; }
+
+    mailtest::SmtpSink sink;
+    std::string port;
+    std::vector<std::string> asked, answers;
+    int dialogs = 0;
+    BrowserFrame* frame = nullptr;
+};
+
+TEST_F(SendMail, AsksForServerAndSenderOnceAndKeepsThem) {
+    answers = {"127.0.0.1", "me@example.org"};
+    Send("you@example.org", [](SendMailDialog& d) {
+        EXPECT_EQ(d.toText->GetValue(), "you@example.org");
+        EXPECT_FALSE(d.htmlBox->GetValue());
+        EXPECT_TRUE(d.mimeBox->GetValue());
+        EXPECT_TRUE(d.eightBitBox->GetValue());
+        d.mimeBox->SetValue(false);
+        d.subjectText->SetValue("Hello");
+        d.bodyText->SetValue("plain text\nsecond line");
+    });
+    EXPECT_EQ(asked, (std::vector<std::string>{"Send mail: Hostname of mail server", "Send mail: From (reply-to) address"}));
+    EXPECT_EQ(Profile("SmtpServer"), "127.0.0.1");
+    EXPECT_EQ(Profile("FromAddress"), "me@example.org");
+    EXPECT_EQ(ViewPage(), "Connect to mail server '127.0.0.1' for 'me@example.org'<P>");
+    ASSERT_TRUE(sink.WaitFor(1));
+    std::string m = sink.Messages()[0];
+    EXPECT_NE(m.find("To: you@example.org\r\nFrom: <me@example.org>\r\nSubject: Hello\r\n"), std::string::npos) << m;
+    EXPECT_EQ(BodyOf(m), "plain text\r\nsecond line\r\n");
+    // The next mail asks nothing.
+    asked.clear();
+    Send("other@example.org", [](SendMailDialog&) {});
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(sink.WaitFor(2));
+}
+
+TEST_F(SendMail, CancelAtAPromptOpensNoDialog) {
+    for (size_t given = 0; given < 2; ++given) {
+        answers.assign({"127.0.0.1", "me@example.org"});
+        answers.resize(given);
+        Send("you@example.org", [](SendMailDialog&) {});
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_EQ(Profile("SmtpServer"), "<absent>");
+    }
+}
+
+TEST_F(SendMail, MimeMailWithEightBitTextAndTwoAttachments) {
+    KnownServer();
+    std::string zip;
+    for (int i = 0; i < 5000; ++i) zip += static_cast<char>(i * 31 & 255);
+    std::string zipPath = Page("archive.zip", zip);
+    std::string htmlPath = Page("page.htm", "<P>attached page\n.\n");
+    std::vector<std::string> choices = {zipPath, htmlPath};
+    SendMailDialog::attachSelector = [&] {
+        std::string c = choices.front();
+        choices.erase(choices.begin());
+        return c;
+    };
+    std::string text = "Gr\xfc\xdf" "e = regards\n.\n";
+    Send("you@example.org", [&](SendMailDialog& d) {
+        d.AttachButtonProc();
+        d.AttachButtonProc();
+        EXPECT_EQ(d.attachmentText->GetValue().ToStdString(), zipPath + ";" + htmlPath + ";");
+        d.bodyText->SetValue(Latin1ToWx(text));
+    });
+    ASSERT_TRUE(sink.WaitFor(1)) << ViewPage();
+    std::vector<mailtest::Part> parts = mailtest::MimeParts(sink.Messages()[0]);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0].encoding, "quoted-printable");
+    EXPECT_EQ(parts[0].bytes, text + "\n");
+    EXPECT_EQ(parts[1].type, "application/x-zip-compressed");
+    EXPECT_EQ(parts[1].name, "archive.zip");
+    EXPECT_EQ(parts[1].bytes, zip);
+    EXPECT_EQ(parts[2].type, "text/html");
+    EXPECT_EQ(parts[2].name, "page.htm");
+    EXPECT_EQ(parts[2].bytes, "<P>attached page\n.\n");
+}
+
+TEST_F(SendMail, CurrentPageGoesAsHtmlWithItsBase) {
+    KnownServer();
+    std::string page = Page("shown.html", "<HTML><BODY><A HREF=\"other.html\">other</A>\n.\n</BODY></HTML>\n");
+    frame->view->LoadURL(URL(page).c_str(), 0, 0, 0);
+    Flush();
+    Send("you@example.org", [](SendMailDialog& d) {
+        d.htmlBox->SetValue(false);
+        d.subjectText->SetValue("Look: ");
+        d.CurrentPageButtonProc();
+        EXPECT_TRUE(d.htmlBox->GetValue());
+        EXPECT_TRUE(d.mimeBox->GetValue());
+        EXPECT_TRUE(d.eightBitBox->GetValue());
+    });
+    ASSERT_TRUE(sink.WaitFor(1)) << ViewPage();
+    std::string m = sink.Messages()[0];
+    EXPECT_NE(m.find("Subject: Look: " + URL(page) + "\r\n"), std::string::npos) << m;
+    EXPECT_NE(m.find("Content-Base: " + URL(page) + "\r\nContent-Type: text/html; charset=iso-8859-1\r\n"),
+              std::string::npos);
+    std::vector<mailtest::Part> parts = mailtest::MimeParts(m);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].bytes, "<BASE href=\"" + URL(page) + "\">\n" + testsupport::ReadFile(page) + "\n");
+    // Back shows the page that was mailed.
+    frame->OnMenuCommand(kCmdBack);
+    Flush();
+    EXPECT_EQ(std::string(frame->view->currentURL.Text()), URL(page));
+}
+
+TEST_F(SendMail, LongBodyIsNotCutShort) {
+    KnownServer();
+    std::string body;
+    for (int i = 0; body.size() < 50000; ++i) body += "line " + std::to_string(i) + "\n";
+    Send("you@example.org", [&](SendMailDialog& d) {
+        d.mimeBox->SetValue(false);
+        d.bodyText->SetValue(body);
+    });
+    ASSERT_TRUE(sink.WaitFor(1)) << ViewPage();
+    EXPECT_EQ(BodyOf(sink.Messages()[0]), NormaliseLineEnds(body.data(), body.size()) + "\r\n");
+}
+
+TEST_F(SendMail, FailuresShowTheirErrorAndSendNothing) {
+    KnownServer();
+    Send("you@example.org\nBcc: them@example.org", [](SendMailDialog&) {});
+    EXPECT_EQ(ViewPage(),
+              "Connect to mail server '127.0.0.1' for 'me@example.org'<P>Error = 0<BR>Refused: a line break in a "
+              "header text");
+    std::string closedPort = std::to_string(nettest::FreePort());
+    SendMailDialog::SmtpService = closedPort.c_str();
+    Send("you@example.org", [](SendMailDialog&) {});
+    EXPECT_EQ(ViewPage(), "Connect to mail server '127.0.0.1' Error = -10061<BR>");
+    EXPECT_TRUE(sink.Messages().empty());
+}
+
+}  // namespace
