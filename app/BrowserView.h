@@ -47,6 +47,8 @@ public:
                     int* errorFlag, RefString* contentType, int head) override;
     int RemoveFromCache(const RefString& url) override;
     wxHtml* CreateView(int x, int y, int width, int height, long style) override;
+    // The send-mail dialog, for a mailto: link and the Send mail command.
+    void MailTo(const RefString& to, const RefString& subject, const RefString& body) override;
 
     // ------------------------------------------------ transfer hooks
     RefString AskSaveFileName(const RefString& path) override;

@@ -2,6 +2,7 @@
 
 #include "app/MailFetch.h"
 #include "app/MailPage.h"
+#include "app/BrowserView.h"
 #include "app/MailPrompt.h"
 #include "engine/view/wxHtml.h"
 #include "net/SMTPClient.h"
@@ -45,6 +46,10 @@ void SendMailDialog::MailTo(wxHtml* view, const RefString& to, const RefString& 
     if (runDialog) runDialog(*dialog);
     else dialog->ShowModal();
     dialog->Destroy();
+}
+
+void BrowserView::MailTo(const RefString& to, const RefString& subject, const RefString& body) {
+    SendMailDialog::MailTo(this, to, subject, body);
 }
 
 SendMailDialog::SendMailDialog(wxHtml* v, const RefString& fromAddress, const RefString& serverName,

@@ -95,6 +95,23 @@ TEST_F(SendMail, AsksForServerAndSenderOnceAndKeepsThem) {
     EXPECT_TRUE(sink.WaitFor(2));
 }
 
+TEST_F(SendMail, MailtoLinksAndTheSendMailCommandOpenTheDialog) {
+    KnownServer();
+    std::vector<std::string> to;
+    SendMailDialog::runDialog = [&](SendMailDialog& d) { to.push_back(WxToLatin1(d.toText->GetValue())); };
+    std::string page = Page("links.html", "<P><A HREF=\"mailto:you@example.org\">write</A>");
+    frame->view->LoadURL(URL(page).c_str(), 0, 0, 0);
+    Flush();
+    frame->view->LoadURL("mailto:you@example.org", 0, 0, 0);
+    Flush();
+    frame->OnMenuCommand(kCmdSendMail);
+    Flush();
+    EXPECT_EQ(to, (std::vector<std::string>{"you@example.org", ""}));
+    // Cancelled: nothing sent, and the page stays.
+    EXPECT_EQ(std::string(frame->view->currentURL.Text()), URL(page));
+    EXPECT_TRUE(sink.Messages().empty());
+}
+
 TEST_F(SendMail, CancelAtAPromptOpensNoDialog) {
     for (size_t given = 0; given < 2; ++given) {
         answers.assign({"127.0.0.1", "me@example.org"});
