@@ -5,6 +5,7 @@
 #pragma once
 
 #include "net/ClientSocket.h"
+#include "net/WaitLimit.h"
 
 #include <ctime>
 #include <functional>
@@ -34,11 +35,12 @@ public:
 protected:
     MailClient();
 
-    // 1 when something can be read (or the peer closed), -1 on a time-out, an
-    // abort or an unconnected socket, another negative number for an error.
-    int AwaitReadable();
-    // Bytes now readable, copied to out (at most room) but left queued;
-    // results as AwaitReadable, 0 when the peer closed.
+    // ClientSocket's Connect within the reply time-out: the handle, -1 on a
+    // time-out or an abort, minus the error code when it failed.
+    int ConnectBounded(const char* host, const char* service);
+    // Bytes now readable, copied to out (at most room) but left queued: the
+    // count, 0 when the peer closed, -1 on a time-out, an abort or an
+    // unconnected socket, another negative number for an error.
     int PeekSome(char* out, int room);
     // Takes count bytes that PeekSome showed off the connection.
     int Consume(char* out, int count);
@@ -58,5 +60,16 @@ protected:
     char reply[kReplySize];
 
 private:
-    int AwaitReady(int flags);
+    // The server's silence, counted from the last byte it moved, ends the
+    // wait after kReplySeconds; between steps the window runs.
+    class ReplyLimit : public WaitLimit {
+    public:
+        explicit ReplyLimit(MailClient& c) : client(c), last(Clock()) {}
+        bool KeepWaiting() override;
+        void Moved() override { last = Clock(); }
+
+    private:
+        MailClient& client;
+        time_t last;
+    };
 };

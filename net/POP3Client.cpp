@@ -27,7 +27,7 @@ POP3Client::POP3Client() { headerValue[0] = 0; }
 POP3Client::~POP3Client() { std::free(message); }
 
 int POP3Client::Connect(const char* host, const char* service) {
-    int r = ClientSocket::Connect(host, service);
+    int r = ConnectBounded(host, service);
     if (r < 0) return r;
     return ReadReply();
 }

@@ -51,7 +51,7 @@ void SMTPClient::ClearAttachments() {
 }
 
 int SMTPClient::Connect(const char* host, const char* service) {
-    int r = ClientSocket::Connect(host, service);
+    int r = ConnectBounded(host, service);
     if (r < 0) return r;
     return ReadReply();
 }
