@@ -148,6 +148,19 @@ wxHtml* BrowserView::CreateView(int x, int y, int width, int height, long style)
 
 // ---------------------------------------------------------------- fetching
 
+namespace {
+// The address of a fetch, written as the transfer writes it: the scheme's
+// own port is left out.
+RefString RequestedURL(const RefString& host, const RefString& port, const RefString& path, int secure) {
+    std::string url = secure ? "https://" : "http://";
+    url += host.Text();
+    if (!port.IsEmpty() && std::strcmp(port.Text(), secure ? "443" : "80") != 0) url += std::string(":") + port.Text();
+    if (path.Text()[0] != '/') url += '/';
+    url += path.Text();
+    return url.c_str();
+}
+}  // namespace
+
 int BrowserView::FetchHTTP(const RefString& host, const RefString& port, const RefString& path, RefString* localFile,
                            int inlineLoad, int post, int head, int secure) {
     // Without TLS nothing may go out for an https address, not even in the clear.
@@ -165,7 +178,14 @@ int BrowserView::FetchHTTP(const RefString& host, const RefString& port, const R
         result = Request(host, port, path, file, inlineLoad, post, head, secure ? kHttps : kHttp, postData);
     }
     if (localFile) *localFile = file;
-    if (!result) return 0;
+    if (!result) {
+        // The server's own error page (a 404, say) is shown in place of the
+        // document: it stands at the address that was asked for, so that its
+        // links resolve there. When nothing is shown, the load puts the
+        // previous page's address back.
+        if (!inlineLoad && !file.IsEmpty()) currentURL = baseURL = RequestedURL(host, port, path, secure);
+        return 0;
+    }
     // An inline document (an image of the page) leaves the page's own
     // address and base alone.
     if (!inlineLoad) {

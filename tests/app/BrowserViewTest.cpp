@@ -1,6 +1,7 @@
 // The main window browsing a private nginx: pages with pictures, links over
 // the pooled connection, Back and Reload through the cache.
 #include <wx/statusbr.h>
+#include <cstring>
 #include <wx/textctrl.h>
 
 #include "tests/app/NetFixture.h"
@@ -126,4 +127,25 @@ TEST_F(BrowserViewNet, ThrobberEndsAfterALoadThatShowsNothingNew) {
         EXPECT_FALSE(f->stopButton->IsEnabled()) << url;
         EXPECT_STREQ(f->view->documentText, "<P>the page that stays") << url;
     }
+}
+
+// A server's error page is shown in place of the document; it stands at the
+// address that was asked for, so the URL field shows that address and the
+// page's links resolve there, not against the page shown before.
+TEST_F(BrowserViewNet, AnErrorPageStandsAtTheAddressAskedFor) {
+    Nginx nginx;
+    ASSERT_TRUE(nginx.Started());
+    ASSERT_TRUE(testsupport::WriteFile(nginx.Root() + "/first.html",
+                                       "<TITLE>First</TITLE><P><A HREF=\"sub/missing.html\">gone</A>"));
+    const std::string base = "http://127.0.0.1:" + std::to_string(nginx.port) + "/";
+
+    BrowserFrame* f = StartBrowser({base + "first.html"});
+    wxHtml* v = f->view;
+    ASSERT_TRUE(Until([&] { return Settled(f) && v->linkAreas.Count() > 0; }));
+    ClickLink(v, "sub/missing.html");
+    ASSERT_TRUE(Until([&] { return Settled(f) && v->documentText && std::strstr(v->documentText, "404"); }));
+    EXPECT_EQ(Str(v->currentURL), base + "sub/missing.html");
+    EXPECT_EQ(Str(v->baseURL), base + "sub/missing.html");
+    EXPECT_EQ(f->urlText->GetValue().ToStdString(), base + "sub/missing.html");
+    EXPECT_EQ(Str(v->ResolveURL("other.html")), base + "sub/other.html");
 }
