@@ -68,7 +68,10 @@ DocumentCache& SharedDocumentCache();
 struct ImageCacheEntry {
     RefString url;  // the local file the image came from
     Image* image;   // owned
-    int width, height;
+    int width, height;  // the picture's own size, whatever is kept
+    // Non-zero: image is a reduced copy holding only what is drawn at this
+    // device size; a draw at another size reads the file again.
+    int drawnWidth = 0, drawnHeight = 0;
 };
 extern PointerList ImageCache;
 

@@ -214,6 +214,7 @@ int wxHtml::DrawImageFile(int measureOnly, DrawSurface* dc, const RefString& fil
         }
     }
     Image* image = nullptr;
+    int fullWidth = 0, fullHeight = 0;
     if (found) {
         if (measureOnly) {
             if (*width == -1.0f) *width = (float)found->width;
@@ -222,18 +223,44 @@ int wxHtml::DrawImageFile(int measureOnly, DrawSurface* dc, const RefString& fil
         }
         it.RemoveCurrent();
         image = found->image;
+        fullWidth = found->width;
+        fullHeight = found->height;
+        const int keptW = found->drawnWidth, keptH = found->drawnHeight;
         delete found;
+        const float askedW = *width == -1.0f ? (float)fullWidth : *width;
+        const float askedH = *height == -1.0f ? (float)fullHeight : *height;
+        if (keptW && (DrawnPixels(askedW) != keptW || DrawnPixels(askedH) != keptH)) {
+            // Kept reduced for another size: the picture itself is needed.
+            delete image;
+            image = new Image(std::string(file.Text()), type);
+            if (image->Width() < 1 || image->Height() < 1) {
+                delete image;
+                return 0;
+            }
+        }
     } else {
         image = new Image(std::string(file.Text()), type);
         if (image->Width() < 1 || image->Height() < 1) {
             delete image;
             return 0;
         }
+        fullWidth = image->Width();
+        fullHeight = image->Height();
     }
-    if (*width == -1.0f) *width = (float)image->Width();
-    if (*height == -1.0f) *height = (float)image->Height();
-    if (!measureOnly) StretchDrawImage(dc, *image, x, y, *width, *height);
-    ImageCache.Append(new ImageCacheEntry{file, image, image->Width(), image->Height()});
+    if (*width == -1.0f) *width = (float)fullWidth;
+    if (*height == -1.0f) *height = (float)fullHeight;
+    auto* entry = new ImageCacheEntry{file, image, fullWidth, fullHeight};
+    if (!measureOnly) {
+        StretchDrawImage(dc, *image, x, y, *width, *height);
+        // A picture drawn far smaller than it is stays only at the size drawn.
+        if (std::unique_ptr<Image> reduced = ReducedForDrawing(*image, *width, *height)) {
+            delete image;
+            entry->image = reduced.release();
+            entry->drawnWidth = DrawnPixels(*width);
+            entry->drawnHeight = DrawnPixels(*height);
+        }
+    }
+    ImageCache.Append(entry);
     while (ImageCache.Count() > kImageCacheSize) {
         void* front = nullptr;
         ImageCache.PopFront(front);

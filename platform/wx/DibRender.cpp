@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 long g_conversions = 0;
@@ -16,9 +18,12 @@ struct PieceKey {
     bool operator==(const PieceKey&) const = default;
 };
 
+// What is kept between draws: bitmaps only. The picture's pixels are read
+// from the DIB itself when a bitmap is made, so no full-size copy of a
+// picture stays beside it.
 class WxDibRendering : public DibRendering {
 public:
-    wxImage image;
+    bool readable = false;
     bool masked = false;
     bool haveFull = false;
     wxBitmap full;
@@ -50,122 +55,145 @@ private:
     unsigned shift_ = 0;
     std::uint32_t max_ = 0;
 };
+
+// Reads rows of a packed DIB as RGB triples, top row first: the palette
+// lookup, unpacking and channel masks are worked out once, and only the
+// columns asked for are converted, so a picture drawn far smaller than it
+// is costs only what is drawn.
+class DibRowReader {
+public:
+    DibRowReader(const DibPicture& picture, bool useMask) {
+        if (!picture.dib) return;
+        DibInfoHeader h = DibGetHeader(picture.dib);
+        bits_ = h.bitCount;
+        if (!DibSizeAcceptable(h.width, h.height) || h.height < 0) return;
+        if (h.compression != kDibRgb && h.compression != kDibBitfields) return;
+        width_ = h.width;
+        height_ = h.height;
+        stride_ = DibRowBytes(width_, bits_);
+        rows_ = picture.dib + DibPixelOffset(h);
+        if (bits_ <= 8) {
+            std::uint32_t count = DibColourCount(h);
+            const std::uint8_t* table = picture.dib + h.size;
+            for (std::uint32_t i = 0; i < 256; ++i) {
+                if (i >= count) {
+                    lut_[i] = DibRgb{};
+                } else if (picture.palette) {
+                    // The table holds indices into the image's palette.
+                    int p = table[i * 2] | table[i * 2 + 1] << 8;
+                    lut_[i] = p < picture.palette->Count() ? picture.palette->Entry(p) : DibRgb{};
+                } else {
+                    lut_[i] = DibRgb{table[i * 4 + 2], table[i * 4 + 1], table[i * 4]};
+                }
+            }
+            int t = picture.transparentIndex;
+            masked_ = useMask && t >= 0 && t < 256;
+            if (masked_) {
+                // A colour no other index shows, so the mask hides only the
+                // transparent pixels.
+                std::set<std::uint32_t> used;
+                for (int i = 0; i < 256; ++i)
+                    if (i != t)
+                        used.insert(static_cast<std::uint32_t>(lut_[i].red) << 16 | lut_[i].green << 8 | lut_[i].blue);
+                std::uint32_t c = 0x010203;
+                while (used.count(c)) ++c;
+                maskColour_ = DibRgb{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                                     static_cast<std::uint8_t>(c)};
+                lut_[t] = maskColour_;
+            }
+            ok_ = true;
+            return;
+        }
+        std::uint32_t rMask = 0, gMask = 0, bMask = 0;
+        if (bits_ == 16) {
+            rMask = 0x7C00;
+            gMask = 0x03E0;
+            bMask = 0x001F;
+        } else if (bits_ == 32) {
+            rMask = 0xFF0000;
+            gMask = 0xFF00;
+            bMask = 0xFF;
+        }
+        if (h.compression == kDibBitfields) {
+            const std::uint8_t* m = picture.dib + h.size + DibColourCount(h) * 4;
+            std::memcpy(&rMask, m, 4);
+            std::memcpy(&gMask, m + 4, 4);
+            std::memcpy(&bMask, m + 8, 4);
+        }
+        red_ = MaskChannel(rMask);
+        green_ = MaskChannel(gMask);
+        blue_ = MaskChannel(bMask);
+        ok_ = true;
+    }
+    bool Ok() const { return ok_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Masked() const { return masked_; }
+    const DibRgb& MaskColour() const { return maskColour_; }
+
+    // The pixels of row y at the given columns (each within the width).
+    void ReadRow(int y, const int* columns, int count, unsigned char* dst) const {
+        const std::uint8_t* src = rows_ + static_cast<std::int64_t>(height_ - 1 - y) * stride_;
+        for (int i = 0; i < count; ++i) {
+            const int x = columns[i];
+            if (bits_ <= 8) {
+                const int perByte = 8 / bits_;
+                const int shift = 8 - bits_ * (x % perByte + 1);
+                const DibRgb& c = lut_[(src[x / perByte] >> shift) & ((1 << bits_) - 1)];
+                dst[0] = c.red;
+                dst[1] = c.green;
+                dst[2] = c.blue;
+            } else if (bits_ == 24) {
+                const std::uint8_t* p = src + static_cast<std::int64_t>(x) * 3;
+                dst[0] = p[2];
+                dst[1] = p[1];
+                dst[2] = p[0];
+            } else {
+                const std::uint8_t* p = src + static_cast<std::int64_t>(x) * (bits_ / 8);
+                std::uint32_t v = bits_ == 16 ? static_cast<std::uint32_t>(p[0] | p[1] << 8)
+                                              : static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16 |
+                                                                           static_cast<std::uint32_t>(p[3]) << 24);
+                dst[0] = red_.Scale(v);
+                dst[1] = green_.Scale(v);
+                dst[2] = blue_.Scale(v);
+            }
+            dst += 3;
+        }
+    }
+
+private:
+    bool ok_ = false;
+    int bits_ = 0, width_ = 0, height_ = 0;
+    std::int64_t stride_ = 0;
+    const std::uint8_t* rows_ = nullptr;
+    DibRgb lut_[256];
+    bool masked_ = false;
+    DibRgb maskColour_{};
+    MaskChannel red_{0}, green_{0}, blue_{0};
+};
+
+// The given columns of every row as a toolkit image, the mask colour set.
+wxImage ReadImage(const DibRowReader& reader, const std::vector<int>& columns) {
+    const int w = static_cast<int>(columns.size()), ht = reader.Height();
+    wxImage image(w, ht, false);
+    if (!image.IsOk()) return image;
+    for (int y = 0; y < ht; ++y)
+        reader.ReadRow(y, columns.data(), w, image.GetData() + static_cast<std::int64_t>(y) * w * 3);
+    if (reader.Masked()) image.SetMaskColour(reader.MaskColour().red, reader.MaskColour().green, reader.MaskColour().blue);
+    return image;
+}
+
+std::vector<int> AllColumns(int width) {
+    std::vector<int> columns(static_cast<std::size_t>(width));
+    for (int i = 0; i < width; ++i) columns[static_cast<std::size_t>(i)] = i;
+    return columns;
+}
 }  // namespace
 
 wxImage DibToWxImage(const DibPicture& picture, bool useMask) {
-    if (!picture.dib) return wxImage();
-    DibInfoHeader h = DibGetHeader(picture.dib);
-    int bits = h.bitCount;
-    if (!DibSizeAcceptable(h.width, h.height) || h.height < 0) return wxImage();
-    if (h.compression != kDibRgb && h.compression != kDibBitfields) return wxImage();
-    const int w = h.width, ht = h.height;
-    const std::int64_t stride = DibRowBytes(w, bits);
-    const std::uint8_t* rows = picture.dib + DibPixelOffset(h);
-
-    wxImage image(w, ht, false);
-    if (!image.IsOk()) return image;
-    unsigned char* out = image.GetData();
-
-    if (bits <= 8) {
-        std::uint32_t count = DibColourCount(h);
-        DibRgb lut[256];
-        const std::uint8_t* table = picture.dib + h.size;
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            if (i >= count) {
-                lut[i] = DibRgb{};
-            } else if (picture.palette) {
-                // The table holds indices into the image's palette.
-                int p = table[i * 2] | table[i * 2 + 1] << 8;
-                lut[i] = p < picture.palette->Count() ? picture.palette->Entry(p) : DibRgb{};
-            } else {
-                lut[i] = DibRgb{table[i * 4 + 2], table[i * 4 + 1], table[i * 4]};
-            }
-        }
-        int t = picture.transparentIndex;
-        bool mask = useMask && t >= 0 && t < 256;
-        DibRgb maskColour{};
-        if (mask) {
-            // A colour no other index shows, so the mask hides only the
-            // transparent pixels.
-            std::set<std::uint32_t> used;
-            for (int i = 0; i < 256; ++i)
-                if (i != t) used.insert(static_cast<std::uint32_t>(lut[i].red) << 16 | lut[i].green << 8 | lut[i].blue);
-            std::uint32_t c = 0x010203;
-            while (used.count(c)) ++c;
-            maskColour = DibRgb{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                                static_cast<std::uint8_t>(c)};
-            lut[t] = maskColour;
-        }
-        const int perByte = 8 / bits;
-        const int indexMask = (1 << bits) - 1;
-        for (int y = 0; y < ht; ++y) {
-            const std::uint8_t* src = rows + static_cast<std::int64_t>(ht - 1 - y) * stride;
-            unsigned char* dst = out + static_cast<std::int64_t>(y) * w * 3;
-            if (bits == 8) {
-                for (int x = 0; x < w; ++x) {
-                    const DibRgb& c = lut[src[x]];
-                    dst[0] = c.red;
-                    dst[1] = c.green;
-                    dst[2] = c.blue;
-                    dst += 3;
-                }
-            } else {
-                for (int x = 0; x < w; ++x) {
-                    int shift = 8 - bits * (x % perByte + 1);
-                    const DibRgb& c = lut[(src[x / perByte] >> shift) & indexMask];
-                    dst[0] = c.red;
-                    dst[1] = c.green;
-                    dst[2] = c.blue;
-                    dst += 3;
-                }
-            }
-        }
-        if (mask) image.SetMaskColour(maskColour.red, maskColour.green, maskColour.blue);
-        return image;
-    }
-
-    std::uint32_t rMask = 0, gMask = 0, bMask = 0;
-    if (bits == 16) {
-        rMask = 0x7C00;
-        gMask = 0x03E0;
-        bMask = 0x001F;
-    } else if (bits == 32) {
-        rMask = 0xFF0000;
-        gMask = 0xFF00;
-        bMask = 0xFF;
-    }
-    if (h.compression == kDibBitfields) {
-        const std::uint8_t* m = picture.dib + h.size + DibColourCount(h) * 4;
-        std::memcpy(&rMask, m, 4);
-        std::memcpy(&gMask, m + 4, 4);
-        std::memcpy(&bMask, m + 8, 4);
-    }
-    const MaskChannel red(rMask), green(gMask), blue(bMask);
-    for (int y = 0; y < ht; ++y) {
-        const std::uint8_t* src = rows + static_cast<std::int64_t>(ht - 1 - y) * stride;
-        unsigned char* dst = out + static_cast<std::int64_t>(y) * w * 3;
-        if (bits == 24) {
-            for (int x = 0; x < w; ++x) {
-                dst[0] = src[2];
-                dst[1] = src[1];
-                dst[2] = src[0];
-                src += 3;
-                dst += 3;
-            }
-        } else {
-            for (int x = 0; x < w; ++x) {
-                std::uint32_t v = bits == 16 ? static_cast<std::uint32_t>(src[0] | src[1] << 8)
-                                             : static_cast<std::uint32_t>(src[0] | src[1] << 8 | src[2] << 16 |
-                                                                          static_cast<std::uint32_t>(src[3]) << 24);
-                src += bits / 8;
-                dst[0] = red.Scale(v);
-                dst[1] = green.Scale(v);
-                dst[2] = blue.Scale(v);
-                dst += 3;
-            }
-        }
-    }
-    return image;
+    DibRowReader reader(picture, useMask);
+    if (!reader.Ok()) return wxImage();
+    return ReadImage(reader, AllColumns(reader.Width()));
 }
 
 long WxDibSurface::ConversionCount() { return g_conversions; }
@@ -188,13 +216,13 @@ int WxDibSurface::DrawDib(const DibPicture& picture, int x, int y, int width, in
     auto* rendering = dynamic_cast<WxDibRendering*>(slot.get());
     if (!rendering || rendering->masked != useMask) {
         auto fresh = std::make_unique<WxDibRendering>();
-        fresh->image = DibToWxImage(picture, useMask);
+        fresh->readable = DibRowReader(picture, useMask).Ok();
         fresh->masked = useMask;
         ++g_conversions;
         rendering = fresh.get();
         slot = std::move(fresh);
     }
-    if (!rendering->image.IsOk()) return 0;
+    if (!rendering->readable) return 0;
 
     const std::int64_t dx = static_cast<std::int64_t>(x) - originX_;
     const std::int64_t dy = static_cast<std::int64_t>(y) - originY_;
@@ -223,7 +251,9 @@ int WxDibSurface::DrawDib(const DibPicture& picture, int x, int y, int width, in
     constexpr std::int64_t kWholeBitmapPixels = 4 * 1024 * 1024;
     if (whole && static_cast<std::int64_t>(imageW) * imageH <= kWholeBitmapPixels) {
         if (!rendering->haveFull) {
-            rendering->full = wxBitmap(rendering->image);
+            wxImage image = DibToWxImage(picture, useMask);
+            if (!image.IsOk()) return 0;
+            rendering->full = wxBitmap(image);
             rendering->haveFull = true;
             ++g_bitmaps;
         }
@@ -238,27 +268,18 @@ int WxDibSurface::DrawDib(const DibPicture& picture, int x, int y, int width, in
         const int pw = static_cast<int>(vx1 - vx0), ph = static_cast<int>(vy1 - vy0);
         wxImage piece(pw, ph, false);
         if (!piece.IsOk()) return 0;
-        const unsigned char* src = rendering->image.GetData();
-        unsigned char* out = piece.GetData();
+        const DibRowReader reader(picture, useMask);
+        if (!reader.Ok()) return 0;
         std::vector<int> columns(static_cast<std::size_t>(pw));
         for (int i = 0; i < pw; ++i)
             columns[static_cast<std::size_t>(i)] =
                 srcX + static_cast<int>(((vx0 + i - dx) * srcWidth) / width);
         for (int j = 0; j < ph; ++j) {
             int sy = srcY + static_cast<int>(((vy0 + j - dy) * srcHeight) / height);
-            const unsigned char* srow = src + static_cast<std::int64_t>(sy) * imageW * 3;
-            unsigned char* drow = out + static_cast<std::int64_t>(j) * pw * 3;
-            for (int i = 0; i < pw; ++i) {
-                const unsigned char* p = srow + static_cast<std::int64_t>(columns[static_cast<std::size_t>(i)]) * 3;
-                drow[0] = p[0];
-                drow[1] = p[1];
-                drow[2] = p[2];
-                drow += 3;
-            }
+            reader.ReadRow(sy, columns.data(), pw, piece.GetData() + static_cast<std::int64_t>(j) * pw * 3);
         }
-        if (rendering->image.HasMask())
-            piece.SetMaskColour(rendering->image.GetMaskRed(), rendering->image.GetMaskGreen(),
-                                rendering->image.GetMaskBlue());
+        if (reader.Masked())
+            piece.SetMaskColour(reader.MaskColour().red, reader.MaskColour().green, reader.MaskColour().blue);
         rendering->piece = wxBitmap(piece);
         ++g_bitmaps;
         rendering->pieceKey = key;

@@ -1,6 +1,7 @@
-// Shows packed DIBs on toolkit device contexts: the DIB becomes a wxImage
-// once (palette lookup, 1- and 4-bit unpacking, BGR rows, the transparent
-// index as a mask) and only the part that meets the visible area is scaled.
+// Shows packed DIBs on toolkit device contexts (palette lookup, 1- and 4-bit
+// unpacking, BGR rows, the transparent index as a mask). Only the part that
+// meets the visible area is scaled, read straight from the DIB: what is kept
+// between draws grows with what is shown, not with the picture's size.
 #pragma once
 #include <wx/bitmap.h>
 #include <wx/dc.h>

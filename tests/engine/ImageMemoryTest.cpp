@@ -1,0 +1,125 @@
+// A page's memory grows with what it shows, not with the size its pictures
+// claim: six small GIF files that declare 16384 by 4096 pixels each, drawn
+// at 20 by 20 in a real view.
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "engine/cache/DocumentCache.h"
+#include "engine/elements/Elements.h"
+#include "engine/view/wxHtmlNavigation.h"
+#include "tests/engine/ParserFixture.h"
+#include "tests/image/ImageFixtures.h"
+
+namespace {
+
+long ResidentBytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return -1;
+    long size = 0, resident = -1;
+    if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = -1;
+    std::fclose(f);
+    return resident < 0 ? -1 : resident * sysconf(_SC_PAGESIZE);
+}
+
+class LoadSignalView : public wxHtml {
+public:
+    LoadSignalView(wxWindow* parent, int w, int h) : wxHtml(parent, 0, 0, w, h) {}
+    void OnPageLoaded(const RefString& url) override {
+        if (url.IsEmpty()) ++loadedSignals;
+        wxHtml::OnPageLoaded(url);
+    }
+    int loadedSignals = 0;
+};
+
+class ImageMemoryTest : public ParserFixture {
+protected:
+    void SetUp() override {
+        ParserFixture::SetUp();
+        ClearImageCache();
+        dir = testsupport::MakeTempDir("imagememory");
+        frame = new wxFrame(nullptr, wxID_ANY, "memory", wxPoint(0, 0), wxDefaultSize);
+        frame->SetClientSize(300, 200);
+        signalling = new LoadSignalView(frame, 300, 200);
+        signalling->SetSize(0, 0, 300, 200);
+        view = signalling;
+        frame->Show();
+        Flush();
+    }
+    void TearDown() override {
+        ClearImageCache();
+        ParserFixture::TearDown();
+    }
+    void WaitForImages() {
+        int quiet = 0;
+        for (int i = 0; i < 2000 && quiet < 10; ++i) {
+            YieldToEvents();
+            wxMilliSleep(5);
+            bool idle =
+                signalling->loadedSignals > 0 && view->imageQueue.IsEmpty() && !view->loaderTimer.IsRunning();
+            quiet = idle ? quiet + 1 : 0;
+        }
+    }
+    std::string dir;
+    LoadSignalView* signalling = nullptr;
+};
+
+TEST_F(ImageMemoryTest, HugeGifsShownSmallCostWhatIsShown) {
+    {
+        // Blue on the left half, red on the right: the file is tiny because
+        // each row is two long runs.
+        fixtures::GifPicture s;
+        s.width = 16384;
+        s.height = 4096;
+        s.globalTable = {0x0000FF, 0xFF0000};
+        s.pixels.assign(static_cast<std::size_t>(s.width) * s.height, 0);
+        for (int y = 0; y < s.height; ++y)
+            for (int x = s.width / 2; x < s.width; ++x) s.pixels[static_cast<std::size_t>(y) * s.width + x] = 1;
+        const std::string gif = fixtures::ToString(fixtures::MakeGif(s));
+        ASSERT_LT(gif.size(), 200u * 1024);
+        for (int i = 0; i < 6; ++i) testsupport::WriteFile(dir + "/huge" + std::to_string(i) + ".gif", gif);
+    }
+    std::string html;
+    for (int i = 0; i < 6; ++i) html += "<IMG SRC=\"huge" + std::to_string(i) + ".gif\" WIDTH=20 HEIGHT=20>";
+    testsupport::WriteFile(dir + "/page.html", html);
+
+    const long before = ResidentBytes();
+    ASSERT_GT(before, 0);
+    view->LoadURL(PathToFileURL(dir + "/page.html").c_str(), 0, 0, 0);
+    WaitForImages();
+    for (int i = 0; i < 2; ++i) {
+        view->Refresh();
+        Flush();
+    }
+    const long after = ResidentBytes();
+
+    int images = 0;
+    float firstX = -1, firstY = -1;
+    for (PageElement* el : Elements())
+        if (el->IsImage()) {
+            if (images++ == 0) {
+                firstX = el->x;
+                firstY = el->y;
+            }
+        }
+    ASSERT_EQ(images, 6);
+    // The pictures were drawn, scaled: blue on the left, red on the right.
+    SurfaceColour left, right;
+    ASSERT_TRUE(RealSurface()->ReadPixel(static_cast<int>(firstX) + 3, static_cast<int>(firstY) + 10, &left.red,
+                                         &left.green, &left.blue));
+    ASSERT_TRUE(RealSurface()->ReadPixel(static_cast<int>(firstX) + 16, static_cast<int>(firstY) + 10, &right.red,
+                                         &right.green, &right.blue));
+    EXPECT_EQ(left, SurfaceColour(0, 0, 255));
+    EXPECT_EQ(right, SurfaceColour(255, 0, 0));
+
+    constexpr long kLimit = 200L * 1024 * 1024;
+    std::printf("resident before %ld MB, after %ld MB\n", before >> 20, after >> 20);
+    EXPECT_LT(after - before, kLimit) << "growth while six pictures are shown at 20 by 20";
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(after, kLimit) << "the whole process while they are shown";
+#endif
+}
+
+}  // namespace
