@@ -62,14 +62,9 @@ protected:
             quiet = idle ? quiet + 1 : 0;
         }
     }
-    std::string dir;
-    LoadSignalView* signalling = nullptr;
-};
-
-TEST_F(ImageMemoryTest, HugeGifsShownSmallCostWhatIsShown) {
-    {
-        // Blue on the left half, red on the right: the file is tiny because
-        // each row is two long runs.
+    // Blue on the left half, red on the right: each file is tiny because
+    // each row is two long runs.
+    void WriteHugeGifs(int count) {
         fixtures::GifPicture s;
         s.width = 16384;
         s.height = 4096;
@@ -79,20 +74,36 @@ TEST_F(ImageMemoryTest, HugeGifsShownSmallCostWhatIsShown) {
             for (int x = s.width / 2; x < s.width; ++x) s.pixels[static_cast<std::size_t>(y) * s.width + x] = 1;
         const std::string gif = fixtures::ToString(fixtures::MakeGif(s));
         ASSERT_LT(gif.size(), 200u * 1024);
-        for (int i = 0; i < 6; ++i) testsupport::WriteFile(dir + "/huge" + std::to_string(i) + ".gif", gif);
+        for (int i = 0; i < count; ++i) testsupport::WriteFile(dir + "/huge" + std::to_string(i) + ".gif", gif);
     }
+    void ShowPage(const std::string& name, const std::string& html) {
+        testsupport::WriteFile(dir + "/" + name, html);
+        signalling->loadedSignals = 0;
+        view->LoadURL(PathToFileURL(dir + "/" + name).c_str(), 0, 0, 0);
+        WaitForImages();
+        // Repaints draw from what the cache kept.
+        for (int i = 0; i < 2; ++i) {
+            view->Refresh();
+            Flush();
+            WaitForImages();
+        }
+    }
+    SurfaceColour Pixel(int x, int y) {
+        SurfaceColour c;
+        EXPECT_TRUE(RealSurface()->ReadPixel(x, y, &c.red, &c.green, &c.blue));
+        return c;
+    }
+    std::string dir;
+    LoadSignalView* signalling = nullptr;
+};
+
+TEST_F(ImageMemoryTest, HugeGifsShownSmallCostWhatIsShown) {
+    WriteHugeGifs(6);
     std::string html;
     for (int i = 0; i < 6; ++i) html += "<IMG SRC=\"huge" + std::to_string(i) + ".gif\" WIDTH=20 HEIGHT=20>";
-    testsupport::WriteFile(dir + "/page.html", html);
-
     const long before = ResidentBytes();
     ASSERT_GT(before, 0);
-    view->LoadURL(PathToFileURL(dir + "/page.html").c_str(), 0, 0, 0);
-    WaitForImages();
-    for (int i = 0; i < 2; ++i) {
-        view->Refresh();
-        Flush();
-    }
+    ShowPage("page.html", html);
     const long after = ResidentBytes();
 
     int images = 0;
@@ -106,13 +117,8 @@ TEST_F(ImageMemoryTest, HugeGifsShownSmallCostWhatIsShown) {
         }
     ASSERT_EQ(images, 6);
     // The pictures were drawn, scaled: blue on the left, red on the right.
-    SurfaceColour left, right;
-    ASSERT_TRUE(RealSurface()->ReadPixel(static_cast<int>(firstX) + 3, static_cast<int>(firstY) + 10, &left.red,
-                                         &left.green, &left.blue));
-    ASSERT_TRUE(RealSurface()->ReadPixel(static_cast<int>(firstX) + 16, static_cast<int>(firstY) + 10, &right.red,
-                                         &right.green, &right.blue));
-    EXPECT_EQ(left, SurfaceColour(0, 0, 255));
-    EXPECT_EQ(right, SurfaceColour(255, 0, 0));
+    EXPECT_EQ(Pixel(static_cast<int>(firstX) + 3, static_cast<int>(firstY) + 10), SurfaceColour(0, 0, 255));
+    EXPECT_EQ(Pixel(static_cast<int>(firstX) + 16, static_cast<int>(firstY) + 10), SurfaceColour(255, 0, 0));
 
     constexpr long kLimit = 200L * 1024 * 1024;
     std::printf("resident before %ld MB, after %ld MB\n", before >> 20, after >> 20);
@@ -122,4 +128,33 @@ TEST_F(ImageMemoryTest, HugeGifsShownSmallCostWhatIsShown) {
 #endif
 }
 
+// The cache keeps such a picture only at the size drawn: the same size
+// again draws from what is kept, another size reads the file again.
+TEST_F(ImageMemoryTest, AHugePictureKeptSmallDrawsRightAtAnotherSize) {
+    WriteHugeGifs(1);
+    const struct {
+        const char* page;
+        int size;
+    } steps[] = {{"a.html", 20}, {"b.html", 20}, {"c.html", 60}, {"d.html", 20}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.page);
+        const std::string n = std::to_string(step.size);
+        ShowPage(step.page, "<IMG SRC=\"huge0.gif\" WIDTH=" + n + " HEIGHT=" + n + ">");
+        float x = -1, y = -1;
+        for (PageElement* el : Elements())
+            if (el->IsImage()) {
+                x = el->x;
+                y = el->y;
+            }
+        ASSERT_GE(x, 0);
+        const int left = static_cast<int>(x), top = static_cast<int>(y);
+        EXPECT_EQ(Pixel(left + 1, top + step.size - 2), SurfaceColour(0, 0, 255));
+        EXPECT_EQ(Pixel(left + step.size / 2 - 1, top + 1), SurfaceColour(0, 0, 255));
+        EXPECT_EQ(Pixel(left + step.size / 2, top + 1), SurfaceColour(255, 0, 0));
+        EXPECT_EQ(Pixel(left + step.size - 1, top + step.size - 1), SurfaceColour(255, 0, 0));
+        EXPECT_EQ(Pixel(left + step.size + 2, top + 1), Pixel(295, 195)) << "nothing past the box";
+    }
+}
+
 }  // namespace
+
