@@ -71,6 +71,11 @@ struct Comparison {
     // The transfer's GET of a path into a file of its own choosing, as a
     // page (inlineFlag 0) or as a picture in one (1).
     std::function<int(const char* path, RefString& file, int inlineFlag)> fetch;
+    // When set, the large GET also goes to this directory on tmpfs, where
+    // the disk's writes cannot decide the ratio; writeTo points the
+    // transfer at a directory.
+    std::string tmpfsOut;
+    std::function<void(const std::string& dir)> writeTo;
 };
 
 // Prints the medians; returns the number of failed fetches.
@@ -102,21 +107,33 @@ inline int Compare(const Comparison& c, const std::string& scratch) {
         curlSmall.push_back(Seconds(a, Clock::now()));
         Empty(c.out);
     };
-    auto transferLarge = [&] {
+    std::vector<double> tarpaTmpfs, curlTmpfs;
+    bool tmpfs = !c.tmpfsOut.empty() && c.writeTo;
+    auto transferLargeTo = [&](const std::string& dir, std::vector<double>& times) {
+        if (tmpfs) c.writeTo(dir);
         auto a = Clock::now();
         RefString file = "";
         if (!c.fetch("large.gif", file, 1)) ++failures;
-        tarpaLarge.push_back(Seconds(a, Clock::now()));
+        times.push_back(Seconds(a, Clock::now()));
         if (file.IsEmpty() || fs::file_size(file.Text()) != c.largeSize) ++failures;
-        Empty(c.out);
+        Empty(dir);
+        if (tmpfs) c.writeTo(c.out);
     };
-    auto curlLargeRun = [&] {
+    auto curlLargeTo = [&](const std::string& dir, std::vector<double>& times) {
         std::vector<std::string> args = curl;
-        args.insert(args.end(), {"-o", c.out + "/large.gif", c.base + "large.gif"});
+        args.insert(args.end(), {"-o", dir + "/large.gif", c.base + "large.gif"});
         auto a = Clock::now();
         if (RunCurl(args) != 0) ++failures;
-        curlLarge.push_back(Seconds(a, Clock::now()));
-        Empty(c.out);
+        times.push_back(Seconds(a, Clock::now()));
+        Empty(dir);
+    };
+    auto transferLarge = [&] {
+        transferLargeTo(c.out, tarpaLarge);
+        if (tmpfs) transferLargeTo(c.tmpfsOut, tarpaTmpfs);
+    };
+    auto curlLargeRun = [&] {
+        curlLargeTo(c.out, curlLarge);
+        if (tmpfs) curlLargeTo(c.tmpfsOut, curlTmpfs);
     };
     // Alternating who goes first keeps warm-up and page-cache effects even.
     for (int run = 0; run < c.runs; ++run) {
@@ -138,6 +155,11 @@ inline int Compare(const Comparison& c, const std::string& scratch) {
                 cs, ts / cs);
     std::printf("1 x %zu MB GET     transfer %8.3f s   curl %8.3f s   ratio %.2f\n", c.largeSize >> 20, tl, cl,
                 tl / cl);
+    if (tmpfs) {
+        double tt = Median(tarpaTmpfs), ct = Median(curlTmpfs);
+        std::printf("1 x %zu MB, tmpfs  transfer %8.3f s   curl %8.3f s   ratio %.2f\n", c.largeSize >> 20, tt, ct,
+                    tt / ct);
+    }
     return failures;
 }
 

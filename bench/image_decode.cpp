@@ -1,6 +1,15 @@
 // Decode speed of the image handlers against giflib and the toolkit's own
-// loaders on generated 2000x2000 pictures. Prints medians and ratios.
+// loaders on generated 2000x2000 pictures. Prints medians and ratios. Beside
+// each toolkit ratio stands the fair baseline, doing the work TARPA does:
+// libjpeg quantizing to the same 128 colours, the BMP file read with one
+// fread and turned into RGB rows. Every decoder runs once before any timing,
+// so that none is timed on a fresh allocator.
 #include <gif_lib.h>
+#include <setjmp.h>
+
+#include <cstdio>
+// libjpeg needs FILE declared first.
+#include <jpeglib.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -88,6 +97,84 @@ bool GiflibDecode(const std::string& path, unsigned long* checksum) {
     return ok;
 }
 
+struct JpegJump {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+void JpegFail(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegJump*>(cinfo->err)->jump, 1); }
+
+// libjpeg's own best way to the same result: decoded and quantized to 128
+// colours, the rows into one buffer.
+bool LibjpegQuantized(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    jpeg_decompress_struct cinfo;
+    JpegJump err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = JpegFail;
+    std::vector<JSAMPLE> pixels;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(f);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, f);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.quantize_colors = TRUE;
+    cinfo.desired_number_of_colors = 128;
+    jpeg_start_decompress(&cinfo);
+    size_t stride = cinfo.output_width * static_cast<size_t>(cinfo.output_components);
+    pixels.resize(stride * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = pixels.data() + stride * cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    bool ok = cinfo.output_width == kSide && cinfo.actual_number_of_colors <= 128;
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(f);
+    return ok;
+}
+
+std::uint32_t Le32(const unsigned char* p) {
+    return p[0] | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[2]) << 16 |
+           static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// The plainest reading of a 24-bit BMP: the whole file in one fread (the
+// work TARPA does, which keeps the file's rows as the DIB), then, with toRgb,
+// its bottom-up BGR rows into top-down RGB (the work wxImage does).
+bool FreadBmp(const std::string& path, bool toRgb) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::fseek(f, 0, SEEK_END);
+    long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    std::vector<unsigned char> file(static_cast<size_t>(size));
+    bool ok = std::fread(file.data(), 1, file.size(), f) == file.size();
+    std::fclose(f);
+    if (!ok || size < 54) return false;
+    std::uint32_t offset = Le32(&file[10]);
+    int w = static_cast<int>(Le32(&file[18])), h = static_cast<int>(Le32(&file[22]));
+    if (w != kSide || h != kSide || file[28] != 24) return false;
+    size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~static_cast<size_t>(3);
+    if (offset + stride * static_cast<size_t>(h) > file.size()) return false;
+    if (!toRgb) return true;
+    std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* src = &file[offset + stride * static_cast<size_t>(h - 1 - y)];
+        unsigned char* dst = &rgb[static_cast<size_t>(y) * w * 3];
+        for (int x = 0; x < w; ++x) {
+            dst[3 * x] = src[3 * x + 2];
+            dst[3 * x + 1] = src[3 * x + 1];
+            dst[3 * x + 2] = src[3 * x];
+        }
+    }
+    return true;
+}
+
 bool TarpaDecode(const std::string& path) {
     Image image(path, -1);
     return image.Width() == kSide && image.Height() == kSide;
@@ -99,7 +186,7 @@ bool WxDecode(const std::string& path, wxBitmapType type) {
 }
 
 void Row(const char* what, double tarpa, double other, const char* otherName) {
-    std::printf("%-22s TARPA %8.2f ms   %-8s %8.2f ms   ratio TARPA/%s %.3f\n", what, tarpa, otherName, other, otherName,
+    std::printf("%-22s TARPA %8.2f ms   %-10s %8.2f ms   ratio TARPA/%s %.3f\n", what, tarpa, otherName, other, otherName,
                 tarpa / other);
 }
 
@@ -161,6 +248,15 @@ int main() {
         std::printf("interlaced GIF check: %s\n", same ? "same picture as the plain file" : "DIFFERENT");
     }
 
+    // One pass over every decoder before any timing.
+    bool warm = TarpaDecode(gifPlain) && GiflibDecode(gifPlain, nullptr) && WxDecode(gifPlain, wxBITMAP_TYPE_GIF) &&
+                TarpaDecode(gifInterlaced) && TarpaDecode(bmp) && WxDecode(bmp, wxBITMAP_TYPE_BMP) &&
+                FreadBmp(bmp, true) && TarpaDecode(png) && WxDecode(png, wxBITMAP_TYPE_PNG) && TarpaDecode(jpg) &&
+                WxDecode(jpg, wxBITMAP_TYPE_JPEG) && LibjpegQuantized(jpg);
+    if (!warm) {
+        std::fprintf(stderr, "a decoder failed in the warm-up\n");
+        return 1;
+    }
     std::printf("%dx%d pictures, median of %d runs\n", kSide, kSide, kRuns);
     double t, o;
     t = MedianMs([&] { return TarpaDecode(gifPlain); });
@@ -176,11 +272,17 @@ int main() {
     t = MedianMs([&] { return TarpaDecode(bmp); });
     o = MedianMs([&] { return WxDecode(bmp, wxBITMAP_TYPE_BMP); });
     Row("BMP 24-bit", t, o, "wxImage");
+    o = MedianMs([&] { return FreadBmp(bmp, false); });
+    Row("BMP 24-bit", t, o, "fread");
+    o = MedianMs([&] { return FreadBmp(bmp, true); });
+    Row("BMP 24-bit", t, o, "fread+RGB");
     t = MedianMs([&] { return TarpaDecode(png); });
     o = MedianMs([&] { return WxDecode(png, wxBITMAP_TYPE_PNG); });
     Row("PNG RGB", t, o, "wxImage");
     t = MedianMs([&] { return TarpaDecode(jpg); });
     o = MedianMs([&] { return WxDecode(jpg, wxBITMAP_TYPE_JPEG); });
     Row("JPEG (128 colours)", t, o, "wxImage");
+    o = MedianMs([&] { return LibjpegQuantized(jpg); });
+    Row("JPEG (128 colours)", t, o, "libjpeg128");
     return 0;
 }
