@@ -58,6 +58,7 @@ AppliedTransferSettings& TransferSettings() {
 std::function<wxString(const wxString&, const wxString&, bool)> BrowserFrame::fileSelector;
 std::function<wxString(const wxString&, const wxString&)> BrowserFrame::textEntry;
 std::function<bool(wxPrintDialogData*)> BrowserFrame::printDialog;
+std::function<void(BrowserFrame&)> BrowserFrame::configureDialog;
 
 // ---------------------------------------------------------------- throbber
 
@@ -521,14 +522,16 @@ void BrowserFrame::OnMenuCommand(int id) {
         case kCmdViewGenerated:
             OpenSourceWindow(view->GetGeneratedHtml().Text());
             break;
-        case kCmdConfigure: {
-            {
+        case kCmdConfigure:
+            // The file viewer brings a dialog of its own.
+            if (configureDialog) {
+                configureDialog(*this);
+            } else {
                 ConfigDialog dialog(this, view);
                 dialog.ShowModal();
             }
             SaveSettings(1);
             break;
-        }
         default:
             break;
     }

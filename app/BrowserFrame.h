@@ -85,6 +85,9 @@ public:
     // The print dialog: fills the print settings, false when cancelled. When
     // set, the printer asks nothing more.
     static std::function<bool(wxPrintDialogData* data)> printDialog;
+    // Shows the configuration dialog for the window, modally; the window
+    // saves its settings afterwards. Set by the program that has a dialog.
+    static std::function<void(BrowserFrame& frame)> configureDialog;
 
     wxButton* compileButton = nullptr;
     wxHtml* view = nullptr;  // the FrameView, owned

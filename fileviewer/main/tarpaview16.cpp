@@ -1,3 +1,8 @@
+#include "app/BrowserFrame.h"
 #include "app/ProgramMain.h"
+#include "fileviewer/ViewerConfigDialog.h"
 
-int main(int argc, char** argv) { return RunProgram(kTarpaView16, argc, argv); }
+int main(int argc, char** argv) {
+    BrowserFrame::configureDialog = RunViewerConfiguration;
+    return RunProgram(kTarpaView16, argc, argv);
+}
