@@ -423,7 +423,8 @@ TEST_F(Frame, ThrobberKeepsGoingUntilTheLastBackgroundLoad) {
     BrowserFrame* f = StartBrowser({});
     Flush();
     f->view->LoadURL(URL(page).c_str(), 0, 0, 0);
-    if (f->view->imageQueue.IsEmpty()) GTEST_SKIP() << "the page queued no image";
+    // Laying the page out queues its picture before the load returns.
+    ASSERT_FALSE(f->view->imageQueue.IsEmpty());
     EXPECT_TRUE(f->throbber.IsRunning());
     EXPECT_TRUE(f->stopButton->IsEnabled());
     EXPECT_EQ(f->urlText->GetValue().ToStdString(), URL(page));

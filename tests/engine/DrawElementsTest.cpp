@@ -252,10 +252,17 @@ TEST_F(DrawElementsTest, ImagesAndVideosQueueTheirLoads) {
     ExpectLoad(Load(view->imageQueue, 0), {"pic.gif", "", "", 3, 4, 30, 40});
     ExpectLoad(Load(view->mediaQueue, 0), {"", "clip.avi", "", 3, 4, 30, 40});
 
-    view->layoutDone = 1;  // a repaint asks for the image again, not the video
+    // A repaint while the load still waits queues nothing twice; once the
+    // loader has taken it, a repaint asks for the image again, not the video.
+    view->layoutDone = 1;
     image.Draw(Surface());
     EXPECT_EQ(view->mediaQueue.Count(), 1);
-    EXPECT_GE(view->imageQueue.Count(), 1);
+    EXPECT_EQ(view->imageQueue.Count(), 1);
+    DeletePendingLoads(view->imageQueue);
+    DeletePendingLoads(view->mediaQueue);
+    image.Draw(Surface());
+    EXPECT_EQ(view->imageQueue.Count(), 1);
+    EXPECT_TRUE(view->mediaQueue.IsEmpty());
 
     DeletePendingLoads(view->imageQueue);
     DeletePendingLoads(view->mediaQueue);

@@ -294,13 +294,21 @@ TEST_F(ViewSettingsTest, OutputWindowWhoseFrameClosedFirstDoesNotDangle) {
     EXPECT_EQ(ViewInstanceCount, 0);
 }
 
-TEST_F(ViewSettingsTest, TimersStopBeforeTheViewGoes) {
+// The view's teardown and View > Stop both rely on Stop ending the marquee
+// and client-pull ticks and the loader's steps; a tick left running after
+// Stop would draw or load on a page that was stopped.
+TEST_F(ViewSettingsTest, StopEndsThePageAndLoaderTimers) {
     wxHtml* v = MakeView();
     v->pageTimer.Start(1);
     v->loaderTimer.Start(1);
+    wxMilliSleep(5);
+    Flush();
+    const int ticks = v->pageTimer.ticks;
+    v->Stop();
+    EXPECT_FALSE(v->pageTimer.IsRunning());
+    EXPECT_FALSE(v->loaderTimer.IsRunning());
     wxMilliSleep(20);
-    DestroyView();
-    Flush();  // any tick still due would reach a deleted view
-    SUCCEED();
+    Flush();
+    EXPECT_EQ(v->pageTimer.ticks, ticks) << "a page tick after Stop";
 }
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/image/GifFormat.h"
 #include "tests/image/ImageFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -182,13 +184,40 @@ TEST(GifFormat, TruncatedDataKeepsTheDecodedRows) {
         // and the last row was never written
         for (int x = 0; x < 50; ++x) ASSERT_EQ(At(f, x, 39), 0);
     }
-    // Cutting the file itself anywhere never fails the process.
-    for (std::size_t cut = 0; cut < full.size(); cut += 7) {
-        Bytes part(full.begin(), full.begin() + static_cast<long>(cut));
+    // The file cut at every byte: no picture before its descriptor is
+    // complete; after it, a picture of the declared size whose pixels, in
+    // file order, are the picture's own up to where the data stops and
+    // background after it, reaching further the more of the file there is.
+    const std::size_t descriptorEnd = 13 + 256 * 3 + 10;
+    const std::size_t pixels = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
+    std::size_t reached = 0;
+    for (std::size_t cut = 0; cut <= full.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        std::FILE* file = fmemopen(full.data(), cut ? cut : 1, "rb");
+        ASSERT_TRUE(file);
         GifFormat f;
-        int r = f.Read(Write(part).c_str());
-        EXPECT_TRUE(r == 0 || r == 1);
+        int r = cut ? f.ReadFrom(file) : 0;
+        std::fclose(file);
+        if (cut < 13) {
+            EXPECT_EQ(r, 0);
+        }
+        if (cut < descriptorEnd) {
+            EXPECT_EQ(f.GetDib(), nullptr);
+            continue;
+        }
+        ASSERT_EQ(r, 1);
+        ASSERT_TRUE(f.GetDib());
+        ASSERT_EQ(f.Width(), s.width);
+        ASSERT_EQ(f.Height(), s.height);
+        std::size_t same = 0;
+        while (same < pixels && At(f, static_cast<int>(same % 50), static_cast<int>(same / 50)) == s.pixels[same])
+            ++same;
+        for (std::size_t i = same; i < pixels; ++i)
+            ASSERT_EQ(At(f, static_cast<int>(i % 50), static_cast<int>(i / 50)), 0) << "pixel " << i;
+        EXPECT_GE(same, reached);
+        reached = same;
     }
+    EXPECT_EQ(reached, pixels);
 }
 
 TEST(GifFormat, RefusesBadFiles) {
