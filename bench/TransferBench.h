@@ -1,13 +1,14 @@
-// What the transfer benchmarks share: the files they serve, timing, and
+// What the transfer benchmarks share: the files they serve, the comparison, and
 // running curl as its own process.
 #pragma once
 
+#include "bench/BenchTiming.h"
 #include "engine/base/RefString.h"
+#include "tests/net/NginxServer.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,7 +19,9 @@
 namespace transferbench {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Median;
+using bench::Seconds;
 
 inline void WriteFile(const std::string& path, size_t size) {
     std::ofstream out(path, std::ios::binary);
@@ -29,15 +32,6 @@ inline void WriteFile(const std::string& path, size_t size) {
         out.write(block.data(), static_cast<std::streamsize>(n));
         left -= n;
     }
-}
-
-inline double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
-inline double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 inline void Empty(const std::string& dir) {
@@ -63,7 +57,7 @@ inline int RunCurl(const std::vector<std::string>& args) {
 struct Comparison {
     std::string label;  // "http", "https"
     int smallCount = 0;
-    size_t smallSize = 0, largeSize = 0;
+    size_t smallSize = 10 * 1024, largeSize = 200u * 1024 * 1024;
     int runs = 7;
     std::string base;  // the server's URL up to its first '/' after the port, with it
     std::string out;   // where both clients write, emptied after each run
@@ -77,6 +71,14 @@ struct Comparison {
     std::string tmpfsOut;
     std::function<void(const std::string& dir)> writeTo;
 };
+
+// The small and the large file on the server, and the output directory.
+inline void Serve(Comparison& c, const nettest::Nginx& nginx) {
+    WriteFile(nginx.Root() + "/small.html", c.smallSize);
+    WriteFile(nginx.Root() + "/large.gif", c.largeSize);
+    c.out = nginx.prefix + "/out";
+    fs::create_directories(c.out);
+}
 
 // Prints the medians; returns the number of failed fetches.
 inline int Compare(const Comparison& c, const std::string& scratch) {
@@ -96,7 +98,7 @@ inline int Compare(const Comparison& c, const std::string& scratch) {
             RefString file = "";
             if (!c.fetch("small.html", file, 0)) ++failures;
         }
-        tarpaSmall.push_back(Seconds(a, Clock::now()));
+        tarpaSmall.push_back(Seconds(a));
         Empty(c.out);
     };
     auto curlSmallRun = [&] {
@@ -104,7 +106,7 @@ inline int Compare(const Comparison& c, const std::string& scratch) {
         args.insert(args.end(), {"-K", config});
         auto a = Clock::now();
         if (RunCurl(args) != 0) ++failures;
-        curlSmall.push_back(Seconds(a, Clock::now()));
+        curlSmall.push_back(Seconds(a));
         Empty(c.out);
     };
     std::vector<double> tarpaTmpfs, curlTmpfs;
@@ -114,7 +116,7 @@ inline int Compare(const Comparison& c, const std::string& scratch) {
         auto a = Clock::now();
         RefString file = "";
         if (!c.fetch("large.gif", file, 1)) ++failures;
-        times.push_back(Seconds(a, Clock::now()));
+        times.push_back(Seconds(a));
         if (file.IsEmpty() || fs::file_size(file.Text()) != c.largeSize) ++failures;
         Empty(dir);
         if (tmpfs) c.writeTo(c.out);
@@ -124,7 +126,7 @@ inline int Compare(const Comparison& c, const std::string& scratch) {
         args.insert(args.end(), {"-o", dir + "/large.gif", c.base + "large.gif"});
         auto a = Clock::now();
         if (RunCurl(args) != 0) ++failures;
-        times.push_back(Seconds(a, Clock::now()));
+        times.push_back(Seconds(a));
         Empty(dir);
     };
     auto transferLarge = [&] {

@@ -5,14 +5,11 @@
 // pictures opened from local files, alternating in the same run. Decoded
 // pictures are dropped between runs on both sides. Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_browse_network [runs]
-#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
-#include <wx/init.h>
 #include <wx/mstream.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,28 +18,19 @@
 #include <vector>
 
 #include "app/BrowserView.h"
+#include "bench/BenchSetup.h"
 #include "engine/cache/DocumentCache.h"
 #include "engine/image/PngJpegRegistration.h"
 #include "platform/wx/EventYield.h"
 #include "tests/net/NginxServer.h"
 #include "tests/support/TestSupport.h"
-#include "tests/support/ToolkitStart.h"
 
 namespace {
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
+using bench::kViewHeight;
+using bench::kViewWidth;
 
-constexpr int kWidth = 800, kHeight = 600;
 constexpr int kPictures = 20;
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
 
 // A picture of gentle noise, so the files have an ordinary size (a flat
 // colour would compress to nothing).
@@ -80,9 +68,9 @@ struct BenchWindow {
     BrowserView* view;
     BenchWindow() {
         frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxDefaultSize);
-        frame->SetClientSize(kWidth, kHeight);
-        view = new BrowserView(frame, 0, 0, kWidth, kHeight);
-        view->SetSize(0, 0, kWidth, kHeight);
+        frame->SetClientSize(kViewWidth, kViewHeight);
+        view = new BrowserView(frame, 0, 0, kViewWidth, kViewHeight);
+        view->SetSize(0, 0, kViewWidth, kViewHeight);
         view->SetCaching(0, 0, "");
         frame->Show();
         for (int i = 0; i < 5; ++i) YieldToEvents();
@@ -96,15 +84,62 @@ struct BenchWindow {
     // Seconds from the load until every picture is drawn.
     double Load(const std::string& url) {
         ClearImageCache();
-        auto t0 = std::chrono::steady_clock::now();
+        auto t0 = bench::Clock::now();
         view->LoadURL(url.c_str(), 0, 0, 0);
         while (!Settled()) {
             YieldToEvents();
             if (wxTheApp) wxTheApp->ProcessIdle();
         }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        return bench::Seconds(t0);
     }
 };
+
+// The toolkit ends before the caller removes the cache directory.
+int RunWithToolkit(char* program, int runs) {
+    bench::Toolkit toolkit(program);
+    if (!toolkit) return 1;
+    RegisterPngAndJpegFormats();
+    wxImage::AddHandler(new wxPNGHandler);
+    wxImage::AddHandler(new wxJPEGHandler);
+    nettest::Nginx nginx;
+    if (!nginx.Started()) {
+        fprintf(stderr, "nginx did not start\n");
+        return 1;
+    }
+    std::string local = testsupport::MakeTempDir("bench-local");
+    std::string page = PageText();
+    long pictureBytes = 0;
+    for (const std::string& dir : {nginx.Root(), local}) {
+        testsupport::WriteFile(dir + "/page.html", page);
+        for (int i = 0; i < kPictures; ++i) {
+            std::string bytes = Picture(i % 2 ? wxBITMAP_TYPE_JPEG : wxBITMAP_TYPE_PNG, i);
+            if (dir == local) pictureBytes += (long)bytes.size();
+            testsupport::WriteFile(dir + "/pic" + std::to_string(i) + (i % 2 ? ".jpg" : ".png"), bytes);
+        }
+    }
+    const std::string networkURL = "http://127.0.0.1:" + std::to_string(nginx.port) + "/page.html";
+    const std::string localURL = "file://" + local + "/page.html";
+
+    BenchWindow w;
+    // One of each first, not timed: the connection, the fonts, the decoders.
+    w.Load(networkURL);
+    w.Load(localURL);
+    std::vector<double> network, file;
+    for (int i = 0; i < runs; ++i) {
+        network.push_back(w.Load(networkURL));
+        file.push_back(w.Load(localURL));
+    }
+    double n = bench::Median(network), l = bench::Median(file);
+    printf("page %zu bytes, %d pictures of %ld bytes in all, %d runs each\n", page.size(), kPictures,
+           pictureBytes, runs);
+    printf("network (loopback nginx): median %.1f ms (min %.1f, max %.1f)\n", n * 1e3,
+           *std::min_element(network.begin(), network.end()) * 1e3,
+           *std::max_element(network.begin(), network.end()) * 1e3);
+    printf("local files:              median %.1f ms (min %.1f, max %.1f)\n", l * 1e3,
+           *std::min_element(file.begin(), file.end()) * 1e3, *std::max_element(file.begin(), file.end()) * 1e3);
+    printf("network / local: %.2f\n", n / l);
+    return 0;
+}
 
 }  // namespace
 
@@ -113,52 +148,7 @@ int main(int argc, char** argv) {
     std::string cacheBase = testsupport::MakeTempDir("bench-cache");
     setenv("tarpa_cache_path", cacheBase.c_str(), 1);
     testsupport::IsolateHome();
-    if (!testsupport::StartToolkit(new BenchApp, argv[0])) return 1;
-    RegisterPngAndJpegFormats();
-    wxImage::AddHandler(new wxPNGHandler);
-    wxImage::AddHandler(new wxJPEGHandler);
-    int status = 0;
-    {
-        nettest::Nginx nginx;
-        if (!nginx.Started()) {
-            fprintf(stderr, "nginx did not start\n");
-            return 1;
-        }
-        std::string local = testsupport::MakeTempDir("bench-local");
-        std::string page = PageText();
-        long pictureBytes = 0;
-        for (const std::string& dir : {nginx.Root(), local}) {
-            testsupport::WriteFile(dir + "/page.html", page);
-            for (int i = 0; i < kPictures; ++i) {
-                std::string bytes = Picture(i % 2 ? wxBITMAP_TYPE_JPEG : wxBITMAP_TYPE_PNG, i);
-                if (dir == local) pictureBytes += (long)bytes.size();
-                testsupport::WriteFile(dir + "/pic" + std::to_string(i) + (i % 2 ? ".jpg" : ".png"), bytes);
-            }
-        }
-        const std::string networkURL = "http://127.0.0.1:" + std::to_string(nginx.port) + "/page.html";
-        const std::string localURL = "file://" + local + "/page.html";
-
-        BenchWindow w;
-        // One of each first, not timed: the connection, the fonts, the decoders.
-        w.Load(networkURL);
-        w.Load(localURL);
-        std::vector<double> network, file;
-        for (int i = 0; i < runs; ++i) {
-            network.push_back(w.Load(networkURL));
-            file.push_back(w.Load(localURL));
-        }
-        double n = Median(network), l = Median(file);
-        printf("page %zu bytes, %d pictures of %ld bytes in all, %d runs each\n", page.size(), kPictures,
-               pictureBytes, runs);
-        printf("network (loopback nginx): median %.1f ms (min %.1f, max %.1f)\n", n * 1e3,
-               *std::min_element(network.begin(), network.end()) * 1e3,
-               *std::max_element(network.begin(), network.end()) * 1e3);
-        printf("local files:              median %.1f ms (min %.1f, max %.1f)\n", l * 1e3,
-               *std::min_element(file.begin(), file.end()) * 1e3, *std::max_element(file.begin(), file.end()) * 1e3);
-        printf("network / local: %.2f\n", n / l);
-    }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    int status = RunWithToolkit(argv[0], runs);
     std::filesystem::remove_all(cacheBase);
     return status;
 }

@@ -4,42 +4,18 @@
 // same run. Both run warm several times; the medians and their ratio are
 // printed. Run under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_forms [runs]
-#include <wx/app.h>
-#include <wx/frame.h>
-#include <wx/html/htmlwin.h>
-#include <wx/init.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/view/wxHtml.h"
-#include "platform/wx/EventYield.h"
+#include "bench/BenchSetup.h"
 #include "platform/wx/Latin1.h"
-#include "tests/support/ToolkitStart.h"
 
 namespace {
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
-constexpr int kWidth = 800, kHeight = 600, kControls = 2000;
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
+constexpr int kControls = 2000;
 
 std::string Label(int i) { return "Item " + std::to_string(i); }
 
@@ -71,48 +47,30 @@ std::string LinkPage() {
 
 int main(int argc, char** argv) {
     int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
-    if (!testsupport::StartToolkit(new BenchApp, argv[0])) return 1;
-    {
-        wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxDefaultSize);
-        frame->SetClientSize(kWidth, kHeight);
-        wxHtml* view = new wxHtml(frame, 0, 0, kWidth, kHeight);
-        view->SetSize(0, 0, kWidth, kHeight);
-        frame->Show();
-        wxFrame* htmlFrame = new wxFrame(nullptr, wxID_ANY, "wx", wxPoint(0, 0), wxDefaultSize);
-        htmlFrame->SetClientSize(kWidth, kHeight);
-        auto* html = new wxHtmlWindow(htmlFrame, wxID_ANY, wxPoint(0, 0), wxSize(kWidth, kHeight));
-        htmlFrame->Show();
-        for (int i = 0; i < 5; ++i) YieldToEvents();
+    bench::Toolkit toolkit(argv[0]);
+    if (!toolkit) return 1;
+    bench::Views w(true);
+    std::string forms = FormPage();
+    wxString links = Latin1ToWx(LinkPage());
+    std::vector<double> ours, theirs;
+    size_t made = 0;
+    for (int r = 0; r < runs; ++r) {
+        // Destroying the last page's controls is not part of a layout
+        // (the HTML window frees its old page outside the timing too).
+        w.view->ClearPageLayout();
+        ViewAbortFlag = 0;
+        bench::Stopwatch s;
+        w.view->SetPage(const_cast<char*>(forms.c_str()), 1);
+        ours.push_back(s.Elapsed().wall);
+        made = w.view->pageControls.size();
 
-        std::string forms = FormPage();
-        wxString links = Latin1ToWx(LinkPage());
-        std::vector<double> ours, theirs;
-        size_t made = 0;
-        for (int r = 0; r < runs; ++r) {
-            // Destroying the last page's controls is not part of a layout
-            // (the HTML window frees its old page outside the timing too).
-            view->ClearPageLayout();
-            ViewAbortFlag = 0;
-            auto t0 = std::chrono::steady_clock::now();
-            view->SetPage(const_cast<char*>(forms.c_str()), 1);
-            ours.push_back(Seconds(t0));
-            made = view->pageControls.size();
-
-            t0 = std::chrono::steady_clock::now();
-            html->SetPage(links);
-            theirs.push_back(Seconds(t0));
-            html->SetPage("");
-            YieldToEvents();
-        }
-        double a = Median(ours), b = Median(theirs);
-        printf("controls made: %zu\n", made);
-        printf("TARPA, %d form controls laid out: %.1f ms (median of %d)\n", kControls, a * 1000, runs);
-        printf("wxHtmlWindow::SetPage, %d links:   %.1f ms (median of %d)\n", kControls, b * 1000, runs);
-        printf("ratio TARPA / wxHtmlWindow: %.2f\n", b > 0 ? a / b : 0.0);
-        delete htmlFrame;
-        delete frame;
+        theirs.push_back(w.PeerPage(links).wall);
+        YieldToEvents();
     }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    double a = bench::Median(ours), b = bench::Median(theirs);
+    printf("controls made: %zu\n", made);
+    printf("TARPA, %d form controls laid out: %.1f ms (median of %d)\n", kControls, a * 1000, runs);
+    printf("wxHtmlWindow::SetPage, %d links:   %.1f ms (median of %d)\n", kControls, b * 1000, runs);
+    printf("ratio TARPA / wxHtmlWindow: %.2f\n", bench::Ratio(a, b));
     return 0;
 }

@@ -17,12 +17,7 @@ int main() {
     Comparison c;
     c.label = "http";
     c.smallCount = 1000;
-    c.smallSize = 10 * 1024;
-    c.largeSize = 200u * 1024 * 1024;
-    WriteFile(nginx.Root() + "/small.html", c.smallSize);
-    WriteFile(nginx.Root() + "/large.gif", c.largeSize);
-    c.out = nginx.prefix + "/out";
-    fs::create_directories(c.out);
+    Serve(c, nginx);
     std::string port = std::to_string(nginx.port);
     c.base = "http://127.0.0.1:" + port + "/";
 

@@ -28,12 +28,7 @@ int main() {
     Comparison c;
     c.label = "https";
     c.smallCount = 200;
-    c.smallSize = 10 * 1024;
-    c.largeSize = 200u * 1024 * 1024;
-    WriteFile(nginx.Root() + "/small.html", c.smallSize);
-    WriteFile(nginx.Root() + "/large.gif", c.largeSize);
-    c.out = nginx.prefix + "/out";
-    fs::create_directories(c.out);
+    Serve(c, nginx);
     ssltest::movedPort = std::to_string(nginx.port);
     c.base = "https://localhost:" + ssltest::movedPort + "/";
     c.curlOptions = {"--cacert", certificates.authority};

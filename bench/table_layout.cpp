@@ -7,32 +7,17 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_table_layout [runs]
 // For profiling, only TARPA's layouts of one size:
 //   bench_table_layout --tarpa megabytes runs
-#include <wx/app.h>
-#include <wx/frame.h>
-#include <wx/html/htmlwin.h>
-
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/view/wxHtml.h"
-#include "platform/wx/EventYield.h"
+#include "bench/BenchSetup.h"
 #include "platform/wx/Latin1.h"
-#include "tests/support/ToolkitStart.h"
 
 namespace {
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
-constexpr int kWidth = 800, kHeight = 600;
 
 // A fixed linear congruential sequence: the same document on every run.
 class Sequence {
@@ -138,116 +123,54 @@ std::string TablePage(size_t target) {
     return out;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// The processor time this process has used, in seconds: on a machine that
-// others share it is steadier than the wall clock.
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     bool tarpaOnly = argc > 1 && strcmp(argv[1], "--tarpa") == 0;
     int runs = argc > 1 ? std::max(1, atoi(argv[tarpaOnly ? 3 % argc : 1])) : 5;
-    if (!testsupport::StartToolkit(new BenchApp, argv[0])) return 1;
+    bench::Toolkit toolkit(argv[0]);
+    if (!toolkit) return 1;
     if (tarpaOnly) {
         size_t megabytes = argc > 2 ? (size_t)std::max(1, atoi(argv[2])) : 2;
-        wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxDefaultSize);
-        frame->SetClientSize(kWidth, kHeight);
-        wxHtml* view = new wxHtml(frame, 0, 0, kWidth, kHeight);
-        view->SetSize(0, 0, kWidth, kHeight);
-        frame->Show();
-        for (int i = 0; i < 5; ++i) YieldToEvents();
+        bench::Views w(false);
         std::string doc = TablePage(megabytes << 20);
-        for (int i = 0; i < runs; ++i) {
-            view->ClearPageLayout();
-            free(view->documentText);
-            view->documentText = strdup(doc.c_str());
-            ViewAbortFlag = 0;
-            auto t0 = std::chrono::steady_clock::now();
-            view->LayoutDocument(kWidth, kHeight);
-            printf("%zu MB: %.4f s\n", megabytes, Seconds(t0));
-        }
-        delete frame;
-        wxTheApp->OnExit();
-        wxEntryCleanup();
+        for (int i = 0; i < runs; ++i) printf("%zu MB: %.4f s\n", megabytes, w.Layout(doc).wall);
         return 0;
     }
-    {
-        wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxDefaultSize);
-        frame->SetClientSize(kWidth, kHeight);
-        wxHtml* view = new wxHtml(frame, 0, 0, kWidth, kHeight);
-        view->SetSize(0, 0, kWidth, kHeight);
-        frame->Show();
-        wxFrame* htmlFrame = new wxFrame(nullptr, wxID_ANY, "wx", wxPoint(0, 0), wxDefaultSize);
-        htmlFrame->SetClientSize(kWidth, kHeight);
-        wxHtmlWindow* html = new wxHtmlWindow(htmlFrame, wxID_ANY, wxPoint(0, 0), wxSize(kWidth, kHeight));
-        htmlFrame->Show();
-        for (int i = 0; i < 5; ++i) YieldToEvents();
-
-        printf("table-heavy layout in %dx%d, median of %d warm runs\n", kWidth, kHeight, runs);
-        printf("%8s %10s %12s %12s %8s %12s %12s %8s\n", "size", "bytes", "TARPA s", "wxHtml s", "ratio",
-               "TARPA cpu", "wxHtml cpu", "ratio");
-        double tarpa1 = 0, tarpa8 = 0;
-        for (size_t megabytes : {1, 2, 8}) {
-            std::string doc = TablePage(megabytes << 20);
-            wxString text = Latin1ToWx(doc);
-            // Each side's runs together, so that neither pays for the
-            // other's memory churn; the first run of each warms caches.
-            std::vector<double> ours, theirs, oursCpu, theirsCpu;
-            for (int i = 0; i < runs + 1; ++i) {
-                // Freeing the last page is not part of a layout (the HTML
-                // window frees its old page outside the timing too).
-                view->ClearPageLayout();
-                free(view->documentText);
-                view->documentText = strdup(doc.c_str());
-                ViewAbortFlag = 0;
-                auto t0 = std::chrono::steady_clock::now();
-                double c0 = CpuSeconds();
-                view->LayoutDocument(kWidth, kHeight);
-                if (i > 0) {
-                    oursCpu.push_back(CpuSeconds() - c0);
-                    ours.push_back(Seconds(t0));
-                }
+    bench::Views w(true);
+    printf("table-heavy layout in %dx%d, median of %d warm runs\n", bench::kViewWidth, bench::kViewHeight, runs);
+    printf("%8s %10s %12s %12s %8s %12s %12s %8s\n", "size", "bytes", "TARPA s", "wxHtml s", "ratio", "TARPA cpu",
+           "wxHtml cpu", "ratio");
+    double tarpa1 = 0, tarpa8 = 0;
+    for (size_t megabytes : {1, 2, 8}) {
+        std::string doc = TablePage(megabytes << 20);
+        wxString text = Latin1ToWx(doc);
+        // Each side's runs together, so that neither pays for the other's
+        // memory churn; the first run of each warms caches.
+        std::vector<double> ours, theirs, oursCpu, theirsCpu;
+        for (int i = 0; i < runs + 1; ++i) {
+            bench::Timing t = w.Layout(doc);
+            if (i > 0) {
+                oursCpu.push_back(t.cpu);
+                ours.push_back(t.wall);
             }
-            view->ClearPageLayout();
-            for (int i = 0; i < runs + 1; ++i) {
-                auto t0 = std::chrono::steady_clock::now();
-                double c0 = CpuSeconds();
-                html->SetPage(text);
-                double c = CpuSeconds() - c0;
-                double h = Seconds(t0);
-                html->SetPage("");
-                if (i > 0) {
-                    theirs.push_back(h);
-                    theirsCpu.push_back(c);
-                }
-            }
-            double t = Median(ours), w = Median(theirs);
-            double tc = Median(oursCpu), wc = Median(theirsCpu);
-            if (megabytes == 1) tarpa1 = tc;
-            if (megabytes == 8) tarpa8 = tc;
-            printf("%6zuMB %10zu %12.4f %12.4f %8.3f %12.4f %12.4f %8.3f\n", megabytes, doc.size(), t, w,
-                   w > 0 ? t / w : 0, tc, wc, wc > 0 ? tc / wc : 0);
-            fflush(stdout);
         }
-        printf("TARPA 8 MB / 1 MB (processor time): %.2f\n", tarpa1 > 0 ? tarpa8 / tarpa1 : 0);
-        delete htmlFrame;
-        delete frame;
+        w.view->ClearPageLayout();
+        for (int i = 0; i < runs + 1; ++i) {
+            bench::Timing t = w.PeerPage(text);
+            if (i > 0) {
+                theirs.push_back(t.wall);
+                theirsCpu.push_back(t.cpu);
+            }
+        }
+        double t = bench::Median(ours), h = bench::Median(theirs);
+        double tc = bench::Median(oursCpu), hc = bench::Median(theirsCpu);
+        if (megabytes == 1) tarpa1 = tc;
+        if (megabytes == 8) tarpa8 = tc;
+        printf("%6zuMB %10zu %12.4f %12.4f %8.3f %12.4f %12.4f %8.3f\n", megabytes, doc.size(), t, h,
+               bench::Ratio(t, h), tc, hc, bench::Ratio(tc, hc));
+        fflush(stdout);
     }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    printf("TARPA 8 MB / 1 MB (processor time): %.2f\n", bench::Ratio(tarpa8, tarpa1));
     return 0;
 }
