@@ -1,17 +1,27 @@
-// Start-up shared by the fuzz targets that lay pages out in a view: the
-// toolkit on X11 (run under xvfb-run), parser messages silenced, and a frame
-// of 600x400 client pixels for the view.
+// What the fuzz targets that lay pages out in a view share: the toolkit on
+// X11 (run under xvfb-run) with parser messages silenced, a view of
+// kViewWidth x kViewHeight on the fixed-metric surface (StartView), the
+// modes byte at the head of an input (TakeModes), the document handed to the
+// view (SetDocument) and a print pass over the laid-out page (PrintPass).
 #pragma once
 
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
 
 #include "engine/parser/ParseHtml.h"
+#include "engine/view/wxHtml.h"
+#include "platform/FixedMetricSurface.h"
 
 namespace viewfuzz {
+
+constexpr int kViewWidth = 600, kViewHeight = 400, kLineHeight = 24;
 
 class FuzzApp : public wxApp {
 public:
@@ -30,8 +40,47 @@ inline wxFrame* StartToolkit(char* program) {
     wxTheApp->CallOnInit();
     SetParserMessageHook(Quiet);
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "fuzz");
-    frame->SetClientSize(600, 400);
+    frame->SetClientSize(kViewWidth, kViewHeight);
     return frame;
+}
+
+// The toolkit started and a View (wxHtml or a kind of it) in its frame. A
+// surface that does not record its calls only draws, which is all that large
+// pages want.
+template <typename View = wxHtml>
+View* StartView(char* program, bool recording = true) {
+    View* view = new View(StartToolkit(program), 0, 0, kViewWidth, kViewHeight);
+    auto surface = std::make_unique<FixedMetricSurface>(kViewWidth, kViewHeight, kLineHeight);
+    surface->SetRecording(recording);
+    view->SetDrawSurface(std::move(surface));
+    return view;
+}
+
+// The first byte of an input picks a target's modes (0 for an empty input);
+// data and size are left with the rest.
+inline unsigned TakeModes(const uint8_t*& data, size_t& size) {
+    if (!size) return 0;
+    --size;
+    return *data++;
+}
+
+// size bytes of text become the view's document (up to a NUL among them),
+// with no stop left over from the last input.
+inline void SetDocument(wxHtml* view, const char* text, size_t size) {
+    char* copy = static_cast<char*>(malloc(size + 1));
+    memcpy(copy, text, size);
+    copy[size] = 0;
+    free(view->documentText);
+    view->documentText = copy;
+    ViewAbortFlag = 0;
+}
+inline void SetDocument(wxHtml* view, const std::string& text) { SetDocument(view, text.data(), text.size()); }
+
+// The laid-out page drawn again for a printer of the given width.
+inline void PrintPass(wxHtml* view, int width = kViewWidth, bool recording = true) {
+    FixedMetricSurface printer(width, kViewHeight, kLineHeight, true);
+    printer.SetRecording(recording);
+    view->ParseHtml(&printer);
 }
 
 }  // namespace viewfuzz

@@ -6,16 +6,10 @@
 // form). Frames never load anything: their views refuse every URL. Needs a
 // display (run under xvfb-run).
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 
 #include "engine/forms/FormWindows.h"
-#include "engine/parser/ParseHtml.h"
-#include "engine/view/wxHtml.h"
 #include "fuzz/ViewFuzzToolkit.h"
-#include "platform/FixedMetricSurface.h"
 
 namespace {
 
@@ -47,35 +41,24 @@ FuzzView* view = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     (void)argc;
-    wxFrame* frame = viewfuzz::StartToolkit((*argv)[0]);
-    view = new FuzzView(frame, 0, 0, 600, 400);
-    view->SetDrawSurface(std::make_unique<FixedMetricSurface>(600, 400, 24));
+    view = viewfuzz::StartView<FuzzView>((*argv)[0]);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    unsigned modes = size ? data[0] : 0;
-    if (size) {
-        ++data;
-        --size;
-    }
+    unsigned modes = viewfuzz::TakeModes(data, size);
     std::string text;
     for (size_t i = 0; i < size; ++i) {
         if (data[i] < 0x60) text += kFragments[data[i] % kFragmentCount];
         else text += (char)data[i];
     }
-    free(view->documentText);
-    view->documentText = strdup(text.c_str());
-    ViewAbortFlag = 0;
+    viewfuzz::SetDocument(view, text);
     view->analysisMode = (modes & 1) ? 1 : 0;
     view->framesEnabled = (modes & 2) ? 0 : 1;
     view->currentURL = "file:///fuzz/page.html";
     view->baseURL = view->currentURL;
-    view->LayoutDocument(600, 400);
-    if (modes & 4) {
-        FixedMetricSurface printer(600, 400, 24, true);
-        view->ParseHtml(&printer);
-    }
+    view->LayoutDocument(viewfuzz::kViewWidth, viewfuzz::kViewHeight);
+    if (modes & 4) viewfuzz::PrintPass(view);
     if (modes & 8) {
         // What a press of each button of the page would send, and a reset.
         for (auto& control : view->pageControls) {

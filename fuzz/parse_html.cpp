@@ -7,14 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 
-#include "engine/parser/ParseHtml.h"
-#include "engine/view/wxHtml.h"
 #include "fuzz/ViewFuzzToolkit.h"
-#include "platform/FixedMetricSurface.h"
 
 namespace {
 
@@ -46,41 +41,26 @@ bool MakeHome() {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     (void)argc;
     if (!MakeHome()) abort();
-    wxFrame* frame = viewfuzz::StartToolkit((*argv)[0]);
-    view = new wxHtml(frame, 0, 0, 600, 400);
-    auto surface = std::make_unique<FixedMetricSurface>(600, 400, 24);
     // Only the drawing matters here, not a record of every call.
-    surface->SetRecording(false);
-    view->SetDrawSurface(std::move(surface));
+    view = viewfuzz::StartView((*argv)[0], false);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    unsigned modes = size ? data[0] : 0;
-    if (size) {
-        ++data;
-        --size;
-    }
-    char* text = static_cast<char*>(malloc(size + 1));
-    memcpy(text, data, size);
-    text[size] = 0;
-    free(view->documentText);
-    view->documentText = text;
-    ViewAbortFlag = 0;
+    unsigned modes = viewfuzz::TakeModes(data, size);
+    viewfuzz::SetDocument(view, reinterpret_cast<const char*>(data), size);
     view->plainText = (modes & 1) ? 1 : 0;
     view->analysisMode = (modes & 2) ? 1 : 0;
     view->framesEnabled = (modes & 4) ? 1 : 0;
     view->currentURL = pageURL.c_str();
     view->baseURL = pageURL.c_str();
-    view->LayoutDocument(600, 400);
+    view->LayoutDocument(viewfuzz::kViewWidth, viewfuzz::kViewHeight);
     // The images the drawing queued, as the loader would take them.
     for (int i = 0; i < 16 && !view->imageQueue.IsEmpty(); ++i) view->loaderTimer.Notify();
     DeletePendingLoads(view->imageQueue);
     DeletePendingLoads(view->mediaQueue);
     if (modes & 8) {
-        FixedMetricSurface printer(600, 400, 24, true);
-        printer.SetRecording(false);
-        view->ParseHtml(&printer);
+        viewfuzz::PrintPass(view, viewfuzz::kViewWidth, false);
         DeleteElements(view->detachedElements);
     }
     return 0;

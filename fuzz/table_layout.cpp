@@ -5,14 +5,9 @@
 // The first byte picks the window width and the extra passes. Needs a
 // display (run under xvfb-run).
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 
-#include "engine/view/wxHtml.h"
 #include "fuzz/ViewFuzzToolkit.h"
-#include "platform/FixedMetricSurface.h"
 
 namespace {
 
@@ -38,9 +33,7 @@ constexpr size_t kPieceCount = sizeof kPieces / sizeof kPieces[0];
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     (void)argc;
-    wxFrame* frame = viewfuzz::StartToolkit((*argv)[0]);
-    view = new wxHtml(frame, 0, 0, 600, 400);
-    view->SetDrawSurface(std::make_unique<FixedMetricSurface>(600, 400, 24));
+    view = viewfuzz::StartView((*argv)[0]);
     return 0;
 }
 
@@ -49,27 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned modes = data[0];
     std::string html;
     for (size_t i = 1; i < size; ++i) html += kPieces[data[i] % kPieceCount];
-    char* text = static_cast<char*>(malloc(html.size() + 1));
-    memcpy(text, html.c_str(), html.size() + 1);
-    free(view->documentText);
-    view->documentText = text;
-    ViewAbortFlag = 0;
+    viewfuzz::SetDocument(view, html);
     view->plainText = 0;
     view->analysisMode = 0;
     view->currentURL = "";
     view->baseURL = "";
     const int widths[] = {600, 120, 40, 1000};
     int width = widths[modes & 3];
-    view->LayoutDocument(width, 400);
+    view->LayoutDocument(width, viewfuzz::kViewHeight);
     if (modes & 4) {
         // A repaint further down the page.
         view->scrollY = 1;
         view->PaintLines();
     }
-    if (modes & 8) {
-        FixedMetricSurface printer(width, 400, 24, true);
-        view->ParseHtml(&printer);
-    }
+    if (modes & 8) viewfuzz::PrintPass(view, width);
     if (modes & 16) {
         RefString generated = view->GetGeneratedHtml();
         (void)generated;
