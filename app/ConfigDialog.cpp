@@ -12,14 +12,17 @@
 #include "net/URLTransfer.h"
 #include "platform/wx/Latin1.h"
 
-ConfigDialog::ConfigDialog(wxWindow* parent, wxHtml* v)
+ConfigDialog::ConfigDialog(wxWindow* parent, wxHtml* v, ConfigDialogMode mode)
     : wxDialog(parent, wxID_ANY, "Proxy Server Configuration", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialog"),
-      view(v) {
-    const bool cookies = CurrentDeliverable().cookies;
-    RefString host, port, exclusion;
+      view(v),
+      fileViewer(mode == ConfigDialogMode::FileViewer) {
+    const bool cookies = !fileViewer && CurrentDeliverable().cookies;
+    RefString host = "", port = "", exclusion = "";
     int enabled = 0;
-    URLTransfer::GetProxy(host, port, enabled, exclusion);
+    // The viewer never applies a proxy, so it shows none, whatever the
+    // profile holds.
+    if (!fileViewer) URLTransfer::GetProxy(host, port, enabled, exclusion);
     int on = 0, persistent = 0;
     RefString directory;
     view->GetCaching(&on, &persistent, &directory);
@@ -78,12 +81,15 @@ ConfigDialog::~ConfigDialog() = default;
 
 void ConfigDialog::ConfigOK() {
     // As they stand: the dialog checks none of its values.
-    URLTransfer::SetProxy(WxToLatin1(hostText->GetValue()).c_str(), WxToLatin1(portText->GetValue()).c_str(),
-                          proxiesBox->GetValue() ? 1 : 0, WxToLatin1(exclusionText->GetValue()).c_str());
+    if (!fileViewer)
+        URLTransfer::SetProxy(WxToLatin1(hostText->GetValue()).c_str(), WxToLatin1(portText->GetValue()).c_str(),
+                              proxiesBox->GetValue() ? 1 : 0, WxToLatin1(exclusionText->GetValue()).c_str());
     if (cookiesBox) TransferSettings().acceptCookies = cookiesBox->GetValue() ? 1 : 0;
     view->SetCaching(cachingBox->GetValue() ? 1 : 0, sessionOnlyBox->GetValue() ? 0 : 1, "");
     view->SetSansSerif(sansSerifBox->GetValue() ? 1 : 0);
-    EndModal(wxID_OK);
+    if (IsModal()) EndModal(wxID_OK);
 }
 
-void ConfigDialog::ConfigCancel() { EndModal(wxID_CANCEL); }
+void ConfigDialog::ConfigCancel() {
+    if (IsModal()) EndModal(wxID_CANCEL);
+}

@@ -1,6 +1,6 @@
 #include "app/BrowserFrame.h"
 #include "app/ProgramMain.h"
-#include "fileviewer/ViewerConfigDialog.h"
+#include "fileviewer/ViewerConfigure.h"
 
 int main(int argc, char** argv) {
     BrowserFrame::configureDialog = RunViewerConfiguration;

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "app/BrowserView.h"
-#include "fileviewer/ViewerConfigDialog.h"
+#include "app/ConfigDialog.h"
+#include "fileviewer/ViewerConfigure.h"
 #include "tests/app/AppFixture.h"
 
 namespace {
@@ -171,9 +172,9 @@ TEST_F(Viewer, ConfigureOkAndCancelLeaveTheViewersProfileValues) {
             std::string title;
         } shown;
         std::function<void(int)> answer = [&](int tries) {
-            ViewerConfigDialog* d = nullptr;
+            ConfigDialog* d = nullptr;
             for (wxWindow* w : wxTopLevelWindows)
-                if (auto* c = dynamic_cast<ViewerConfigDialog*>(w); c && c->IsModal()) d = c;
+                if (auto* c = dynamic_cast<ConfigDialog*>(w); c && c->IsModal()) d = c;
             if (!d) {
                 if (tries > 0) wxTheApp->CallAfter([&answer, tries] { answer(tries - 1); });
                 return;
