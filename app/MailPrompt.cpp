@@ -1,5 +1,6 @@
 #include "app/MailPrompt.h"
 
+#include "platform/Profile.h"
 #include "platform/wx/Latin1.h"
 
 #include <wx/textdlg.h>
@@ -22,6 +23,12 @@ bool AskMailText(const char* message, const char* caption, bool masked, std::str
     *answer = WxToLatin1(text);
     if (masked) text.assign(text.length(), ' ');
     return true;
+}
+
+bool ProfileTextOrAsk(const char* key, const char* message, const char* caption, std::string* value) {
+    if (ProfileGetString("TARPA", key, value)) return true;
+    value->clear();
+    return AskMailText(message, caption, false, value);
 }
 
 void WipeText(std::string& text) {

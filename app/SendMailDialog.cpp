@@ -22,13 +22,6 @@ namespace {
 const char* const kSection = "TARPA";
 const char* const kCaption = "Send mail";
 
-// A key with a value, or the user's answer; false when the user cancelled.
-bool KeyOrAsk(const char* key, const char* message, std::string* value) {
-    if (ProfileGetString(kSection, key, value)) return true;
-    value->clear();
-    return AskMailText(message, kCaption, false, value);
-}
-
 std::string Text(const wxTextCtrl* control) { return WxToLatin1(control->GetValue()); }
 }  // namespace
 
@@ -38,8 +31,8 @@ const char* SendMailDialog::SmtpService = "smtp";
 
 void SendMailDialog::MailTo(wxHtml* view, const RefString& to, const RefString& subject, const RefString& body) {
     std::string server, from;
-    if (!KeyOrAsk("SmtpServer", "Hostname of mail server", &server)) return;
-    if (!KeyOrAsk("FromAddress", "From (reply-to) address", &from)) return;
+    if (!ProfileTextOrAsk("SmtpServer", "Hostname of mail server", kCaption, &server)) return;
+    if (!ProfileTextOrAsk("FromAddress", "From (reply-to) address", kCaption, &from)) return;
     ProfileWriteString(kSection, "SmtpServer", server.c_str());
     ProfileWriteString(kSection, "FromAddress", from.c_str());
     auto* dialog = new SendMailDialog(view, from.c_str(), server.c_str(), to, subject, body);

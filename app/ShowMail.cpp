@@ -16,13 +16,6 @@ namespace {
 const char* const kSection = "TARPA";
 const char* const kCaption = "Show mail";
 
-// A known key, or the user's answer; false when the user cancelled.
-bool KeyOrAsk(const char* key, const char* message, std::string* value) {
-    if (ProfileGetString(kSection, key, value)) return true;
-    value->clear();
-    return AskMailText(message, kCaption, false, value);
-}
-
 // One mailbox read at a time: the reads yield, and a second one started
 // meanwhile would race the first for the same page.
 bool mailRunning = false;
@@ -36,8 +29,8 @@ void BrowserFrame::ShowMail() {
         return;
     }
     std::string host, user, password;
-    if (!KeyOrAsk("PopServer", "Hostname of mail server (mail will not be deleted)", &host)) return;
-    if (!KeyOrAsk("PopUserid", "Userid for mail account", &user)) return;
+    if (!ProfileTextOrAsk("PopServer", "Hostname of mail server (mail will not be deleted)", kCaption, &host)) return;
+    if (!ProfileTextOrAsk("PopUserid", "Userid for mail account", kCaption, &user)) return;
     if (!AskMailText("Password (will not be recorded)", kCaption, true, &password)) return;
     ProfileWriteString(kSection, "PopServer", host.c_str());
     ProfileWriteString(kSection, "PopUserid", user.c_str());

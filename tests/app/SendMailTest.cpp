@@ -1,11 +1,11 @@
 // The send-mail dialog in a main window against a real aiosmtpd: the
 // prompts and the profile, plain and MIME mail with attachments, "Current
 // page?" and the page that tells how it went.
-#include "app/MailPrompt.h"
 #include "app/SendMailDialog.h"
 #include "net/MimeText.h"
 #include "platform/wx/Latin1.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/PromptAnswers.h"
 #include "tests/net/MailServers.h"
 #include "tests/net/NginxServer.h"
 
@@ -17,30 +17,19 @@
 
 namespace {
 
-std::string BodyOf(const std::string& message) {
-    size_t at = message.find("\r\n\r\n");
-    return at == std::string::npos ? "" : message.substr(at + 4);
-}
+using mailtest::BodyOf;
 
-class SendMail : public AppFixture {
+class SendMail : public AppFixture, public PromptAnswers {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
         ASSERT_TRUE(sink.Started());
         port = sink.Port();
         SendMailDialog::SmtpService = port.c_str();
-        MailPrompt = [this](const char* message, const char* caption, bool, std::string* answer) {
-            asked.push_back(std::string(caption) + ": " + message);
-            if (answers.empty()) return false;
-            *answer = answers.front();
-            answers.erase(answers.begin());
-            return true;
-        };
         frame = StartBrowser({});
         Flush();
     }
     void TearDown() override {
-        MailPrompt = nullptr;
         SendMailDialog::runDialog = nullptr;
         SendMailDialog::attachSelector = nullptr;
         SendMailDialog::SmtpService = "smtp";
@@ -64,7 +53,6 @@ protected:
 
     mailtest::SmtpSink sink;
     std::string port;
-    std::vector<std::string> asked, answers;
     int dialogs = 0;
     BrowserFrame* frame = nullptr;
 };

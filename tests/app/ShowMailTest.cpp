@@ -1,10 +1,10 @@
 // "Show mail..." in a main window against a real dovecot: the prompts, the
 // profile, the page and its links.
 #include "app/FrameView.h"
-#include "app/MailPrompt.h"
 #include "engine/links/LinkArea.h"
 #include "net/MailClient.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/PromptAnswers.h"
 #include "tests/net/MailServers.h"
 #include "tests/net/NginxServer.h"
 
@@ -19,7 +19,7 @@ std::string Filler(const char* word) {
     return text;
 }
 
-class ShowMail : public AppFixture {
+class ShowMail : public AppFixture, public PromptAnswers {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
@@ -33,18 +33,10 @@ protected:
         ASSERT_TRUE(server->Started()) << server->Log();
         port = server->Port();
         BrowserFrame::PopService = port.c_str();
-        MailPrompt = [this](const char* message, const char* caption, bool masked, std::string* answer) {
-            asked.push_back(std::string(caption) + ": " + message + (masked ? " (masked)" : ""));
-            if (answers.empty()) return false;
-            *answer = answers.front();
-            answers.erase(answers.begin());
-            return true;
-        };
         frame = StartBrowser({});
         Flush();
     }
     void TearDown() override {
-        MailPrompt = nullptr;
         BrowserFrame::PopService = "pop3";
         AppFixture::TearDown();
     }
@@ -53,7 +45,6 @@ protected:
     std::vector<std::string> mailbox;
     std::unique_ptr<mailtest::Dovecot> server;
     std::string port;
-    std::vector<std::string> asked, answers;
     BrowserFrame* frame = nullptr;
 };
 

@@ -93,6 +93,11 @@ int RunProgram(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string BodyOf(const std::string& message) {
+    size_t at = message.find("\r\n\r\n");
+    return at == std::string::npos ? "" : message.substr(at + 4);
+}
+
 std::vector<Part> MimeParts(const std::string& message) {
     std::string tmp = testsupport::MakeTempDir("tarpa-mime");
     testsupport::WriteFile(tmp + "/mail.eml", message);

@@ -46,6 +46,9 @@ private:
     int pid = -1;
 };
 
+// What follows the blank line that ends the headers ("" without one).
+std::string BodyOf(const std::string& message);
+
 // A leaf part of a MIME message as Python's own MIME parser decodes it
 // (text comes back with its line ends as line feeds).
 struct Part {

@@ -32,6 +32,28 @@ std::string LineReader::Message() {
     }
 }
 
+nettest::ScriptedServer::Handler Dialogue(std::vector<std::string>& seen, std::vector<std::string> replies) {
+    return [&seen, replies](nettest::ServerConnection& c) {
+        LineReader r(c);
+        c.Send(replies[0]);
+        for (size_t i = 1; i < replies.size(); ++i) {
+            bool silent = replies[i] == "silent";
+            do {
+                std::string line = seen.empty() || seen.back() != "DATA\r\n" ? r.Line() : r.Message();
+                if (line.empty()) return;
+                seen.push_back(line);
+            } while (silent);
+            if (replies[i] == "close") return;
+            if (replies[i].rfind("close:", 0) == 0) {
+                c.Send(replies[i].substr(6));
+                return;
+            }
+            c.Send(replies[i]);
+        }
+        c.WaitClosed();
+    };
+}
+
 time_t mailNow = 1000000000;
 time_t MailClock() { return mailNow; }
 

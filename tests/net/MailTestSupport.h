@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace mailtest {
 
@@ -23,6 +24,14 @@ private:
     nettest::ServerConnection& connection;
     std::string pending;
 };
+
+// A mail server's side of a whole dialogue: sends replies[0] (the greeting),
+// then answers each command line (after DATA, the whole message up to its
+// ".") with the next reply, noting what came in seen. The reply "close"
+// closes the connection instead; one that begins "close:" sends the rest
+// and then closes; "silent" answers nothing more but goes on noting what
+// comes until the client closes.
+nettest::ScriptedServer::Handler Dialogue(std::vector<std::string>& seen, std::vector<std::string> replies);
 
 // A seconds clock that moves one second each time a client yields, so that a
 // server that never answers runs out the time-out at once.

@@ -31,11 +31,7 @@ std::string Send(const std::string& port, SMTPClient& c, const char* to, const c
     return result;
 }
 
-std::string BodyOf(const std::string& message) {
-    size_t at = message.find("\r\n\r\n");
-    return at == std::string::npos ? "" : message.substr(at + 4);
-}
-
+using mailtest::BodyOf;
 using mailtest::MimeParts;
 using mailtest::Part;
 
@@ -142,21 +138,7 @@ protected:
     void TearDown() override { mailtest::ResetMailClock(); }
 };
 
-// Answers each command line with the next reply; records what came.
-ScriptedServer::Handler Dialogue(std::vector<std::string>& seen, std::vector<std::string> replies) {
-    return [&seen, replies](ServerConnection& c) {
-        LineReader r(c);
-        c.Send(replies[0]);
-        for (size_t i = 1; i < replies.size(); ++i) {
-            std::string line = seen.empty() || seen.back() != "DATA\r\n" ? r.Line() : r.Message();
-            if (line.empty()) return;
-            seen.push_back(line);
-            if (replies[i] == "close") return;
-            c.Send(replies[i]);
-        }
-        c.WaitClosed();
-    };
-}
+using mailtest::Dialogue;
 
 TEST_F(SmtpScripted, BadGreetingSendsNothing) {
     std::vector<std::string> seen;
