@@ -3,4 +3,5 @@
 #include "tests/image/ImageFixtures.cpp"
 #include "tests/net/NetTestSupport.cpp"
 #include "tests/net/MailServers.cpp"
+#include "tests/net/MailTestSupport.cpp"
 #include "tests/net/NginxServer.cpp"
