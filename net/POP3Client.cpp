@@ -1,5 +1,7 @@
 #include "net/POP3Client.h"
 
+#include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,17 @@ std::string Clip(std::string text) {
 }
 
 bool IsFoldedLine(const char* p) { return *p == ' ' || *p == '\t'; }
+
+// The number after a reply's first word, as "%*s %ld" reads it, but a
+// number too large for a long stays at the largest one (scanf leaves that
+// undefined) and a negative one, which no count can be, reads as 0.
+long ReplyNumber(const char* reply) {
+    const char* p = reply;
+    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    while (*p && !std::isspace(static_cast<unsigned char>(*p))) ++p;
+    long value = std::strtol(p, nullptr, 10);
+    return value < 0 ? 0 : value;
+}
 }  // namespace
 
 POP3Client::POP3Client() { headerValue[0] = 0; }
@@ -80,17 +93,15 @@ int POP3Client::Login(const char* user, const char* password) {
 int POP3Client::Stat() {
     int r = CommandLine("STAT\r\n");
     if (r <= 0) return r;
-    messageCount = 0;
-    std::sscanf(reply, "%*s %d %*d", &messageCount);
+    long count = ReplyNumber(reply);
+    messageCount = count > INT_MAX ? INT_MAX : static_cast<int>(count);
     return messageCount;
 }
 
 int POP3Client::Retrieve(int number) {
     int r = Command("RETR %d\r\n", number);
     if (r < 1) return r;
-    long size = 0;
-    std::sscanf(reply, "%*s %ld", &size);
-    return ReadMessage(size);
+    return ReadMessage(ReplyNumber(reply));
 }
 
 // Reads up to the line that is "." alone; everything after it stays queued
@@ -99,8 +110,7 @@ int POP3Client::ReadMessage(long announced) {
     std::free(message);
     message = nullptr;
     messageLength = 0;
-    long capacity = announced > 0 ? announced * 2 : 0;
-    if (capacity > kFirstBufferLimit) capacity = kFirstBufferLimit;
+    long capacity = announced > kFirstBufferLimit / 2 ? kFirstBufferLimit : announced * 2;
     if (capacity < kReadPiece + 1) capacity = kReadPiece + 1;
     char* text = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
     if (!text) return 0;

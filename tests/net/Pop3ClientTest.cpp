@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -174,6 +175,22 @@ TEST_F(Pop3Scripted, MessageLargerThanAnnouncedIsReadWholeAndTheNextReplyInStep)
     ASSERT_EQ(c.Retrieve(1), 1);
     EXPECT_EQ(std::string(c.GetMessage()), big);
     EXPECT_EQ(c.Stat(), 1);
+}
+
+TEST_F(Pop3Scripted, CountsAndSizesOutOfRangeMeanWhatTheyCan) {
+    std::vector<std::string> seen;
+    ScriptedServer server({mailtest::Dialogue(
+        seen, {"+OK ready\r\n", "+OK 99999999999999999999 octets\r\nSubject: huge\r\n\r\nbody\r\n.\r\n",
+               "+OK -5 100\r\n", "+OK 99999999999 100\r\n", "+OK +7\r\n"})});
+    POP3Client c;
+    ASSERT_EQ(c.Connect("127.0.0.1", server.Port().c_str()), 1);
+    // An announced size no buffer could have is a hint like any other.
+    ASSERT_EQ(c.Retrieve(1), 1);
+    EXPECT_STREQ(c.GetMessage(), "Subject: huge\r\n\r\nbody\r\n");
+    // A count is never negative: that would read as a socket error.
+    EXPECT_EQ(c.Stat(), 0);
+    EXPECT_EQ(c.Stat(), INT_MAX);
+    EXPECT_EQ(c.Stat(), 7);
 }
 
 TEST_F(Pop3Scripted, OverlongReplyLineIsCutAndItsRestNotTakenForTheNextReply) {
