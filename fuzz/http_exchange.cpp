@@ -1,16 +1,15 @@
 // Whole exchanges with a server whose answer is the fuzz input: the
 // transaction must end, and leave no file but the one it returns.
 #include "engine/base/Deliverable.h"
+#include "fuzz/LoopbackListener.h"
 #include "net/ClientSocket.h"
 #include "net/URLTransfer.h"
 #include "net/WaitLimit.h"
 
-#include <arpa/inet.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
-#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,15 +23,7 @@ std::vector<int> served;
 std::string directory;
 
 void Listen() {
-    listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    listen(listener, 64);
-    socklen_t len = sizeof sa;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len);
-    listenPort = std::to_string(ntohs(sa.sin_port));
+    listener = ListenOnLoopback(&listenPort);
     char name[] = "/tmp/tarpa-fuzz-XXXXXX";
     directory = mkdtemp(name);
 }

@@ -1,0 +1,52 @@
+// A whole mailbox read (greeting, USER and PASS, STAT, RETR of each message,
+// QUIT) against a server whose every byte is the fuzz input, then the header
+// parts of each message as the mail page takes them.
+#include "fuzz/AnsweredMailClient.h"
+#include "net/POP3Client.h"
+
+#include <cstring>
+
+namespace {
+constexpr int kMostMessages = 6;
+
+void Check(bool holds) {
+    if (!holds) __builtin_trap();
+}
+
+bool IsTerminatingLine(const char* line) {
+    return line[0] == '.' && (line[1] == '\n' || (line[1] == '\r' && line[2] == '\n'));
+}
+
+void CheckMessage(POP3Client& c, std::size_t inputSize) {
+    const char* text = c.GetMessage();
+    Check(text != nullptr);
+    const int length = c.GetMessageLength();
+    Check(length >= 0 && static_cast<std::size_t>(length) <= inputSize && text[length] == 0);
+    // The message ends at the first line that is "." alone: none inside it.
+    for (int at = 0; at < length; ++at)
+        if (at == 0 || text[at - 1] == '\n') Check(!IsTerminatingLine(text + at));
+    const std::size_t shown = std::strlen(text);
+    const char* body = c.GetBody();
+    Check(body >= text && body <= text + shown);
+    Check(std::strlen(c.GetSubject()) < MailClient::kReplySize);
+    Check(std::strlen(c.GetSender()) < MailClient::kReplySize);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > mailfuzz::kMaxAnswer) return 0;
+    mailfuzz::AnsweredMailClient<POP3Client> c(data, size);
+    int r = c.Connect("127.0.0.1", "pop3");
+    if (r == 1) r = c.Login("reader", "secret");
+    if (r == 1) {
+        int count = c.Stat();
+        if (count > kMostMessages || count < 1) count = count < 1 ? 1 : kMostMessages;
+        for (int i = 1; i <= count && c.IsConnected(); ++i) {
+            if (c.Retrieve(i) == 1) CheckMessage(c, size);
+            Check(std::strlen(c.GetReply()) < MailClient::kReplySize);
+        }
+    }
+    Check(std::strlen(c.GetReply()) < MailClient::kReplySize);
+    c.Disconnect();
+    return 0;
+}
