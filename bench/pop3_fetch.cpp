@@ -4,19 +4,16 @@
 // whole, log out. Each client's time is its session alone (connect to QUIT,
 // without starting the interpreter); the median of the runs counts. A run in
 // which either client brought fewer bytes than the mailbox holds fails.
+#include "bench/BenchTiming.h"
 #include "net/POP3Client.h"
 #include "tests/net/MailServers.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
 constexpr int kMessages = 1000;
 constexpr size_t kMessageSize = 10 * 1024;
 constexpr int kRuns = 7;
@@ -45,16 +42,11 @@ long StuffedDots(const std::string& m) {
     return dots;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // The POP3 client: seconds, or -1 when the session failed. bytes: the
 // message text it kept (with the server's dot-stuffing).
 double OurSession(const std::string& port, long* bytes) {
     *bytes = 0;
-    auto start = Clock::now();
+    auto start = bench::Clock::now();
     POP3Client c;
     if (c.Connect("127.0.0.1", port.c_str()) != 1 || c.Login("bench", "secret") != 1) return -1;
     int n = c.Stat();
@@ -63,7 +55,7 @@ double OurSession(const std::string& port, long* bytes) {
         *bytes += c.GetMessageLength();
     }
     c.Disconnect();
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    double seconds = bench::Seconds(start);
     return n == kMessages ? seconds : -1;
 }
 
@@ -128,11 +120,11 @@ int main() {
         ours.push_back(a);
         theirs.push_back(b);
     }
-    double a = Median(ours), b = Median(theirs);
+    double a = bench::Median(ours), b = bench::Median(theirs);
     std::printf("POP3: %d messages of %zu bytes from loopback dovecot, median of %d runs\n", kMessages, kMessageSize,
                 kRuns);
     std::printf("  POP3Client  %.3f s  (%ld bytes as sent, with %ld stuffed dots)\n", a, ourBytes, dots);
     std::printf("  poplib      %.3f s  (%ld octets)\n", b, theirBytes);
-    std::printf("  ratio       %.2fx\n", a / b);
+    std::printf("  ratio       %.2fx\n", bench::Ratio(a, b));
     return 0;
 }
