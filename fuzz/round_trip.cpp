@@ -66,18 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     view->plainText = 0;
     LayOut(html);
     std::string second = roundtrip::Joined(roundtrip::Content(*view, false));
-    // The writer still loses some runs of empty paragraphs, so by default a
-    // difference is only counted and the run looks for memory and undefined
-    // behaviour faults; TARPA_ROUNDTRIP_STRICT=1 makes a difference a finding.
     if (first != second) {
-        static const bool strict = getenv("TARPA_ROUNDTRIP_STRICT") && *getenv("TARPA_ROUNDTRIP_STRICT") == '1';
-        static long differences = 0;
-        if (strict) {
-            fprintf(stderr, "round trip differs\nfirst:  %s\nsecond: %s\nregenerated:\n%s\n", first.c_str(),
-                    second.c_str(), html.c_str());
-            abort();
-        }
-        if (++differences == 1) fprintf(stderr, "round trip differs (TARPA_ROUNDTRIP_STRICT=1 to stop on it)\n");
+        fprintf(stderr, "round trip differs\nfirst:  %s\nsecond: %s\nregenerated:\n%s\n", first.c_str(),
+                second.c_str(), html.c_str());
+        abort();
     }
     return 0;
 }

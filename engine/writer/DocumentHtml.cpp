@@ -24,6 +24,17 @@ void AppendCommentText(HtmlWriter& w, const RefString& text) {
     }
 }
 
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Only blanks and line ends, with the breaks the wrap dropped.
+bool BlankText(const TextElement& t) {
+    if (t.breakBefore && !Blank(t.breakBefore)) return false;
+    for (const RefString* part : {&t.text, &t.breakAfter})
+        for (int i = 0; i < part->Length(); ++i)
+            if (!Blank(part->Text()[i])) return false;
+    return true;
+}
+
 }  // namespace
 
 void HtmlWriter::WriteDocument() {
@@ -73,13 +84,25 @@ void HtmlWriter::WriteDocument() {
         for (PointerListNode* n = v.lines->head; n; n = n->next) {
             PageLine* line = static_cast<PageLine*>(n->data);
             for (PointerListNode* en = line->elements.head; en; en = en->next)
-                static_cast<PageElement*>(en->data)->WriteHtml(*this);
+                WriteElement(*static_cast<PageElement*>(en->data));
         }
     }
     // The end tags must not be read as raw text.
     if (rawText) out.append("</PLAINTEXT>");
     if (!v.isFramesetPage) out.append("\n</BODY>");
     out.append("\n</HTML>\n");
+}
+
+void HtmlWriter::WriteElement(PageElement& e) {
+    size_t before = out.size();
+    e.WriteHtml(*this);
+    // Only what the reader turns into an element of its own counts. An
+    // element that wrote nothing (a form control) leaves the reader where
+    // the element before it did, and so may blanks: the reader skips them
+    // at the start of a line.
+    if (out.size() != before && !(e.IsText() && BlankText(static_cast<TextElement&>(e))))
+        wroteParagraphStart = e.IsParagraphStart() != 0;
+    pageParagraphStart = e.IsParagraphStart() != 0;
 }
 
 void wxHtml::WriteDocumentHtml(std::string& out) {

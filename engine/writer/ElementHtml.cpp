@@ -168,6 +168,11 @@ void LineBreakElement::WriteHtml(HtmlWriter& w) {
 
 void ParagraphElement::WriteHtml(HtmlWriter& w) {
     w.Record(*this);
+    // Two paragraph starts of the page with nothing written between them
+    // would be read as one; a blank given by reference is text the reader
+    // keeps at a line start (a plain blank there it skips), and holds the
+    // line the unwritten elements stood on.
+    if (!w.analysisMode && w.wroteParagraphStart && !w.pageParagraphStart) w.Append("&#32;");
     w.Append("\n<P");
     if (center) w.Append(" align=center");
     if (right) w.Append(" align=right");

@@ -20,6 +20,8 @@ public:
     // The whole document: prologue from the page-level strings, every
     // element of every line, epilogue.
     void WriteDocument();
+    // One element of a line, in the page's or a table cell's lines.
+    void WriteElement(PageElement& element);
 
     void Append(const char* text) { out.append(text); }
     void Append(const char* text, size_t length) { out.append(text, length); }
@@ -60,4 +62,12 @@ public:
     int styleBits;
     int rawText;
     int preformatted;
+
+    // The reader merges a paragraph start into the one just before it. The
+    // page's own paragraph starts may have had elements between them that
+    // are not written (form controls), so the writer tracks whether the last
+    // element it wrote is a paragraph start and whether the last element of
+    // the page was.
+    bool wroteParagraphStart = false;
+    bool pageParagraphStart = false;
 };

@@ -29,9 +29,12 @@ void TableElement::WriteHtml(HtmlWriter& w) {
 }
 
 void HtmlTable::WriteCellHtml(PointerList& cellLines, HtmlWriter& w) {
+    // A cell's first paragraph follows the cell's own start, on the page
+    // and for the reader.
+    w.wroteParagraphStart = w.pageParagraphStart = false;
     for (PointerListNode* n = cellLines.head; n; n = n->next) {
         PageLine* l = static_cast<PageLine*>(n->data);
-        for (PointerListNode* e = l->elements.head; e; e = e->next) static_cast<PageElement*>(e->data)->WriteHtml(w);
+        for (PointerListNode* e = l->elements.head; e; e = e->next) w.WriteElement(*static_cast<PageElement*>(e->data));
     }
 }
 

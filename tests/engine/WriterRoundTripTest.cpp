@@ -47,10 +47,17 @@ std::vector<Sample> Samples() {
                      " more and more words<HR><UL><LI>item</UL><!-- kept -->", 2},
         {"analysis plaintext", "a<PLAINTEXT>b <i>c</i>", 2},
         {"plain text file", "line one\nline two <b>not a tag</b>\n\nthree", 1},
+        // Paragraph starts the reader would merge into one when what stood
+        // between them is not written or is blanks it skips.
+        {"form controls between paragraphs", "<FORM><P><INPUT NAME=a><P><INPUT TYPE=hidden NAME=b><P>x</FORM>", 0},
+        {"blank line between paragraphs in a list", "<DL><P><P>\n<P>", 0},
     };
-    // The fuzz corpus of the parser: the first byte picks the modes.
-    std::string dir = std::string(TARPA_SOURCE_DIR) + "/fuzz/corpus/parse_html";
-    if (DIR* d = opendir(dir.c_str())) {
+    // The fuzz corpora of the parser and of the round trip: the first byte
+    // picks the modes.
+    for (const char* corpus : {"parse_html", "round_trip"}) {
+        std::string dir = std::string(TARPA_SOURCE_DIR) + "/fuzz/corpus/" + corpus;
+        DIR* d = opendir(dir.c_str());
+        if (!d) continue;
         while (dirent* e = readdir(d)) {
             if (e->d_name[0] == '.') continue;
             std::string bytes = testsupport::ReadFile(dir + "/" + e->d_name);
@@ -58,7 +65,7 @@ std::vector<Sample> Samples() {
             unsigned modes = (unsigned char)bytes[0];
             std::string text = bytes.substr(1);
             text = text.substr(0, text.find('\0'));
-            samples.push_back({std::string("corpus ") + e->d_name, text, modes});
+            samples.push_back({std::string(corpus) + " " + e->d_name, text, modes});
         }
         closedir(d);
     }

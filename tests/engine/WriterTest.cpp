@@ -220,6 +220,26 @@ TEST_F(Writer, LineJoins) {
     }
 }
 
+TEST_F(Writer, ParagraphStartsStayApart) {
+    // The reader merges a paragraph start into one just before it; where the
+    // page kept two, the writer puts a blank the reader keeps between them.
+    struct Case {
+        const char* name;
+        const char* html;
+        const char* body;
+    } cases[] = {
+        {"merged on the page stay one", "<P>a<P><P>b", "\n<P>\na\n<P>\nb"},
+        {"a control between them is not written", "<FORM><P><INPUT NAME=a><P>x</FORM>",
+         "<FORM>\n<P>\n&#32;\n<P>\nx</FORM>"},
+        {"a blank the reader would skip", "<DL><P><P>\n<P>", "\n<DL>\n<P>\n &#32;\n<P>\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LayoutBody(c.html), c.body) << c.name;
+        DestroyView();
+        view = nullptr;
+    }
+}
+
 TEST_F(Writer, TextAndValuesAreEscaped) {
     EXPECT_EQ(LayoutBody("a &lt;b&gt; &amp; &quot;c&quot;"), "a &lt;b&gt; &amp; &quot;c&quot;");
     // Bytes above 127 stand as they are.
