@@ -7,7 +7,6 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_layout [runs]
 // For profiling, only TARPA's warm layouts of one file:
 //   bench_layout --warm file.html runs
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/app.h>
@@ -46,6 +45,14 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// This process's processor time: on a busy machine it shows the work done
+// apart from waiting for a processor.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -53,10 +60,14 @@ double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
+// The high-water mark of this process's own memory. (getrusage would carry
+// the parent's peak over the fork and exec that started this process.)
 long PeakRssKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return atol(line.c_str() + 6);
+    return 0;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -66,6 +77,7 @@ std::string ReadFile(const std::string& path) {
 
 // Both windows live for the whole process, each in its own frame.
 struct Windows {
+    double lastCpu = 0;  // processor seconds of the last layout
     wxFrame* frame = nullptr;
     wxHtml* view = nullptr;
     wxFrame* htmlFrame = nullptr;
@@ -90,43 +102,52 @@ struct Windows {
         delete frame;
     }
 
-    double Tarpa(const std::string& doc) {
+    double Tarpa(const std::string& doc) { return Tarpa(strdup(doc.c_str())); }
+    // text is malloc'ed; the view owns it from here on.
+    double Tarpa(char* text) {
         // Freeing the last page is not part of a layout (the HTML window
         // frees its old page outside the timing too).
         view->ClearPageLayout();
         free(view->documentText);
-        view->documentText = strdup(doc.c_str());
+        view->documentText = text;
         ViewAbortFlag = 0;
         auto t0 = std::chrono::steady_clock::now();
+        double c0 = CpuSeconds();
         view->LayoutDocument(kWidth, kHeight);
+        lastCpu = CpuSeconds() - c0;
         return Seconds(t0);
     }
     double HtmlWindow(const wxString& text) {
         auto t0 = std::chrono::steady_clock::now();
+        double c0 = CpuSeconds();
         html->SetPage(text);
         double s = Seconds(t0);
+        lastCpu = CpuSeconds() - c0;
         html->SetPage("");
         return s;
     }
 };
 
-// ---- the child: one cold layout, printed as "seconds peak-kB start-kB"
+// ---- the child: one cold layout, printed as "seconds peak-kB start-kB cpu-seconds"
 int ColdChild(char* program, const std::string& who, const std::string& file) {
     if (!testsupport::StartToolkit(new BenchApp, program)) return 1;
     int status = 0;
     {
-        std::string doc = ReadFile(file);
         bool tarpa = who == "tarpa";
         Windows w(!tarpa);
         long startKb = PeakRssKb();
         double s;
         if (tarpa) {
-            s = w.Tarpa(doc);
+            // The file is read as the view reads it: one buffer, the page's
+            // only copy of the text.
+            char* text = w.view->ReadLocalFile(file.c_str());
+            if (!text) return 1;
+            s = w.Tarpa(text);
         } else {
-            wxString text = Latin1ToWx(doc);
+            wxString text = Latin1ToWx(ReadFile(file));
             s = w.HtmlWindow(text);
         }
-        printf("%.6f %ld %ld\n", s, PeakRssKb(), startKb);
+        printf("%.6f %ld %ld %.6f\n", s, PeakRssKb(), startKb, w.lastCpu);
         fflush(stdout);
     }
     wxTheApp->OnExit();
@@ -135,8 +156,9 @@ int ColdChild(char* program, const std::string& who, const std::string& file) {
 }
 
 struct Cold {
-    double seconds = 0;
+    double seconds = 0, cpu = 0;
     long peakKb = 0, startKb = 0;
+    long pageKb = 0;  // what the page added to the peak
 };
 
 // Runs argv in a fresh process; its standard output comes back.
@@ -170,7 +192,7 @@ bool Spawn(const std::vector<std::string>& args, std::string* out, bool quiet = 
 }
 
 Cold RunCold(const std::string& who, const std::string& file) {
-    std::vector<double> times;
+    std::vector<double> times, cpus;
     Cold c;
     for (int i = 0; i < kColdProcesses; ++i) {
         std::string out;
@@ -178,16 +200,22 @@ Cold RunCold(const std::string& who, const std::string& file) {
             fprintf(stderr, "cold %s run failed on %s\n", who.c_str(), file.c_str());
             exit(1);
         }
-        double s = 0;
+        double s = 0, cpu = 0;
         long peak = 0, start = 0;
-        sscanf(out.c_str(), "%lf %ld %ld", &s, &peak, &start);
+        sscanf(out.c_str(), "%lf %ld %ld %lf", &s, &peak, &start, &cpu);
         times.push_back(s);
+        cpus.push_back(cpu);
         c.peakKb = std::max(c.peakKb, peak);
         c.startKb = std::max(c.startKb, start);
+        c.pageKb = std::max(c.pageKb, peak - start);
     }
     c.seconds = Median(times);
+    c.cpu = Median(cpus);
     return c;
 }
+
+// Bytes the page added to the process's peak.
+double PageMemory(const Cold& c) { return (double)c.pageKb * 1024.0; }
 
 bool HaveLinks2() { return Spawn({"sh", "-c", "command -v links2"}, nullptr); }
 
@@ -208,25 +236,31 @@ struct Row {
     size_t bytes = 0, distinct = 0;
     Cold tarpaCold, wxCold;
     double tarpaWarm = 0, wxWarm = 0, links2 = -1;
+    double tarpaWarmCpu = 0, wxWarmCpu = 0;
     size_t lines = 0;
 };
 
 void Warm(Row& row, const std::string& doc, int runs) {
     Windows w(true);
     wxString text = Latin1ToWx(doc);
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, ourCpu, theirCpu;
     // Run 0 fills the font and measure caches of both and is not counted.
     for (int run = 0; run <= runs; ++run) {
         double a = w.Tarpa(doc);
+        double ac = w.lastCpu;
         row.lines = (size_t)w.view->lines->Count();
         double b = w.HtmlWindow(text);
         if (run) {
             ours.push_back(a);
             theirs.push_back(b);
+            ourCpu.push_back(ac);
+            theirCpu.push_back(w.lastCpu);
         }
     }
     row.tarpaWarm = Median(ours);
     row.wxWarm = Median(theirs);
+    row.tarpaWarmCpu = Median(ourCpu);
+    row.wxWarmCpu = Median(theirCpu);
 }
 
 const char* Verdict(bool ok) { return ok ? "met" : "NOT met"; }
@@ -281,12 +315,19 @@ int Report(char* program, int runs) {
             printf("%8.3f %7.2f | ", r.links2, r.tarpaWarm / r.links2);
         else
             printf("%8s %7s | ", "-", "-");
-        printf("%8.1f %6.2f\n", peakMb, r.tarpaCold.peakKb * 1024.0 / (double)r.bytes);
+        printf("%8.1f %6.2f\n", peakMb, PageMemory(r.tarpaCold) / (double)r.bytes);
     }
-    printf("(peak MB: the cold TARPA process, whose windows alone took %.1f MB before the page)\n",
+    printf("(peak MB: the cold TARPA process, whose windows alone took %.1f MB before the page; x file: what the\n"
+           " page added to the peak, divided by the file's size)\n",
            rows.back().tarpaCold.startKb / 1024.0);
 
-    printf("\ngoals\n");
+    printf("\nprocessor seconds (the same runs)\n%-10s %-5s | %9s %9s %6s | %9s %9s %6s\n", "corpus", "size", "cold",
+           "wx cold", "ratio", "warm", "wx warm", "ratio");
+    for (const Row& r : rows)
+        printf("%-10s %-5s | %9.3f %9.3f %6.3f | %9.3f %9.3f %6.3f\n", r.corpus.c_str(), r.size.c_str(), r.tarpaCold.cpu,
+               r.wxCold.cpu, r.tarpaCold.cpu / r.wxCold.cpu, r.tarpaWarmCpu, r.wxWarmCpu, r.tarpaWarmCpu / r.wxWarmCpu);
+
+    printf("\ngoals (wall-clock)\n");
     for (int c = 0; c < 2; ++c) {
         const Row& a = rows[(size_t)c * 2];
         const Row& b = rows[(size_t)c * 2 + 1];
@@ -306,9 +347,11 @@ int Report(char* program, int runs) {
                real8.tarpaCold.seconds / real8.links2, Verdict(real8.tarpaWarm / real8.links2 <= 3));
     for (int i : {1, 3}) {
         const Row& r = rows[(size_t)i];
-        double x = r.tarpaCold.peakKb * 1024.0 / (double)r.bytes;
-        printf("%s 8 MB: peak resident %.1f MB = %.2f times the file: at most 8 %s\n", r.corpus.c_str(),
-               r.tarpaCold.peakKb / 1024.0, x, Verdict(x <= 8));
+        double x = PageMemory(r.tarpaCold) / (double)r.bytes;
+        printf("%s 8 MB: peak resident %.1f MB, of which the page %.1f MB = %.2f times the file (the whole process\n"
+               "  %.2f times): at most 8 %s\n",
+               r.corpus.c_str(), r.tarpaCold.peakKb / 1024.0, PageMemory(r.tarpaCold) / 1048576.0, x,
+               r.tarpaCold.peakKb * 1024.0 / (double)r.bytes, Verdict(x <= 8));
     }
     wxTheApp->OnExit();
     wxEntryCleanup();

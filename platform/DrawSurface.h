@@ -8,6 +8,7 @@
 // a FixedMetricSurface.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -119,6 +120,10 @@ public:
     // its words in the current font, so that layout may add up word widths
     // instead of measuring the whole text again.
     virtual bool MeasuresWordsAsSum() { return false; }
+    // The blank-separated words of text are about to be measured in the
+    // current font: a surface may measure them ahead, together. Measures
+    // give the same results with or without it.
+    virtual void MeasureAhead(const char* /*text*/, size_t /*length*/) {}
 
     // ---- drawing, page coordinates (rounded down to whole pixels on devices)
     virtual void DrawText(const char* text, int length, float x, float y) = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "engine/elements/Elements.h"
 #include "engine/parser/HtmlParse.h"
@@ -127,6 +128,36 @@ void HtmlParse::PlaceWord() {
     ResetMeasure();
 }
 
+// The text ahead will be measured word by word; the surface may measure its
+// new words ahead, many at a time. It gets the next stretch of the document
+// as plain words (tags and references become blanks) in the current font,
+// and again when the font changes. Words that a tag ahead sets in another
+// font are measured in vain, which costs time but no correctness.
+void HtmlParse::MeasureAhead() {
+    constexpr size_t kAheadBytes = 8192;
+    std::less<const char*> before;
+    if (!before(scan, aheadStart) && before(scan, aheadEnd) && dc->GetFont() == aheadFont) return;
+    aheadText.clear();
+    const char* p = scan;
+    char skipTo = 0;
+    for (; *p && aheadText.size() < kAheadBytes; ++p) {
+        char c = *p;
+        if (skipTo) {
+            if (c == skipTo || (skipTo == ';' && (c == ' ' || c == '\n'))) skipTo = 0;
+            continue;
+        }
+        if (c == '<' || c == '&') {
+            skipTo = c == '<' ? '>' : ';';
+            c = ' ';
+        }
+        aheadText += c;
+    }
+    dc->MeasureAhead(aheadText.data(), aheadText.size());
+    aheadStart = scan;
+    aheadEnd = p;
+    aheadFont = dc->GetFont();
+}
+
 void HtmlParse::WrapTest() {
     wxHtml& v = view;
     int length = WordLength();
@@ -134,6 +165,7 @@ void HtmlParse::WrapTest() {
     // Measure the parts added since the last test and sum them; the sum
     // decides unless it lies within the slack of the margin.
     if (measuredLength < length) {
+        MeasureAhead();
         TextExtent e = WordMeasurer::Measure(dc, word + measuredLength, length - measuredLength);
         measuredWidth += e.width;
         measuredHeight = std::max(measuredHeight, e.height);

@@ -73,6 +73,12 @@ public:
     int measuredLength = 0;
     float measuredWidth = 0, measuredHeight = 0;
     int measuredParts = 0;
+    // The document text last handed to the surface to measure ahead, and
+    // its words as they were handed.
+    const char* aheadStart = nullptr;
+    const char* aheadEnd = nullptr;
+    std::string aheadText;
+    FontDesc aheadFont;
     // The blank, '-' or '/' the wrap test broke the line at: the layout
     // drops it, the text element keeps it for the writer. carriedBreak: one
     // that had no text before it on its line, waiting for the next text.
@@ -100,6 +106,7 @@ public:
     void SkipWhite();
     void StripTrailingBlanks();
     void ResetMeasure();
+    void MeasureAhead();
     bool AtLineStart() const;
     // Gives the dropped break to the text just placed, else to the last
     // element when that is text, else carries it to the next text.

@@ -6,6 +6,7 @@
 #include <wx/image.h>
 #include <wx/pen.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -42,6 +43,7 @@ struct FontMetrics {
     int spaceWidth = 0;
     int charWidth[256];
     bool charTaller[256] = {};  // of another height than the font's
+    bool measuresTogether = false;  // several words per toolkit call give their own widths
 
     FontMetrics() {
         for (int& w : charWidth) w = -1;
@@ -93,7 +95,7 @@ void WxDCSurface::SetDC(wxDC* dc) {
 }
 
 void WxDCSurface::ApplyAll() {
-    penValid_ = brushValid_ = false;
+    penValid_ = brushValid_ = textColoursValid_ = false;
     ApplyFont();
     ApplyTextColours();
     ApplyPen();
@@ -110,10 +112,19 @@ void WxDCSurface::ApplyFont() {
 }
 
 void WxDCSurface::ApplyTextColours() {
+    // Every text element sets its colours before it draws; the DC is only
+    // told when they change.
     if (!dc_) return;
+    if (textColoursValid_ && appliedForeground_ == GetTextForeground() && appliedBackground_ == GetTextBackground() &&
+        appliedMode_ == GetBackgroundMode())
+        return;
     dc_->SetTextForeground(ToWx(GetTextForeground()));
     dc_->SetTextBackground(ToWx(GetTextBackground()));
     dc_->SetBackgroundMode(GetBackgroundMode() == kDrawSolid ? wxBRUSHSTYLE_SOLID : wxBRUSHSTYLE_TRANSPARENT);
+    appliedForeground_ = GetTextForeground();
+    appliedBackground_ = GetTextBackground();
+    appliedMode_ = GetBackgroundMode();
+    textColoursValid_ = true;
 }
 
 void WxDCSurface::ApplyPen() {
@@ -169,6 +180,18 @@ namespace {
 // trusted: kerning and ligature pairs, and every printable character next to
 // blanks.
 const char kCharacterProbe[] = "AVATo WaLTYoffiflfj.,;:'\"rnm -=>www!=/\\|ij";
+
+// Running text for the check that words measured together measure as alone.
+const char kRunningText[] =
+    " It was the best of times, it was the worst of times; THE AGE OF WISDOM (1859). \"Quoted\" words, "
+    "hyphen-ated ones, e-mail@example.org <angle> [square] 42nd 3.14159 caf\xe9 na\xefve \xc6sir \xdc" "ber "
+    "Wave To LAVA Yokel vv ww xyz jumps quickly over lazy dogs, QWERTY zxcvbnm.";
+// The character that follows a group of words measured together.
+constexpr char kBatchEnd = 'x';
+constexpr size_t kWordsTogether = 64;
+constexpr size_t kMaxWordTogether = 64;
+
+bool IsSpaceByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 std::string WordProbe() {
     std::string s = "AV To. Wa, LT Yo; ff fi 'A' \"T\" (V) [W] f r L P F 7 1";
@@ -226,7 +249,113 @@ WxDCSurface::MeasureRule WxDCSurface::RuleForCurrentFont() {
     // Each probe word stays cached as what it is: the width of exactly that
     // text, which holds under every rule.
     m.rule = sum == joined ? MeasureRule::Words : MeasureRule::WholeText;
+    if (m.rule == MeasureRule::Words) m.measuresTogether = TogetherMatchesAlone(m, probe);
     return m.rule;
+}
+
+// Words measured together must come out as each measures alone, in this font
+// on this device: the probe words and some running text are measured both ways.
+bool WxDCSurface::TogetherMatchesAlone(FontMetrics& m, const std::string& probe) {
+    std::string text = probe + kRunningText;
+    std::vector<std::string_view> words;
+    for (size_t i = 0; i < text.size();) {
+        size_t end = text.find(' ', i);
+        if (end == std::string::npos) end = text.size();
+        std::string_view w = std::string_view(text).substr(i, end - i);
+        if (MayMeasureTogether(m, w)) words.push_back(w);
+        i = end + 1;
+    }
+    if (words.size() < 2 || CharWidth(m, (unsigned char)kBatchEnd) <= 0) return false;
+    std::vector<int> together(words.size());
+    if (!WidthsTogether(words.data(), words.size(), together.data())) return false;
+    for (size_t k = 0; k < words.size(); ++k) {
+        int alone = 0;
+        ToolkitTextExtent(words[k].data(), (int)words[k].size(), &alone, nullptr, nullptr);
+        if (alone != together[k]) return false;
+    }
+    return true;
+}
+
+bool WxDCSurface::MayMeasureTogether(FontMetrics& m, std::string_view word) {
+    if (word.empty() || word.size() > kMaxWordTogether) return false;
+    for (char ch : word) {
+        unsigned char c = (unsigned char)ch;
+        // Most Latin fonts join f with the letter after it into one glyph; a
+        // reference is measured as the character it stands for.
+        if (c == 'f' || c == '&' || c <= ' ' || (c >= 0x7f && c < 0xa0)) return false;
+        CharWidth(m, c);
+        if (m.charTaller[c]) return false;
+    }
+    return true;
+}
+
+bool WxDCSurface::WidthsTogether(const std::string_view* words, size_t count, int* widths) {
+    // The words joined by blanks, with one known character after them: the
+    // toolkit gives the width up to each character, but per glyph cluster,
+    // so a cluster of several characters shows as a repeated last width and
+    // the widths cannot be assigned.
+    std::string joined;
+    std::vector<size_t> ends(count);
+    for (size_t k = 0; k < count; ++k) {
+        joined.append(words[k].data(), words[k].size());
+        ends[k] = joined.size();
+        joined += ' ';
+    }
+    joined += kBatchEnd;
+    wxArrayInt upTo;
+    dc_->GetPartialTextExtents(Latin1ToWx(joined.data(), (int)joined.size()), upTo);
+    ++cache_->toolkitMeasures;
+    size_t n = joined.size();
+    if (upTo.size() != n || upTo[n - 1] == upTo[n - 2]) return false;
+    for (size_t k = 0; k < count; ++k) {
+        size_t start = ends[k] - words[k].size();
+        widths[k] = upTo[ends[k] - 1] - (start ? upTo[start - 1] : 0);
+    }
+    return true;
+}
+
+// Measures the words, and stores what it measured; a group whose glyphs
+// did not fall one per character is halved until they do.
+void WxDCSurface::MeasureTogether(FontMetrics& m, const std::string_view* words, size_t count) {
+    if (count == 0) return;
+    if (count == 1) {
+        TextExtentCache::Extent e;
+        ToolkitTextExtent(words[0].data(), (int)words[0].size(), &e.width, &e.height, &e.descent);
+        cache_->extents.Insert(m.id, words[0], e);
+        return;
+    }
+    std::vector<int> widths(count);
+    if (!WidthsTogether(words, count, widths.data())) {
+        MeasureTogether(m, words, count / 2);
+        MeasureTogether(m, words + count / 2, count - count / 2);
+        return;
+    }
+    for (size_t k = 0; k < count; ++k)
+        cache_->extents.Insert(m.id, words[k], TextExtentCache::Extent{widths[k], m.height, m.descent});
+}
+
+bool WxDCSurface::MeasuresWordsTogether() {
+    return RuleForCurrentFont() == MeasureRule::Words && metrics_->measuresTogether;
+}
+
+void WxDCSurface::MeasureAhead(const char* text, size_t length) {
+    if (!dc_ || !text || length == 0) return;
+    if (RuleForCurrentFont() != MeasureRule::Words || !metrics_->measuresTogether) return;
+    FontMetrics& m = *metrics_;
+    std::vector<std::string_view> missing;
+    TextExtentCache::Extent e;
+    for (size_t i = 0; i < length;) {
+        while (i < length && IsSpaceByte(text[i])) ++i;
+        size_t start = i;
+        while (i < length && !IsSpaceByte(text[i])) ++i;
+        std::string_view w(text + start, i - start);
+        if (MayMeasureTogether(m, w) && !cache_->extents.Find(m.id, w, &e)) missing.push_back(w);
+    }
+    std::sort(missing.begin(), missing.end());
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+
+    for (size_t k = 0; k < missing.size(); k += kWordsTogether)
+        MeasureTogether(m, missing.data() + k, std::min(kWordsTogether, missing.size() - k));
 }
 
 bool WxDCSurface::SumCharacters(FontMetrics& m, const char* text, size_t n, int* width) {

@@ -22,6 +22,8 @@
 #include <wx/dcmemory.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/DrawSurface.h"
 
@@ -39,6 +41,9 @@ public:
 
     void GetTextExtent(const char* text, int length, float* width, float* height, float* descent = nullptr) override;
     bool MeasuresWordsAsSum() override { return RuleForCurrentFont() != MeasureRule::WholeText; }
+    // Words not measured yet go to the toolkit many at a time, where the
+    // font gives the same widths so as one at a time (checked per font).
+    void MeasureAhead(const char* text, size_t length) override;
     void DrawText(const char* text, int length, float x, float y) override;
     void DrawLine(float x1, float y1, float x2, float y2) override;
     void DrawRectangle(float x, float y, float width, float height) override;
@@ -60,6 +65,9 @@ public:
     enum class MeasureRule { Characters, Words, WholeText };
     MeasureRule RuleForCurrentFont();
     long ToolkitMeasureCount() const;
+    // Whether MeasureAhead measures several words per toolkit call in the
+    // current font.
+    bool MeasuresWordsTogether();
     // Measures with the toolkit directly, bypassing every cache.
     void ToolkitTextExtent(const char* text, int length, int* width, int* height, int* descent);
 
@@ -80,8 +88,14 @@ private:
     bool SumCharacters(FontMetrics& m, const char* text, size_t n, int* width);
     bool SumWords(FontMetrics& m, const char* text, size_t n, int* width);
     void MeasureWhole(FontMetrics& m, const char* text, size_t n, int* width, int* height, int* descent);
+    bool TogetherMatchesAlone(FontMetrics& m, const std::string& probe);
+    bool MayMeasureTogether(FontMetrics& m, std::string_view word);
+    bool WidthsTogether(const std::string_view* words, size_t count, int* widths);
+    void MeasureTogether(FontMetrics& m, const std::string_view* words, size_t count);
 
-    bool penValid_ = false, brushValid_ = false;
+    bool penValid_ = false, brushValid_ = false, textColoursValid_ = false;
+    SurfaceColour appliedForeground_, appliedBackground_;
+    int appliedMode_ = kDrawTransparent;
     PenDesc appliedPen_;
     BrushDesc appliedBrush_;
     // Screens share one process-wide cache; any other DC has its own,

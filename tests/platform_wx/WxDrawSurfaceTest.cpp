@@ -301,3 +301,48 @@ TEST(WxDrawSurface, EmptyTextHasTheFontHeight) {
     s.GetTextExtent(nullptr, -1, &w, &h);
     EXPECT_EQ(w, 0);
 }
+
+// Words measured ahead, many per toolkit call, measure exactly as each word
+// alone, and cost far fewer toolkit calls.
+TEST(WxDrawSurface, WordsMeasuredAheadMeasureAsAlone) {
+    static const char* const syllables[] = {"ka", "lo", "Mi", "ne", "TA", "ri", "su", "be", "do", "fa", "gi", "ho",
+                                            "ju", "pe", "qu", "st", "ve", "Wa", "xi", "ze", "\xe9", "\xfc", "ff", "l'"};
+    const char* const punctuation[] = {"", "", "", ",", ".", ";", ")", "-x", "!"};
+    std::vector<std::string> words;
+    unsigned state = 424242;
+    auto next = [&](unsigned n) { return ((state = state * 1103515245u + 12345u) >> 8) % n; };
+    for (int i = 0; i < 1500; ++i) {
+        std::string w;
+        for (unsigned k = 0, n = 1 + next(4); k < n; ++k) w += syllables[next(24)];
+        w += punctuation[next(9)];
+        words.push_back(w);
+    }
+    WxDrawSurface s(50, 50);
+    const int families[] = {kFontDefault, kFontRoman, kFontSwiss, kFontModern, kFontScript};
+    int together = 0;
+    for (int fam : families)
+        for (int wgt : {kFontWeightNormal, kFontBold})
+            for (int size : {9, 13}) {
+                s.SetFont(FontDesc(size, fam, kFontItalic, wgt));
+                std::string text;
+                for (const std::string& w : words) text += w + (next(5) ? " " : "\n");
+                s.RuleForCurrentFont();  // a font's first use measures its probes
+                long before = s.ToolkitMeasureCount();
+                s.MeasureAhead(text.data(), text.size());
+                for (const std::string& w : words) {
+                    float fw = -1, fh = -1, fd = -1;
+                    s.GetTextExtent(w.data(), (int)w.size(), &fw, &fh, &fd);
+                    int tw = -1, th = -1, td = -1;
+                    s.ToolkitTextExtent(w.data(), (int)w.size(), &tw, &th, &td);
+                    ASSERT_EQ(fw, (float)tw) << '"' << w << "\" family " << fam << " weight " << wgt << " size " << size;
+                    ASSERT_EQ(fh, (float)th) << '"' << w << '"';
+                    ASSERT_EQ(fd, (float)td) << '"' << w << '"';
+                    before += 1;  // the comparison's own toolkit call
+                }
+                if (s.MeasuresWordsTogether()) {
+                    ++together;
+                    EXPECT_LT(s.ToolkitMeasureCount() - before, (long)words.size() / 2) << "family " << fam;
+                }
+            }
+    EXPECT_GT(together, 0);
+}
