@@ -122,8 +122,9 @@ public:
     virtual bool MeasuresWordsAsSum() { return false; }
     // The blank-separated words of text are about to be measured in the
     // current font: a surface may measure them ahead, together. Measures
-    // give the same results with or without it.
-    virtual void MeasureAhead(const char* /*text*/, size_t /*length*/) {}
+    // give the same results with or without it. Returns how many words it
+    // measured (none that it knew already).
+    virtual size_t MeasureAhead(const char* /*text*/, size_t /*length*/) { return 0; }
 
     // ---- drawing, page coordinates (rounded down to whole pixels on devices)
     virtual void DrawText(const char* text, int length, float x, float y) = 0;

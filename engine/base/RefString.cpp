@@ -3,14 +3,24 @@
 #include <cctype>
 #include <cstring>
 #include <istream>
+#include <new>
 #include <ostream>
 #include <string>
 
 namespace {
 
+// The characters follow the representation in the same block: a page holds
+// a string per text element, and one allocation each instead of two keeps
+// its memory down.
+RefStringRep* NewRep(int n) {
+    void* block = ::operator new(sizeof(RefStringRep) + (size_t)n + 1);
+    RefStringRep* r = new (block) RefStringRep;
+    r->characters = reinterpret_cast<char*>(r + 1);
+    return r;
+}
+
 RefStringRep* MakeRep(const char* p, int n) {
-    RefStringRep* r = new RefStringRep;
-    r->characters = new char[n + 1];
+    RefStringRep* r = NewRep(n);
     if (n > 0) std::memcpy(r->characters, p, n);
     r->characters[n] = 0;
     r->refCount = 1;
@@ -21,8 +31,7 @@ RefStringRep* MakeRep(const char* p, int n) {
 // Two pieces joined into a fresh representation; either may alias the
 // string being changed, which is why the old one is released only later.
 RefStringRep* MakeRep2(const char* a, int na, const char* b, int nb) {
-    RefStringRep* r = new RefStringRep;
-    r->characters = new char[na + nb + 1];
+    RefStringRep* r = NewRep(na + nb);
     if (na > 0) std::memcpy(r->characters, a, na);
     if (nb > 0) std::memcpy(r->characters + na, b, nb);
     r->characters[na + nb] = 0;
@@ -37,8 +46,8 @@ const char* Safe(const char* s) { return s ? s : ""; }
 
 void RefString::Release() {
     if (rep && --rep->refCount == 0) {
-        delete[] rep->characters;
-        delete rep;
+        rep->~RefStringRep();
+        ::operator delete(rep);
     }
     rep = nullptr;
 }

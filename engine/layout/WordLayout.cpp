@@ -3,7 +3,9 @@
 #include "engine/layout/WordLayout.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <strings.h>
 #include <functional>
 
 #include "engine/elements/Elements.h"
@@ -128,15 +130,43 @@ void HtmlParse::PlaceWord() {
     ResetMeasure();
 }
 
+namespace {
+
+// Tags after which text goes on in the same font: the stretch measured
+// ahead runs on past them and ends at any other tag.
+bool KeepsTheFont(const char* tag) {
+    static const char* const kept[] = {"P", "BR", "LI", "DD", "DT"};
+    if (*tag == '/') ++tag;
+    size_t n = 0;
+    while (isalnum((unsigned char)tag[n])) ++n;
+    for (const char* k : kept)
+        if (strlen(k) == n && strncasecmp(tag, k, n) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
 // The text ahead will be measured word by word; the surface may measure its
 // new words ahead, many at a time. It gets the next stretch of the document
-// as plain words (tags and references become blanks) in the current font,
-// and again when the font changes. Words that a tag ahead sets in another
-// font are measured in vain, which costs time but no correctness.
+// as plain words, up to the next tag that may change the font (references
+// and paragraph tags become blanks), once per stretch and font. Where it
+// finds nothing new (a page
+// whose words are known), it is asked again only further on, each time
+// further.
 void HtmlParse::MeasureAhead() {
     constexpr size_t kAheadBytes = 8192;
-    std::less<const char*> before;
-    if (!before(scan, aheadStart) && before(scan, aheadEnd) && dc->GetFont() == aheadFont) return;
+    constexpr uintptr_t kMaxSkip = uintptr_t(1) << 20;
+    const FontDesc& font = dc->GetFont();
+    uintptr_t at = reinterpret_cast<uintptr_t>(scan);
+    AheadStretch* stretch = nullptr;
+    for (AheadStretch& a : ahead)
+        if (a.end != 0 && a.font == font) stretch = &a;
+    if (stretch && at >= stretch->start && at < stretch->end) return;
+    if (!stretch) {
+        stretch = &ahead[aheadNext];
+        aheadNext = (aheadNext + 1) % (int)(sizeof ahead / sizeof ahead[0]);
+        *stretch = AheadStretch{font, 0, 0, 0};
+    }
     aheadText.clear();
     const char* p = scan;
     char skipTo = 0;
@@ -146,16 +176,20 @@ void HtmlParse::MeasureAhead() {
             if (c == skipTo || (skipTo == ';' && (c == ' ' || c == '\n'))) skipTo = 0;
             continue;
         }
-        if (c == '<' || c == '&') {
-            skipTo = c == '<' ? '>' : ';';
+        if (c == '<') {
+            if (!KeepsTheFont(p + 1)) break;
+            skipTo = '>';
+            c = ' ';
+        } else if (c == '&') {
+            skipTo = ';';
             c = ' ';
         }
         aheadText += c;
     }
-    dc->MeasureAhead(aheadText.data(), aheadText.size());
-    aheadStart = scan;
-    aheadEnd = p;
-    aheadFont = dc->GetFont();
+    size_t found = dc->MeasureAhead(aheadText.data(), aheadText.size());
+    stretch->skip = found ? 0 : std::min(kMaxSkip, std::max<uintptr_t>(kAheadBytes, stretch->skip * 2));
+    stretch->start = at;
+    stretch->end = reinterpret_cast<uintptr_t>(p) + stretch->skip;
 }
 
 void HtmlParse::WrapTest() {

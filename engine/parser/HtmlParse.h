@@ -4,6 +4,7 @@
 // view while this one yields to the event loop shares nothing with it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,12 +74,17 @@ public:
     int measuredLength = 0;
     float measuredWidth = 0, measuredHeight = 0;
     int measuredParts = 0;
-    // The document text last handed to the surface to measure ahead, and
-    // its words as they were handed.
-    const char* aheadStart = nullptr;
-    const char* aheadEnd = nullptr;
+    // Per font, the stretch of document text handed to the surface to
+    // measure ahead (addresses, so that a stretch can also reach past what
+    // was scanned), and the words as they were handed.
+    struct AheadStretch {
+        FontDesc font;
+        uintptr_t start = 0, end = 0;
+        uintptr_t skip = 0;  // grows while the surface finds nothing new
+    };
+    AheadStretch ahead[8];
+    int aheadNext = 0;
     std::string aheadText;
-    FontDesc aheadFont;
     // The blank, '-' or '/' the wrap test broke the line at: the layout
     // drops it, the text element keeps it for the writer. carriedBreak: one
     // that had no text before it on its line, waiting for the next text.

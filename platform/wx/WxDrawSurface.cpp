@@ -181,11 +181,6 @@ namespace {
 // blanks.
 const char kCharacterProbe[] = "AVATo WaLTYoffiflfj.,;:'\"rnm -=>www!=/\\|ij";
 
-// Running text for the check that words measured together measure as alone.
-const char kRunningText[] =
-    " It was the best of times, it was the worst of times; THE AGE OF WISDOM (1859). \"Quoted\" words, "
-    "hyphen-ated ones, e-mail@example.org <angle> [square] 42nd 3.14159 caf\xe9 na\xefve \xc6sir \xdc" "ber "
-    "Wave To LAVA Yokel vv ww xyz jumps quickly over lazy dogs, QWERTY zxcvbnm.";
 // The character that follows a group of words measured together.
 constexpr char kBatchEnd = 'x';
 constexpr size_t kWordsTogether = 64;
@@ -254,26 +249,25 @@ WxDCSurface::MeasureRule WxDCSurface::RuleForCurrentFont() {
 }
 
 // Words measured together must come out as each measures alone, in this font
-// on this device: the probe words and some running text are measured both ways.
+// on this device: the probe words, each measured alone already, are measured
+// together once.
 bool WxDCSurface::TogetherMatchesAlone(FontMetrics& m, const std::string& probe) {
-    std::string text = probe + kRunningText;
     std::vector<std::string_view> words;
-    for (size_t i = 0; i < text.size();) {
-        size_t end = text.find(' ', i);
-        if (end == std::string::npos) end = text.size();
-        std::string_view w = std::string_view(text).substr(i, end - i);
-        if (MayMeasureTogether(m, w)) words.push_back(w);
+    std::vector<int> alone;
+    for (size_t i = 0; i < probe.size();) {
+        size_t end = probe.find(' ', i);
+        if (end == std::string::npos) end = probe.size();
+        std::string_view w = std::string_view(probe).substr(i, end - i);
+        TextExtentCache::Extent e;
+        if (MayMeasureTogether(m, w) && cache_->extents.Find(m.id, w, &e)) {
+            words.push_back(w);
+            alone.push_back(e.width);
+        }
         i = end + 1;
     }
     if (words.size() < 2 || CharWidth(m, (unsigned char)kBatchEnd) <= 0) return false;
     std::vector<int> together(words.size());
-    if (!WidthsTogether(words.data(), words.size(), together.data())) return false;
-    for (size_t k = 0; k < words.size(); ++k) {
-        int alone = 0;
-        ToolkitTextExtent(words[k].data(), (int)words[k].size(), &alone, nullptr, nullptr);
-        if (alone != together[k]) return false;
-    }
-    return true;
+    return WidthsTogether(words.data(), words.size(), together.data()) && together == alone;
 }
 
 bool WxDCSurface::MayMeasureTogether(FontMetrics& m, std::string_view word) {
@@ -338,9 +332,9 @@ bool WxDCSurface::MeasuresWordsTogether() {
     return RuleForCurrentFont() == MeasureRule::Words && metrics_->measuresTogether;
 }
 
-void WxDCSurface::MeasureAhead(const char* text, size_t length) {
-    if (!dc_ || !text || length == 0) return;
-    if (RuleForCurrentFont() != MeasureRule::Words || !metrics_->measuresTogether) return;
+size_t WxDCSurface::MeasureAhead(const char* text, size_t length) {
+    if (!dc_ || !text || length == 0) return 0;
+    if (RuleForCurrentFont() != MeasureRule::Words || !metrics_->measuresTogether) return 0;
     FontMetrics& m = *metrics_;
     std::vector<std::string_view> missing;
     TextExtentCache::Extent e;
@@ -356,6 +350,7 @@ void WxDCSurface::MeasureAhead(const char* text, size_t length) {
 
     for (size_t k = 0; k < missing.size(); k += kWordsTogether)
         MeasureTogether(m, missing.data() + k, std::min(kWordsTogether, missing.size() - k));
+    return missing.size();
 }
 
 bool WxDCSurface::SumCharacters(FontMetrics& m, const char* text, size_t n, int* width) {

@@ -43,7 +43,7 @@ public:
     bool MeasuresWordsAsSum() override { return RuleForCurrentFont() != MeasureRule::WholeText; }
     // Words not measured yet go to the toolkit many at a time, where the
     // font gives the same widths so as one at a time (checked per font).
-    void MeasureAhead(const char* text, size_t length) override;
+    size_t MeasureAhead(const char* text, size_t length) override;
     void DrawText(const char* text, int length, float x, float y) override;
     void DrawLine(float x1, float y1, float x2, float y2) override;
     void DrawRectangle(float x, float y, float width, float height) override;
