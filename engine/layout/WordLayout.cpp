@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstring>
 #include <strings.h>
-#include <functional>
 
 #include "engine/elements/Elements.h"
 #include "engine/parser/HtmlParse.h"
@@ -150,9 +149,8 @@ bool KeepsTheFont(const char* tag) {
 // new words ahead, many at a time. It gets the next stretch of the document
 // as plain words, up to the next tag that may change the font (references
 // and paragraph tags become blanks), once per stretch and font. Where it
-// finds nothing new (a page
-// whose words are known), it is asked again only further on, each time
-// further.
+// finds nothing new (a page whose words are known), it is asked again only
+// further on, each time further.
 void HtmlParse::MeasureAhead() {
     constexpr size_t kAheadBytes = 8192;
     constexpr uintptr_t kMaxSkip = uintptr_t(1) << 20;
@@ -187,7 +185,12 @@ void HtmlParse::MeasureAhead() {
         aheadText += c;
     }
     size_t found = dc->MeasureAhead(aheadText.data(), aheadText.size());
-    stretch->skip = found ? 0 : std::min(kMaxSkip, std::max<uintptr_t>(kAheadBytes, stretch->skip * 2));
+    // Only words that were all known tell that the page repeats itself: a
+    // stretch cut short by a tag before any word says nothing.
+    if (found)
+        stretch->skip = 0;
+    else if (aheadText.find_first_not_of(" \t\n\r") != std::string::npos)
+        stretch->skip = std::min(kMaxSkip, std::max<uintptr_t>(kAheadBytes, stretch->skip * 2));
     stretch->start = at;
     stretch->end = reinterpret_cast<uintptr_t>(p) + stretch->skip;
 }

@@ -267,7 +267,7 @@ bool WxDCSurface::TogetherMatchesAlone(FontMetrics& m, const std::string& probe)
     }
     if (words.size() < 2 || CharWidth(m, (unsigned char)kBatchEnd) <= 0) return false;
     std::vector<int> together(words.size());
-    return WidthsTogether(words.data(), words.size(), together.data()) && together == alone;
+    return WidthsTogether(m, words.data(), words.size(), together.data()) && together == alone;
 }
 
 bool WxDCSurface::MayMeasureTogether(FontMetrics& m, std::string_view word) {
@@ -283,11 +283,13 @@ bool WxDCSurface::MayMeasureTogether(FontMetrics& m, std::string_view word) {
     return true;
 }
 
-bool WxDCSurface::WidthsTogether(const std::string_view* words, size_t count, int* widths) {
+bool WxDCSurface::WidthsTogether(FontMetrics& m, const std::string_view* words, size_t count, int* widths) {
     // The words joined by blanks, with one known character after them: the
     // toolkit gives the width up to each character, but per glyph cluster,
     // so a cluster of several characters shows as a repeated last width and
-    // the widths cannot be assigned.
+    // the widths cannot be assigned. A blank of another width than the
+    // font's shows a join that kerned or rounded differently from the words
+    // alone: the group is not trusted either.
     std::string joined;
     std::vector<size_t> ends(count);
     for (size_t k = 0; k < count; ++k) {
@@ -303,6 +305,7 @@ bool WxDCSurface::WidthsTogether(const std::string_view* words, size_t count, in
     if (upTo.size() != n || upTo[n - 1] == upTo[n - 2]) return false;
     for (size_t k = 0; k < count; ++k) {
         size_t start = ends[k] - words[k].size();
+        if (upTo[ends[k]] - upTo[ends[k] - 1] != m.spaceWidth) return false;
         widths[k] = upTo[ends[k] - 1] - (start ? upTo[start - 1] : 0);
     }
     return true;
@@ -319,7 +322,7 @@ void WxDCSurface::MeasureTogether(FontMetrics& m, const std::string_view* words,
         return;
     }
     std::vector<int> widths(count);
-    if (!WidthsTogether(words, count, widths.data())) {
+    if (!WidthsTogether(m, words, count, widths.data())) {
         MeasureTogether(m, words, count / 2);
         MeasureTogether(m, words + count / 2, count - count / 2);
         return;

@@ -90,7 +90,7 @@ private:
     void MeasureWhole(FontMetrics& m, const char* text, size_t n, int* width, int* height, int* descent);
     bool TogetherMatchesAlone(FontMetrics& m, const std::string& probe);
     bool MayMeasureTogether(FontMetrics& m, std::string_view word);
-    bool WidthsTogether(const std::string_view* words, size_t count, int* widths);
+    bool WidthsTogether(FontMetrics& m, const std::string_view* words, size_t count, int* widths);
     void MeasureTogether(FontMetrics& m, const std::string_view* words, size_t count);
 
     bool penValid_ = false, brushValid_ = false, textColoursValid_ = false;

@@ -2,7 +2,11 @@
 // word parts, so its decisions must be those that measuring the whole text
 // would give.
 #include <cmath>
+#include <cstdio>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/layout/WordLayout.h"
 #include "tests/engine/ParserFixture.h"
@@ -15,6 +19,16 @@ protected:
         MakeRealView(600, 400);
         ViewAbortFlag = 0;
         return Layout(html, 600, 400);
+    }
+    // One line per element: its kind, box and text.
+    static std::vector<std::string> Boxes(const std::vector<PageElement*>& elements) {
+        std::vector<std::string> out;
+        for (PageElement* e : elements) {
+            char box[96];
+            snprintf(box, sizeof box, " %g,%g %gx%g", e->x, e->y, e->width, e->height);
+            out.push_back(Describe(e) + box);
+        }
+        return out;
     }
 };
 
@@ -109,4 +123,123 @@ TEST_F(LayoutRealSurfaceTest, EveryBreakIsWhereTheWholeTextWouldPutIt) {
     }
 }
 
+// Measures every text whole with the toolkit and promises nothing about
+// sums: the layout it gives is the one measuring the whole text gives.
+class WholeTextSurface : public WxDrawSurface {
+public:
+    using WxDrawSurface::WxDrawSurface;
+    void GetTextExtent(const char* text, int length, float* width, float* height, float* descent) override {
+        int n = text ? (length < 0 ? (int)strlen(text) : length) : 0;
+        int w = 0, h = 0, d = 0;
+        // An empty text has the font's height, as on the view's own surface.
+        ToolkitTextExtent(n ? text : "X", n ? n : 1, &w, &h, &d);
+        if (width) *width = n ? (float)w : 0;
+        if (height) *height = (float)h;
+        if (descent) *descent = (float)d;
+    }
+    bool MeasuresWordsAsSum() override { return false; }
+    size_t MeasureAhead(const char*, size_t) override { return 0; }
+};
+
+// Words no other part of the process has measured, so that the view's surface
+// meets them first in the text ahead of the layout.
+class FreshWords {
+public:
+    explicit FreshWords(unsigned seed) : state_(seed) {}
+    std::string Next() {
+        static const char* const syllables[] = {"ka", "lo", "Mi", "ne", "TA", "ri", "su", "be", "do", "Vo", "gi",
+                                                "ho", "ju", "pe", "qu", "st", "ve", "Wa", "xi", "ze", "\xe9", "\xfc",
+                                                "fi", "l'", "AV", "y.", "ow", "Ty"};
+        std::string w;
+        for (unsigned k = 0, n = 1 + Random(4); k < n; ++k) w += syllables[Random(28)];
+        return w;
+    }
+    std::string Run(int words, const char* joiner = " ") {
+        std::string out;
+        for (int i = 0; i < words; ++i) out += (i ? joiner : "") + Next();
+        return out;
+    }
+    unsigned Random(unsigned n) { return ((state_ = state_ * 1103515245u + 12345u) >> 8) % n; }
+
+private:
+    unsigned state_;
+};
+
+// The view's surface measures new words ahead of the layout, many per toolkit
+// call; the page must come out exactly as measuring each text whole lays it
+// out, wherever the words ahead and the words laid out part ways.
+TEST_F(LayoutRealSurfaceTest, MeasuringAheadLaysOutAsMeasuringWholeTexts) {
+    FreshWords fresh(20261227);
+    auto para = [&](int words) { return "<P>" + fresh.Run(words) + " "; };
+    struct Page {
+        const char* what;
+        std::string html;
+    };
+    const Page pages[] = {
+        {"paragraphs, breaks and items", para(400) + "<BR>" + fresh.Run(50) + "<UL><LI>" + fresh.Run(60) + "<LI>" +
+                                             fresh.Run(60) + "</UL><DL><DT>" + fresh.Run(9) + "<DD>" + fresh.Run(70) +
+                                             "</DL>" + para(100)},
+        {"font changes in the middle of runs and words",
+         para(40) + "<B>" + fresh.Run(30) + "</B> " + fresh.Run(20) + " <I>" + fresh.Run(25) + "</I>" +
+             fresh.Run(3) + "<TT>" + fresh.Run(30) + "</TT> <BIG>" + fresh.Run(20) + "</BIG><SMALL>" +
+             fresh.Run(20) + "</SMALL> <FONT SIZE=+2>" + fresh.Run(30) + "</FONT> ka<B>lo</B>mi<I>ne</I>su " +
+             "<H1>" + fresh.Run(12) + "</H1>" + fresh.Run(40) + "<H3>" + fresh.Run(12) + "</H3>" +
+             "<U>" + fresh.Run(20) + "</U> <STRIKE>" + fresh.Run(20) + "</STRIKE> " + fresh.Run(60)},
+        {"wraps at '-' and '/'", para(10) + fresh.Run(120, "-") + " " + fresh.Run(120, "/") + " " +
+                                     fresh.Run(80, " -") + " " + fresh.Run(80, "/ ") + " " + fresh.Run(60, "--") +
+                                     " " + para(30)},
+        {"references", para(20) + "caf&eacute;s &amp; " + fresh.Run(20, "&amp;") + " &lt;" + fresh.Run(10) +
+                           "&gt; &#233;t&#233; AT&T " + fresh.Run(20, "&nbsp;") + " &unknown; " +
+                           fresh.Run(20, "&copy;") + " &" + fresh.Run(40) + " " + para(60)},
+        {"preformatted text", para(30) + "<PRE>" + fresh.Run(12) + "\n\t" + fresh.Run(8, "\t") + "\n" +
+                                  fresh.Run(30, "  ") + "\n\n" + fresh.Run(200) + "\n</PRE>" + para(60) +
+                                  "<PRE>" + fresh.Run(10, "\n") + "</PRE>" + fresh.Run(40)},
+        {"long words", para(20) + fresh.Run(6, "") + " " + fresh.Run(30, "") + " " + fresh.Run(80, "") + " " +
+                           para(40)},
+    };
+    for (const Page& page : pages) {
+        const std::string& html = page.html;
+        SCOPED_TRACE(page.what);
+        DestroyView();
+        MakeRealView(600, 400);
+        WxDrawSurface* real = RealSurface();
+        ASSERT_NE(real, nullptr);
+        bool together = real->MeasuresWordsTogether();
+        long before = real->ToolkitMeasureCount();
+        Layout(html, 600, 400);
+        long measures = real->ToolkitMeasureCount() - before;
+        std::vector<std::string> got = Boxes(Elements());
+        float gotHeight = view->pageHeight;
+
+        wxHtml* other = MakeAnotherView(600, 400);
+        other->SetDrawSurface(std::make_unique<WholeTextSurface>(600, 400));
+        free(other->documentText);
+        other->documentText = strdup(html.c_str());
+        ViewAbortFlag = 0;
+        other->LayoutDocument(600, 400);
+        std::vector<PageElement*> elements;
+        for (PointerListNode* n = other->lines->head; n; n = n->next)
+            for (PointerListNode* e = static_cast<PageLine*>(n->data)->elements.head; e; e = e->next)
+                elements.push_back(static_cast<PageElement*>(e->data));
+        std::vector<std::string> want = Boxes(elements);
+
+        ASSERT_GT(want.size(), 10u);
+        for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) ASSERT_EQ(got[i], want[i]) << "element " << i;
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_EQ(gotHeight, other->pageHeight);
+        if (together && &page == &pages[0]) {
+            // One font and many new words: they went to the toolkit in groups.
+            std::set<std::string> distinct;
+            for (size_t i = 0; i < html.size();) {
+                size_t end = html.find_first_of(" <>", i);
+                if (end == std::string::npos) end = html.size();
+                if (end > i) distinct.insert(html.substr(i, end - i));
+                i = end + 1;
+            }
+            EXPECT_LT(measures, (long)distinct.size() / 2);
+        }
+    }
+}
+
 }  // namespace
+
