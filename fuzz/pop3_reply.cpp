@@ -4,6 +4,7 @@
 #include "fuzz/AnsweredMailClient.h"
 #include "net/POP3Client.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -39,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int r = c.Connect("127.0.0.1", "pop3");
     if (r == 1) r = c.Login("reader", "secret");
     if (r == 1) {
-        int count = c.Stat();
-        if (count > kMostMessages || count < 1) count = count < 1 ? 1 : kMostMessages;
+        // A refused or empty STAT still gets one RETR: the server may answer it.
+        const int count = std::clamp(c.Stat(), 1, kMostMessages);
         for (int i = 1; i <= count && c.IsConnected(); ++i) {
             if (c.Retrieve(i) == 1) CheckMessage(c, size);
             Check(std::strlen(c.GetReply()) < MailClient::kReplySize);
