@@ -64,9 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     answer.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
     SetDeliverable(flags & 1 ? kTarpa16S : kTarpa32);
     URLTransfer::PlainSocketFactory = MakeAnswered;
-    URLTransfer::CacheDirectory = directory.c_str();
     {
         URLTransfer t;
+        // The first transfer of the process resets the directory, so it is set once one exists.
+        URLTransfer::CacheDirectory = directory.c_str();
         t.acceptCookies = (flags & 2) != 0;
         RefString file = "";
         int rc = t.Request("127.0.0.1", "8080", "page", file, (flags & 4) != 0, (flags & 8) != 0, (flags & 16) != 0,
