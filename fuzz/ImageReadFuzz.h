@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <cstdio>
 
+// drawnWidth and drawnHeight, when given, are the box a page would draw the
+// picture in, which lets a reader keep only what is drawn of a huge one.
 template <class Format>
-int FuzzImageRead(const std::uint8_t* data, std::size_t size) {
+int FuzzImageRead(const std::uint8_t* data, std::size_t size, int drawnWidth = 0, int drawnHeight = 0) {
     if (size == 0) return 0;
     std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
     if (!file) return 0;
     Format format;
+    format.SetDrawnSize(drawnWidth, drawnHeight);
     if (format.ReadFrom(file) && format.GetDib()) {
         // Touch every pixel so a row or column outside the block shows up.
         int r, g, b;

@@ -35,15 +35,12 @@ int DrawImageAt(DrawSurface* dc, DibImage& image, float x, float y) {
 int DrawnPixels(float v) { return Pixel(v); }
 
 std::unique_ptr<Image> ReducedForDrawing(Image& image, float width, float height) {
-    // Below this a picture is cheap enough to keep as it is.
-    constexpr std::int64_t kLargePixels = 4 * 1024 * 1024;
-    constexpr std::int64_t kFarSmaller = 16;
     const int w = Pixel(width), h = Pixel(height);
     const std::int64_t fullW = image.Width(), fullH = image.Height();
-    if (w < 1 || h < 1 || w > fullW || h > fullH || image.TransparentIndex() >= 0) return nullptr;
-    if (fullW * fullH < kLargePixels || static_cast<std::int64_t>(w) * h * kFarSmaller > fullW * fullH) return nullptr;
+    if (image.TransparentIndex() >= 0 || !KeepsOnlyDrawnSize(fullW, fullH, w, h)) return nullptr;
     auto copy = std::make_unique<Image>();
     copy->Create(w, h, 24, -1);
+    copy->SetPictureSize(image.PictureWidth(), image.PictureHeight());
     // The same nearest pixels the scaled draw picks.
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i) {

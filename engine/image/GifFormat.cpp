@@ -52,33 +52,93 @@ private:
 
 constexpr int kMaxCodes = 4096;
 
-// Every string the table defines has already been written to the output
-// once, so a code is kept as the place and length of that copy; decoding a
-// code is a copy from earlier output instead of a walk along a prefix chain,
-// which also bounds the work per code by its length.
+// Each code past the roots is the string of an earlier code followed by one
+// byte, so a code is kept as that earlier code, the byte, the string's first
+// byte and its length; the table stays this size whatever the picture's.
 struct LzwTables {
-    std::uint32_t offset[kMaxCodes];
+    std::uint16_t prefix[kMaxCodes];
+    std::uint8_t suffix[kMaxCodes];
+    std::uint8_t first[kMaxCodes];
     std::uint16_t length[kMaxCodes];
 };
 
-// Decodes into out (capacity pixels); returns the bytes produced. Decoding
-// starts as if a clear code had just been read and ends at the end code, at
-// the end of the data or when the picture is full.
-std::size_t DecodeLzw(const std::uint8_t* data, std::size_t n, int codeSize, std::uint8_t* out,
-                      std::size_t capacity, LzwTables& t, int* badCodes) {
+// Gathers the decoded pixels, which come in file order, into picture rows
+// (top to bottom, or the four interlaced passes) and hands each row on as
+// it fills, so no more than a row is held beside what is kept.
+template <class RowSink>
+class RowWriter {
+public:
+    RowWriter(int width, int height, bool interlaced, RowSink& sink)
+        : width_(static_cast<std::size_t>(width)), height_(height), interlaced_(interlaced), sink_(sink),
+          row_(width_) {}
+    // False once every row has come.
+    bool Put(const std::uint8_t* pixels, std::size_t n) {
+        while (n && pictureRow_ >= 0) {
+            std::size_t take = width_ - filled_ < n ? width_ - filled_ : n;
+            std::memcpy(row_.data() + filled_, pixels, take);
+            filled_ += take;
+            pixels += take;
+            n -= take;
+            if (filled_ == width_) EndRow();
+        }
+        return pictureRow_ >= 0;
+    }
+    // A row the data stopped inside is background past its last pixel.
+    void Finish() {
+        if (filled_ == 0 || pictureRow_ < 0) return;
+        std::memset(row_.data() + filled_, 0, width_ - filled_);
+        EndRow();
+    }
+
+private:
+    void EndRow() {
+        sink_(pictureRow_, row_.data());
+        filled_ = 0;
+        if (!interlaced_) {
+            if (++pictureRow_ >= height_) pictureRow_ = -1;
+            return;
+        }
+        static const int kStart[4] = {0, 4, 2, 1};
+        static const int kStep[4] = {8, 8, 4, 2};
+        pictureRow_ += kStep[pass_];
+        while (pictureRow_ >= height_) {
+            if (++pass_ >= 4) {
+                pictureRow_ = -1;
+                return;
+            }
+            pictureRow_ = kStart[pass_];
+        }
+    }
+    std::size_t width_;
+    int height_;
+    bool interlaced_;
+    RowSink& sink_;
+    std::vector<std::uint8_t> row_;
+    std::size_t filled_ = 0;
+    int pictureRow_ = 0;  // -1 when the picture is full
+    int pass_ = 0;
+};
+
+// Decodes into out until the end code, the end of the data or a full
+// picture. Decoding starts as if a clear code had just been read.
+template <class Writer>
+void DecodeLzw(const std::uint8_t* data, std::size_t n, int codeSize, Writer& out, LzwTables& t, int* badCodes) {
     const int clear = 1 << codeSize;
     const int endCode = clear + 1;
+    for (int c = 0; c < clear; ++c) {
+        t.suffix[c] = t.first[c] = static_cast<std::uint8_t>(c);
+        t.length[c] = 1;
+    }
     int width = codeSize + 1;
     int limit = 1 << width;
     int nextFree = clear + 2;
-    bool haveOld = false;
-    std::size_t oldPos = 0, oldLen = 0;
-    std::size_t pos = 0;
+    int old = -1;  // the code of the string last written; none after a clear
     std::uint64_t bitBuffer = 0;
     int bitCount = 0;
     std::size_t in = 0;
+    std::uint8_t string[kMaxCodes];
 
-    while (pos < capacity) {
+    for (;;) {
         if (bitCount < width) {
             if (in + 8 <= n) {
                 // Refill several bytes at once while far from the end.
@@ -88,7 +148,7 @@ std::size_t DecodeLzw(const std::uint8_t* data, std::size_t n, int codeSize, std
                 }
             } else {
                 while (bitCount < width) {
-                    if (in >= n) return pos;  // end of the data ends decoding
+                    if (in >= n) return;  // end of the data ends decoding
                     bitBuffer |= static_cast<std::uint64_t>(data[in++]) << bitCount;
                     bitCount += 8;
                 }
@@ -102,53 +162,48 @@ std::size_t DecodeLzw(const std::uint8_t* data, std::size_t n, int codeSize, std
             width = codeSize + 1;
             limit = 1 << width;
             nextFree = clear + 2;
-            haveOld = false;
+            old = -1;
             continue;
         }
-        if (code == endCode) break;
+        if (code == endCode) return;
 
-        if (!haveOld) {
+        if (old < 0) {
             // First code after a clear: a root, or 0 when it names no string.
-            int value = code < clear ? code : 0;
-            out[pos] = static_cast<std::uint8_t>(value);
-            oldPos = pos++;
-            oldLen = 1;
-            haveOld = true;
+            old = code < clear ? code : 0;
+            std::uint8_t value = static_cast<std::uint8_t>(old);
+            if (!out.Put(&value, 1)) return;
             continue;
         }
 
-        std::size_t len;
-        std::size_t room = capacity - pos;
-        if (code < clear) {
-            out[pos] = static_cast<std::uint8_t>(code);
-            len = 1;
-        } else if (code < nextFree) {
-            len = t.length[code];
-            const std::uint8_t* src = out + t.offset[code];
-            std::size_t copy = len < room ? len : room;
-            std::memcpy(out + pos, src, copy);
-        } else {
-            // Not yet defined: the old string followed by its own first byte.
-            if (code > nextFree) ++*badCodes;
-            len = oldLen + 1;
-            std::size_t copy = len < room ? len : room;
-            for (std::size_t k = 0; k < copy; ++k) out[pos + k] = out[oldPos + k];
-        }
-        if (len > room) return capacity;
+        // Codes below the next free one stand defined (every code is below
+        // the table's size, so once it is full every code is); a code not yet
+        // defined is the old string followed by its own first byte.
+        int current = code;
+        bool defined = code < nextFree;
+        if (!defined && code > nextFree) ++*badCodes;
         if (nextFree < kMaxCodes) {
-            t.offset[nextFree] = static_cast<std::uint32_t>(oldPos);
-            t.length[nextFree] = static_cast<std::uint16_t>(oldLen + 1);
+            t.prefix[nextFree] = static_cast<std::uint16_t>(old);
+            t.suffix[nextFree] = defined ? t.first[code] : t.first[old];
+            t.first[nextFree] = t.first[old];
+            t.length[nextFree] = static_cast<std::uint16_t>(t.length[old] + 1);
+            if (!defined) current = nextFree;
             ++nextFree;
             if (nextFree >= limit && width < 12) {
                 limit <<= 1;
                 ++width;
             }
         }
-        oldPos = pos;
-        oldLen = len;
-        pos += len;
+        std::size_t len = t.length[current];
+        std::size_t at = len;
+        int c = current;
+        while (c >= clear) {
+            string[--at] = t.suffix[c];
+            c = t.prefix[c];
+        }
+        string[--at] = static_cast<std::uint8_t>(c);
+        if (!out.Put(string, len)) return;
+        old = current;
     }
-    return pos;
 }
 
 }  // namespace
@@ -213,8 +268,16 @@ int GifFormat::ReadFrom(std::FILE* file) {
             haveTable = true;
         }
         if (w == 0 || h == 0) return 0;
-        Create(w, h, 8, -1);
+        // A picture drawn far smaller than it is keeps only what that draw
+        // shows; the draw's nearest pixels are the same with either.
+        const bool reduce = haveTable && transparentIndex < 0 && DibSizeAcceptable(w, h) &&
+                            KeepsOnlyDrawnSize(w, h, drawnWidth, drawnHeight);
+        if (reduce)
+            Create(drawnWidth, drawnHeight, 8, -1);
+        else
+            Create(w, h, 8, -1);
         if (!dib) return 0;
+        if (reduce) SetPictureSize(w, h);
         if (haveTable) {
             std::uint8_t red[256], green[256], blue[256];
             bool white = false;
@@ -256,34 +319,36 @@ int GifFormat::ReadFrom(std::FILE* file) {
                 break;
             }
         }
-        std::size_t capacity = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-        std::unique_ptr<std::uint8_t[]> flat(new (std::nothrow) std::uint8_t[capacity]);
         std::unique_ptr<LzwTables> tables(new (std::nothrow) LzwTables);
-        if (!flat || !tables) {
+        if (!tables) {
             decodeResult_ = -10;
             return 1;
         }
-        std::size_t produced = DecodeLzw(data.data(), data.size(), codeSize, flat.get(), capacity, *tables, &badCodes_);
-
-        bool interlaced = (desc[8] & 0x40) != 0;
-        static const int kStart[4] = {0, 4, 2, 1};
-        static const int kStep[4] = {8, 8, 4, 2};
-        int pass = 0;
-        int row = 0;
-        for (std::size_t done = 0; done < produced;) {
-            std::size_t take = produced - done < static_cast<std::size_t>(w) ? produced - done : static_cast<std::size_t>(w);
-            int pictureRow = interlaced ? row : static_cast<int>(done / static_cast<std::size_t>(w));
-            if (pictureRow < 0 || pictureRow >= h) break;
-            std::memcpy(Row(h - 1 - pictureRow), flat.get() + done, take);
-            done += take;
-            if (interlaced) {
-                row += kStep[pass];
-                while (row >= h) {
-                    if (++pass >= 4) break;
-                    row = kStart[pass];
-                }
-                if (pass >= 4) break;
-            }
+        const bool interlaced = (desc[8] & 0x40) != 0;
+        if (reduce) {
+            // Memory row j of the copy is memory row j * h / drawnHeight of
+            // the picture, and each row takes every w / drawnWidth-th pixel.
+            std::vector<int> columns(static_cast<std::size_t>(drawnWidth));
+            for (int i = 0; i < drawnWidth; ++i)
+                columns[static_cast<std::size_t>(i)] =
+                    static_cast<int>(static_cast<std::int64_t>(i) * w / drawnWidth);
+            auto sink = [&](int pictureRow, const std::uint8_t* row) {
+                const std::int64_t m = h - 1 - pictureRow;
+                const std::int64_t j = (m * drawnHeight + h - 1) / h;
+                if (j >= drawnHeight || j * h / drawnHeight != m) return;
+                std::uint8_t* to = Row(static_cast<int>(j));
+                for (int i = 0; i < drawnWidth; ++i) to[i] = row[columns[static_cast<std::size_t>(i)]];
+            };
+            RowWriter<decltype(sink)> writer(w, h, interlaced, sink);
+            DecodeLzw(data.data(), data.size(), codeSize, writer, *tables, &badCodes_);
+            writer.Finish();
+        } else {
+            auto sink = [&](int pictureRow, const std::uint8_t* row) {
+                std::memcpy(Row(h - 1 - pictureRow), row, static_cast<std::size_t>(w));
+            };
+            RowWriter<decltype(sink)> writer(w, h, interlaced, sink);
+            DecodeLzw(data.data(), data.size(), codeSize, writer, *tables, &badCodes_);
+            writer.Finish();
         }
         Invalidate();
         return 1;

@@ -16,6 +16,7 @@ void DibImage::FreeContents() {
     pixels = nullptr;
     delete palette;
     palette = nullptr;
+    pictureWidth = pictureHeight = 0;
 }
 
 void DibImage::TakeOver(DibImage& other) {
@@ -29,13 +30,25 @@ void DibImage::TakeOver(DibImage& other) {
     stride = other.stride;
     dib = other.dib;
     transparentIndex = other.transparentIndex;
+    pictureWidth = other.pictureWidth;
+    pictureHeight = other.pictureHeight;
     palette = other.palette;
     other.pixels = nullptr;
     other.dib = nullptr;
     other.palette = nullptr;
     other.width = other.height = other.bitsPerPixel = other.colourType = other.stride = 0;
     other.transparentIndex = -1;
+    other.pictureWidth = other.pictureHeight = 0;
     other.rendering.reset();
+}
+
+bool KeepsOnlyDrawnSize(std::int64_t pictureWidth, std::int64_t pictureHeight, int width, int height) {
+    // Below this a picture is cheap enough to keep as it is.
+    constexpr std::int64_t kLargePixels = 4 * 1024 * 1024;
+    constexpr std::int64_t kFarSmaller = 16;
+    if (width < 1 || height < 1 || width > pictureWidth || height > pictureHeight) return false;
+    const std::int64_t pixels = pictureWidth * pictureHeight;
+    return pixels >= kLargePixels && static_cast<std::int64_t>(width) * height * kFarSmaller <= pixels;
 }
 
 void DibImage::Create(int w, int h, int bits, int type) {
@@ -248,11 +261,12 @@ ImageFormat* CreateImageFormat(const std::string& fileName, int typeCode) {
 
 Image::Image(const std::string& name, int typeCode) { Load(name, typeCode); }
 
-int Image::Load(const std::string& name, int typeCode) {
+int Image::Load(const std::string& name, int typeCode, int drawnW, int drawnH) {
     fileName = name;
     if (typeCode == -1) typeCode = ImageTypeOfName(name);
     std::unique_ptr<ImageFormat> format(CreateImageFormat(name, typeCode));
     if (!format) return 0;
+    format->SetDrawnSize(drawnW, drawnH);
     if (!format->Read(nullptr) || !format->GetDib() || format->Width() < 1 || format->Height() < 1) {
         FreeContents();
         width = height = 0;

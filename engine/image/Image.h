@@ -62,6 +62,15 @@ public:
     // Moves every field of other into this image; other is left empty.
     void TakeOver(DibImage& other);
 
+    // The picture's own size. Larger than Width() by Height() when only what
+    // a draw at that smaller size shows was kept of it.
+    int PictureWidth() const { return pictureWidth > 0 ? pictureWidth : width; }
+    int PictureHeight() const { return pictureHeight > 0 ? pictureHeight : height; }
+    void SetPictureSize(int w, int h) {
+        pictureWidth = w;
+        pictureHeight = h;
+    }
+
 protected:
     void FreeContents();
 
@@ -73,9 +82,17 @@ protected:
     int stride = 0;
     Dib dib = nullptr;
     int transparentIndex = -1;
+    int pictureWidth = 0, pictureHeight = 0;
     DibPalette* palette = nullptr;
     std::unique_ptr<DibRendering> rendering;
 };
+
+// Whether a picture of pictureWidth by pictureHeight pixels drawn at width by
+// height is both large and drawn far below its size, so that keeping only
+// what the draw shows (each pixel of the box taken from the picture's pixel
+// at i * pictureWidth / width, j * pictureHeight / height, rows counted from
+// the first row in memory) saves much.
+bool KeepsOnlyDrawnSize(std::int64_t pictureWidth, std::int64_t pictureHeight, int width, int height);
 
 class ImageFormat : public DibImage {
 public:
@@ -85,8 +102,16 @@ public:
     virtual int Write(const char* name) = 0;
     const std::string& FileName() const { return fileName; }
     void SetFileName(const std::string& name) { fileName = name; }
+    // The device size the picture is to be drawn at. A reader may then keep
+    // only what that draw shows of a picture far larger (KeepsOnlyDrawnSize);
+    // PictureWidth and PictureHeight still give the picture's own size.
+    void SetDrawnSize(int width, int height) {
+        drawnWidth = width;
+        drawnHeight = height;
+    }
 
 protected:
+    int drawnWidth = 0, drawnHeight = 0;
     void StoreName(const char* name) {
         if (name) fileName = name;
     }
@@ -109,7 +134,9 @@ class Image : public DibImage {
 public:
     Image() = default;
     Image(const std::string& fileName, int typeCode);
-    int Load(const std::string& fileName, int typeCode);
+    // drawnWidth and drawnHeight, when given, are the size the picture is to
+    // be drawn at (ImageFormat::SetDrawnSize).
+    int Load(const std::string& fileName, int typeCode, int drawnWidth = 0, int drawnHeight = 0);
     int Save(const std::string& fileName, int typeCode);
     const std::string& FileName() const { return fileName; }
 

@@ -213,8 +213,20 @@ int wxHtml::DrawImageFile(int measureOnly, DrawSurface* dc, const RefString& fil
             break;
         }
     }
+    // A drawn box the page gives lets a reader keep only what is drawn of a
+    // picture far larger; the picture's own size is still known.
+    const bool boxGiven = !measureOnly && *width != -1.0f && *height != -1.0f;
+    auto readPicture = [&]() -> Image* {
+        auto* read = new Image;
+        read->Load(std::string(file.Text()), type, boxGiven ? DrawnPixels(*width) : 0,
+                   boxGiven ? DrawnPixels(*height) : 0);
+        if (read->Width() < 1 || read->Height() < 1) {
+            delete read;
+            return nullptr;
+        }
+        return read;
+    };
     Image* image = nullptr;
-    int fullWidth = 0, fullHeight = 0;
     if (found) {
         if (measureOnly) {
             if (*width == -1.0f) *width = (float)found->width;
@@ -223,42 +235,35 @@ int wxHtml::DrawImageFile(int measureOnly, DrawSurface* dc, const RefString& fil
         }
         it.RemoveCurrent();
         image = found->image;
-        fullWidth = found->width;
-        fullHeight = found->height;
         const int keptW = found->drawnWidth, keptH = found->drawnHeight;
+        const float askedW = *width == -1.0f ? (float)found->width : *width;
+        const float askedH = *height == -1.0f ? (float)found->height : *height;
         delete found;
-        const float askedW = *width == -1.0f ? (float)fullWidth : *width;
-        const float askedH = *height == -1.0f ? (float)fullHeight : *height;
         if (keptW && (DrawnPixels(askedW) != keptW || DrawnPixels(askedH) != keptH)) {
             // Kept reduced for another size: the picture itself is needed.
             delete image;
-            image = new Image(std::string(file.Text()), type);
-            if (image->Width() < 1 || image->Height() < 1) {
-                delete image;
-                return 0;
-            }
+            image = readPicture();
+            if (!image) return 0;
         }
     } else {
-        image = new Image(std::string(file.Text()), type);
-        if (image->Width() < 1 || image->Height() < 1) {
-            delete image;
-            return 0;
-        }
-        fullWidth = image->Width();
-        fullHeight = image->Height();
+        image = readPicture();
+        if (!image) return 0;
     }
-    if (*width == -1.0f) *width = (float)fullWidth;
-    if (*height == -1.0f) *height = (float)fullHeight;
-    auto* entry = new ImageCacheEntry{file, image, fullWidth, fullHeight};
+    auto* entry = new ImageCacheEntry{file, image, image->PictureWidth(), image->PictureHeight()};
+    if (*width == -1.0f) *width = (float)entry->width;
+    if (*height == -1.0f) *height = (float)entry->height;
     if (!measureOnly) {
         StretchDrawImage(dc, *image, x, y, *width, *height);
         // A picture drawn far smaller than it is stays only at the size drawn.
         if (std::unique_ptr<Image> reduced = ReducedForDrawing(*image, *width, *height)) {
             delete image;
             entry->image = reduced.release();
-            entry->drawnWidth = DrawnPixels(*width);
-            entry->drawnHeight = DrawnPixels(*height);
         }
+    }
+    // What is kept of a reduced picture is exactly its drawn size.
+    if (entry->image->Width() != entry->width || entry->image->Height() != entry->height) {
+        entry->drawnWidth = entry->image->Width();
+        entry->drawnHeight = entry->image->Height();
     }
     ImageCache.Append(entry);
     while (ImageCache.Count() > kImageCacheSize) {

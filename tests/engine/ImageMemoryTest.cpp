@@ -9,20 +9,12 @@
 
 #include "engine/cache/DocumentCache.h"
 #include "engine/elements/Elements.h"
+#include "engine/image/Image.h"
 #include "engine/view/wxHtmlNavigation.h"
 #include "tests/engine/ParserFixture.h"
 #include "tests/image/ImageFixtures.h"
 
 namespace {
-
-long ResidentBytes() {
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f) return -1;
-    long size = 0, resident = -1;
-    if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = -1;
-    std::fclose(f);
-    return resident < 0 ? -1 : resident * sysconf(_SC_PAGESIZE);
-}
 
 class LoadSignalView : public wxHtml {
 public:
@@ -62,17 +54,8 @@ protected:
             quiet = idle ? quiet + 1 : 0;
         }
     }
-    // Blue on the left half, red on the right: each file is tiny because
-    // each row is two long runs.
     void WriteHugeGifs(int count) {
-        fixtures::GifPicture s;
-        s.width = 16384;
-        s.height = 4096;
-        s.globalTable = {0x0000FF, 0xFF0000};
-        s.pixels.assign(static_cast<std::size_t>(s.width) * s.height, 0);
-        for (int y = 0; y < s.height; ++y)
-            for (int x = s.width / 2; x < s.width; ++x) s.pixels[static_cast<std::size_t>(y) * s.width + x] = 1;
-        const std::string gif = fixtures::ToString(fixtures::MakeGif(s));
+        const std::string gif = fixtures::ToString(fixtures::HalvesGif(16384, 4096));
         ASSERT_LT(gif.size(), 200u * 1024);
         for (int i = 0; i < count; ++i) testsupport::WriteFile(dir + "/huge" + std::to_string(i) + ".gif", gif);
     }
@@ -101,10 +84,12 @@ TEST_F(ImageMemoryTest, HugeGifsShownSmallCostWhatIsShown) {
     WriteHugeGifs(6);
     std::string html;
     for (int i = 0; i < 6; ++i) html += "<IMG SRC=\"huge" + std::to_string(i) + ".gif\" WIDTH=20 HEIGHT=20>";
-    const long before = ResidentBytes();
+    const long before = testsupport::ResidentBytes();
     ASSERT_GT(before, 0);
+    ASSERT_TRUE(testsupport::ResetPeakResident());
     ShowPage("page.html", html);
-    const long after = ResidentBytes();
+    const long after = testsupport::ResidentBytes();
+    const long peak = testsupport::PeakResidentBytes();
 
     int images = 0;
     float firstX = -1, firstY = -1;
@@ -121,10 +106,13 @@ TEST_F(ImageMemoryTest, HugeGifsShownSmallCostWhatIsShown) {
     EXPECT_EQ(Pixel(static_cast<int>(firstX) + 16, static_cast<int>(firstY) + 10), SurfaceColour(255, 0, 0));
 
     constexpr long kLimit = 200L * 1024 * 1024;
-    std::printf("resident before %ld MB, after %ld MB\n", before >> 20, after >> 20);
+    std::printf("resident before %ld MB, after %ld MB, at most %ld MB\n", before >> 20, after >> 20, peak >> 20);
     EXPECT_LT(after - before, kLimit) << "growth while six pictures are shown at 20 by 20";
+    // Reading each picture costs what is kept of it, not what it declares.
+    EXPECT_LT(peak - before, kLimit / 4) << "most growth while the pictures were read";
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(after, kLimit) << "the whole process while they are shown";
+    EXPECT_LT(peak, kLimit) << "the whole process at its largest";
 #endif
 }
 
@@ -153,6 +141,15 @@ TEST_F(ImageMemoryTest, AHugePictureKeptSmallDrawsRightAtAnotherSize) {
         EXPECT_EQ(Pixel(left + step.size / 2, top + 1), SurfaceColour(255, 0, 0));
         EXPECT_EQ(Pixel(left + step.size - 1, top + step.size - 1), SurfaceColour(255, 0, 0));
         EXPECT_EQ(Pixel(left + step.size + 2, top + 1), Pixel(295, 195)) << "nothing past the box";
+        // After repaints the cache still knows the copy it holds is the
+        // picture at this size only.
+        ASSERT_EQ(ImageCache.Count(), 1);
+        const auto* kept = static_cast<ImageCacheEntry*>(ImageCache.head->data);
+        EXPECT_EQ(kept->width, 16384);
+        EXPECT_EQ(kept->height, 4096);
+        EXPECT_EQ(kept->image->Width(), step.size);
+        EXPECT_EQ(kept->drawnWidth, step.size);
+        EXPECT_EQ(kept->drawnHeight, step.size);
     }
 }
 

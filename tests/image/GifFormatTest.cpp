@@ -277,4 +277,85 @@ TEST(GifFormat, UndefinedCodesAreCountedNotFatal) {
     EXPECT_EQ(At(f, 3, 0), 2);
 }
 
+// A picture drawn far smaller than it is keeps only what that draw shows:
+// each pixel of the box is the picture's pixel at i * w / drawn width,
+// j * h / drawn height (memory rows), as a scaled draw of the whole picture
+// picks it. Small, transparent or barely smaller pictures are kept whole.
+TEST(GifFormat, DrawnFarSmallerKeepsOnlyWhatTheDrawShows) {
+    struct Case {
+        int w, h, drawnW, drawnH;
+        bool interlaced = false, transparent = false, cut = false, reduced = true;
+    } cases[] = {
+        {.w = 2048, .h = 2048, .drawnW = 37, .drawnH = 23},
+        {.w = 2048, .h = 2048, .drawnW = 100, .drawnH = 50, .interlaced = true},
+        {.w = 4096, .h = 1030, .drawnW = 64, .drawnH = 64, .cut = true},
+        {.w = 2048, .h = 2048, .drawnW = 20, .drawnH = 20, .interlaced = true, .cut = true},
+        {.w = 2048, .h = 2048, .drawnW = 20, .drawnH = 20, .transparent = true, .reduced = false},
+        {.w = 600, .h = 400, .drawnW = 20, .drawnH = 20, .reduced = false},
+        {.w = 2048, .h = 2048, .drawnW = 1000, .drawnH = 1000, .reduced = false},
+        {.w = 2048, .h = 2048, .drawnW = 4000, .drawnH = 20, .reduced = false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " drawn " + std::to_string(c.drawnW) + "x" +
+                     std::to_string(c.drawnH));
+        GifPicture s = RampPicture(c.w, c.h, 256);
+        s.interlaced = c.interlaced;
+        if (c.transparent) s.transparentIndex = 5;
+        if (c.cut) s.truncateDataTo = fixtures::LzwEncode(s.pixels, 8, true).size() * 3 / 5;
+        const std::string file = Write(fixtures::MakeGif(s));
+        GifFormat whole;
+        ASSERT_EQ(whole.Read(file.c_str()), 1);
+        GifFormat kept;
+        kept.SetDrawnSize(c.drawnW, c.drawnH);
+        ASSERT_EQ(kept.Read(file.c_str()), 1);
+        EXPECT_EQ(kept.PictureWidth(), c.w);
+        EXPECT_EQ(kept.PictureHeight(), c.h);
+        if (!c.reduced) {
+            EXPECT_EQ(kept.Width(), c.w);
+            EXPECT_EQ(kept.Height(), c.h);
+            continue;
+        }
+        ASSERT_EQ(kept.Width(), c.drawnW);
+        ASSERT_EQ(kept.Height(), c.drawnH);
+        ASSERT_NE(kept.GetPalette(), nullptr);
+        EXPECT_EQ(kept.GetPalette()->Count(), whole.GetPalette()->Count());
+        EXPECT_EQ(kept.TransparentIndex(), -1);
+        for (int j = 0; j < c.drawnH; ++j)
+            for (int i = 0; i < c.drawnW; ++i)
+                ASSERT_EQ(kept.GetIndex(i, j), whole.GetIndex(i * c.w / c.drawnW, j * c.h / c.drawnH)) << i << "," << j;
+    }
+}
+
+// Reading a picture costs what is kept of it: a small file declaring 16384
+// by 4096 pixels read for a 20 by 20 box, and read whole (one byte a pixel,
+// nothing beside it of the picture's size).
+TEST(GifFormat, ReadingAHugePictureCostsWhatIsKept) {
+    const std::string file = Write(fixtures::HalvesGif(16384, 4096));
+    constexpr long kMB = 1024 * 1024;
+    ASSERT_TRUE(testsupport::ResetPeakResident());
+    long before = testsupport::ResidentBytes();
+    {
+        GifFormat kept;
+        kept.SetDrawnSize(20, 20);
+        ASSERT_EQ(kept.Read(file.c_str()), 1);
+        ASSERT_EQ(kept.Width(), 20);
+        EXPECT_EQ(kept.PictureWidth(), 16384);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) ASSERT_EQ(kept.GetIndex(x, y), x < 10 ? 0 : 1) << x << "," << y;
+        const long peak = testsupport::PeakResidentBytes();
+        std::printf("read for a 20x20 box: at most %ld MB more\n", (peak - before) / kMB);
+        EXPECT_LT(peak - before, 16 * kMB);
+    }
+    ASSERT_TRUE(testsupport::ResetPeakResident());
+    before = testsupport::ResidentBytes();
+    GifFormat whole;
+    ASSERT_EQ(whole.Read(file.c_str()), 1);
+    ASSERT_EQ(whole.Width(), 16384);
+    EXPECT_EQ(whole.GetIndex(8191, 4095), 0);
+    EXPECT_EQ(whole.GetIndex(8192, 0), 1);
+    const long peak = testsupport::PeakResidentBytes();
+    std::printf("read whole: at most %ld MB more\n", (peak - before) / kMB);
+    EXPECT_LT(peak - before, 96 * kMB) << "the 64 MB picture and little else";
+}
+
 }  // namespace

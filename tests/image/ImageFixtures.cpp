@@ -188,4 +188,16 @@ Bytes MakeGif(const GifPicture& s) {
     return out;
 }
 
+Bytes HalvesGif(int width, int height) {
+    GifPicture s;
+    s.width = width;
+    s.height = height;
+    s.globalTable = {0x0000FF, 0xFF0000};
+    s.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y)
+        std::fill(s.pixels.begin() + static_cast<long>(y * static_cast<std::size_t>(width) + width / 2),
+                  s.pixels.begin() + static_cast<long>((y + 1) * static_cast<std::size_t>(width)), 1);
+    return MakeGif(s);
+}
+
 }  // namespace fixtures

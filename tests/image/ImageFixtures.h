@@ -44,6 +44,10 @@ struct GifPicture {
 };
 Bytes MakeGif(const GifPicture& picture);
 Bytes LzwEncode(const std::vector<std::uint8_t>& pixels, int minCodeSize, bool leadingClear);
+// A GIF of width x height pixels, blue on the left half and red on the
+// right: each row is two long runs, so the file stays small however large
+// the picture it declares.
+Bytes HalvesGif(int width, int height);
 // Picture rows in the order an interlaced GIF stores them.
 std::vector<int> InterlacedOrder(int height);
 

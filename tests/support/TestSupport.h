@@ -13,4 +13,10 @@ std::string MakeTempDir(const char* tag = "tarpa");
 std::string IsolateHome();
 bool WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
+// The process's resident size now and the most it has been since the last
+// reset (or since it started), in bytes; -1 when the system cannot tell.
+long ResidentBytes();
+long PeakResidentBytes();
+// Starts the peak over from the resident size now; false when not possible.
+bool ResetPeakResident();
 }  // namespace testsupport
