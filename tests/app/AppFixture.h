@@ -56,6 +56,17 @@ protected:
         testsupport::YieldTimes(n);
         if (wxTheApp) wxTheApp->ProcessIdle();
     }
+    // The one main window other than f (a window New browser opened, say);
+    // null when there is none or more than one.
+    static BrowserFrame* OnlyOtherFrame(const BrowserFrame* f) {
+        BrowserFrame* other = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* frame = dynamic_cast<BrowserFrame*>(w); frame && frame != f) {
+                if (other) return nullptr;
+                other = frame;
+            }
+        return other;
+    }
     static std::string Profile(const char* key) {
         std::string v;
         return ProfileGetString("TARPA", key, &v) ? v : std::string("<absent>");

@@ -297,9 +297,7 @@ TEST_F(Frame, NewBrowserAndClosingTheFirstWindow) {
     BrowserFrame* f = StartBrowser({page});
     f->OnMenuCommand(kCmdNewBrowser);
     ASSERT_EQ(OpenFrameCount, 2);
-    BrowserFrame* second = nullptr;
-    for (wxWindow* w : wxTopLevelWindows)
-        if (w != f && dynamic_cast<BrowserFrame*>(w)) second = static_cast<BrowserFrame*>(w);
+    BrowserFrame* second = OnlyOtherFrame(f);
     ASSERT_NE(second, nullptr);
     Flush();
     EXPECT_EQ(second->GetPosition(), wxPoint(120, 120));

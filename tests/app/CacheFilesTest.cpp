@@ -218,11 +218,9 @@ TEST_F(CacheFiles, PersistentCacheKeepsItsFilesAndIndexThroughTheLastView) {
     // A second window's view goes without touching the cache.
     f->OnMenuCommand(kCmdNewBrowser);
     Flush();
-    std::vector<wxWindow*> others;
-    for (wxWindow* w : wxTopLevelWindows)
-        if (w != f && dynamic_cast<BrowserFrame*>(w)) others.push_back(w);
-    ASSERT_EQ(others.size(), 1u);
-    delete others[0];
+    BrowserFrame* second = OnlyOtherFrame(f);
+    ASSERT_NE(second, nullptr);
+    delete second;
     EXPECT_TRUE(std::filesystem::exists(file.Text()));
     EXPECT_EQ(f->view->LookupCache(url.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, 0), 1);
     delete f;

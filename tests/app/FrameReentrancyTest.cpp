@@ -57,9 +57,7 @@ TEST_F(FrameReentrancy, ResizeAndLinkClickDuringALayout) {
 TEST_F(FrameReentrancy, ClosingAWindowWhoseViewIsBusy) {
     BrowserFrame* first = StartBrowser({});
     first->OnMenuCommand(kCmdNewBrowser);
-    BrowserFrame* second = nullptr;
-    for (wxWindow* w : wxTopLevelWindows)
-        if (w != first && dynamic_cast<BrowserFrame*>(w)) second = static_cast<BrowserFrame*>(w);
+    BrowserFrame* second = OnlyOtherFrame(first);
     ASSERT_NE(second, nullptr);
     wxWeakRef<BrowserFrame> watch(second);
     bool stillThere = false;
@@ -134,9 +132,7 @@ TEST_F(FrameReentrancy, StopEndsALayoutPartWay) {
 TEST_F(FrameReentrancy, AClosedWindowsViewStartsNoMoreLoads) {
     BrowserFrame* first = StartBrowser({});
     first->OnMenuCommand(kCmdNewBrowser);
-    BrowserFrame* second = nullptr;
-    for (wxWindow* w : wxTopLevelWindows)
-        if (w != first && dynamic_cast<BrowserFrame*>(w)) second = static_cast<BrowserFrame*>(w);
+    BrowserFrame* second = OnlyOtherFrame(first);
     ASSERT_NE(second, nullptr);
     wxWeakRef<BrowserFrame> watch(second);
     wxHtml* v = second->view;
