@@ -26,7 +26,14 @@ constexpr int kMaxTableNesting = 32;
 // that even 32 nested tables added up stay well inside int when drawn.
 float ClampTableLength(float length);
 
-class HtmlTableCell {
+// The ALIGN and VALIGN of a row, which its cells start with, or of a cell;
+// at most one flag of each three is set.
+struct TableAlignment {
+    int alignLeft = 0, alignCenter = 0, alignRight = 0;
+    int valignTop = 0, valignMiddle = 0, valignBottom = 0;
+};
+
+class HtmlTableCell : public TableAlignment {
 public:
     HtmlTableCell() = default;
     HtmlTableCell(const HtmlTableCell&) = delete;
@@ -46,11 +53,9 @@ public:
     int column = 0;
     int isHeader = 0;
     int noWrap = 0;
-    int alignLeft = 0, alignCenter = 0, alignRight = 0;
-    int valignTop = 0, valignMiddle = 0, valignBottom = 0;
 };
 
-class HtmlTableRow {
+class HtmlTableRow : public TableAlignment {
 public:
     HtmlTableRow() = default;
     HtmlTableRow(const HtmlTableRow&) = delete;
@@ -59,8 +64,6 @@ public:
 
     PointerList cells;  // HtmlTableCell*, owned, document order
     float height = 0;
-    int alignLeft = 0, alignCenter = 0, alignRight = 0;
-    int valignTop = 0, valignMiddle = 0, valignBottom = 0;
 };
 
 class HtmlTable {

@@ -28,18 +28,22 @@ int Number(const RefString& s) {
 
 bool EndsWithPercent(const RefString& s) { return s.Length() > 0 && s.Text()[s.Length() - 1] == '%'; }
 
-// LEFT, CENTER or RIGHT sets its flag and clears the other two; other
-// values change nothing.
-void ReadAlign(const RefString& value, int& left, int& center, int& right) {
-    if (Is(value, "LEFT")) left = 1, center = 0, right = 0;
-    else if (Is(value, "CENTER")) left = 0, center = 1, right = 0;
-    else if (Is(value, "RIGHT")) left = 0, center = 0, right = 1;
-}
-
-void ReadVAlign(const RefString& value, int& top, int& middle, int& bottom) {
-    if (Is(value, "TOP")) top = 1, middle = 0, bottom = 0;
-    else if (Is(value, "MIDDLE")) top = 0, middle = 1, bottom = 0;
-    else if (Is(value, "BOTTOM")) top = 0, middle = 0, bottom = 1;
+// ALIGN (or HALIGN) LEFT, CENTER or RIGHT, and VALIGN TOP, MIDDLE or BOTTOM,
+// set their flag and clear the other two; other values change nothing.
+// False when the attribute is none of the three.
+bool ReadAlignment(const RefString& name, const RefString& value, TableAlignment& a) {
+    if (Is(name, "ALIGN") || Is(name, "HALIGN")) {
+        if (Is(value, "LEFT")) a.alignLeft = 1, a.alignCenter = 0, a.alignRight = 0;
+        else if (Is(value, "CENTER")) a.alignLeft = 0, a.alignCenter = 1, a.alignRight = 0;
+        else if (Is(value, "RIGHT")) a.alignLeft = 0, a.alignCenter = 0, a.alignRight = 1;
+    } else if (Is(name, "VALIGN")) {
+        if (Is(value, "TOP")) a.valignTop = 1, a.valignMiddle = 0, a.valignBottom = 0;
+        else if (Is(value, "MIDDLE")) a.valignTop = 0, a.valignMiddle = 1, a.valignBottom = 0;
+        else if (Is(value, "BOTTOM")) a.valignTop = 0, a.valignMiddle = 0, a.valignBottom = 1;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 class TableTagHandler : TagHandlerBase {
@@ -259,10 +263,7 @@ void TableTagHandler::StartRow() {
     t->columnIndex = -1;
     t->rowOpen = 1;
     HtmlTableRow* row = new HtmlTableRow;
-    Attributes(2, [&](const RefString& name, const RefString& value) {
-        if (Is(name, "ALIGN") || Is(name, "HALIGN")) ReadAlign(value, row->alignLeft, row->alignCenter, row->alignRight);
-        else if (Is(name, "VALIGN")) ReadVAlign(value, row->valignTop, row->valignMiddle, row->valignBottom);
-    });
+    Attributes(2, [&](const RefString& name, const RefString& value) { ReadAlignment(name, value, *row); });
     t->currentRow = row;
     t->rows.Append(row);
     v.AddElement(new TableRowElement(&v, v.currentX, v.currentY, row));
@@ -295,18 +296,14 @@ void TableTagHandler::StartCell(bool header) {
     bool dropped = c >= kTableColumns;
 
     HtmlTableCell* cell = new HtmlTableCell;
-    cell->alignLeft = row->alignLeft;
-    cell->alignCenter = row->alignCenter;
-    cell->alignRight = row->alignRight;
-    cell->valignTop = row->valignTop;
-    cell->valignMiddle = row->valignMiddle;
-    cell->valignBottom = row->valignBottom;
+    static_cast<TableAlignment&>(*cell) = *row;
     t->cellOpen = 1;
     if (header) {
         cell->isHeader = 1;
         cell->alignCenter = 1;
     }
     Attributes(2, [&](const RefString& name, const RefString& value) {
+        if (ReadAlignment(name, value, *cell)) return;
         if (Is(name, "COLSPAN")) {
             cell->colSpan = Number(value);
         } else if (Is(name, "ROWSPAN")) {
@@ -315,10 +312,6 @@ void TableTagHandler::StartCell(bool header) {
             cell->bgColorText = value;
         } else if (Is(name, "NOWRAP")) {
             cell->noWrap = 1;
-        } else if (Is(name, "ALIGN") || Is(name, "HALIGN")) {
-            ReadAlign(value, cell->alignLeft, cell->alignCenter, cell->alignRight);
-        } else if (Is(name, "VALIGN")) {
-            ReadVAlign(value, cell->valignTop, cell->valignMiddle, cell->valignBottom);
         } else if (Is(name, "WIDTH") && !dropped) {
             t->widthAttrs[c] = ClampTableLength((float)Number(value));
             if (EndsWithPercent(value)) t->widthIsPercent[c] = 1;
