@@ -32,7 +32,7 @@ protected:
         cacheBase = testsupport::MakeTempDir("cachebase");
         setenv("tarpa_cache_path", cacheBase.c_str(), 1);
         URLTransfer::Clock = [] { return time(nullptr); };
-        DropPool();
+        nettest::DropConnectionPool();
         RegisterPngAndJpegFormats();
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
         if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
@@ -41,17 +41,8 @@ protected:
         AppFixture::TearDown();
         BrowserView::saveFileSelector = nullptr;
         URLTransfer::Clock = [] { return time(nullptr); };
-        DropPool();
+        nettest::DropConnectionPool();
         unsetenv("tarpa_cache_path");
-    }
-    static void DropPool() {
-        void* data;
-        while (URLTransfer::ConnectionPool.PopFront(data)) {
-            PooledConnection* c = static_cast<PooledConnection*>(data);
-            delete c->socket;
-            delete c;
-        }
-        URLTransfer::ClearUnreachable();
     }
     // Lets the window run until the condition holds; false when it never does.
     template <class F>

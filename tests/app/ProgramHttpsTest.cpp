@@ -9,7 +9,6 @@
 #include <wx/image.h>
 #include <wx/mstream.h>
 
-#include <sstream>
 
 #include "tests/app/ProgramWindows.h"
 #include "tests/net/NetTestSupport.h"
@@ -35,15 +34,6 @@ std::string GreenPng() {
     std::string bytes(out.GetSize(), '\0');
     out.CopyTo(bytes.data(), bytes.size());
     return bytes;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string l;
-    while (std::getline(in, l))
-        if (!l.empty()) lines.push_back(l);
-    return lines;
 }
 
 // Why port 443 cannot be had here, or empty when it can.
@@ -118,7 +108,7 @@ TEST_F(ProgramHttps, Tarpa32RefusesHttpsAndTarpa32SslShowsASecurePageWithItsPngP
     });
     EXPECT_TRUE(shown) << "title '" << w.title << "' green " << pixels.Count(Green);
     EXPECT_GT(pixels.Count(Dark), 100) << "the heading's text";
-    std::vector<std::string> log = Lines(nginx.AccessLog());
+    std::vector<std::string> log = testsupport::NonEmptyLines(nginx.AccessLog());
     ASSERT_EQ(log.size(), 2u) << nginx.AccessLog();
     EXPECT_NE(log[0].find("GET /page.html"), std::string::npos) << log[0];
     EXPECT_NE(log[1].find("GET /green.png"), std::string::npos) << log[1];

@@ -219,8 +219,7 @@ bool TestTransfer::Showed(const std::string& prefix) const {
 time_t fakeNow = 1000000000;
 time_t FakeClock() { return fakeNow; }
 
-namespace {
-void ClearShared() {
+void DropConnectionPool() {
     void* data;
     while (URLTransfer::ConnectionPool.PopFront(data)) {
         PooledConnection* c = static_cast<PooledConnection*>(data);
@@ -228,6 +227,12 @@ void ClearShared() {
         delete c;
     }
     URLTransfer::ClearUnreachable();
+}
+
+namespace {
+void ClearShared() {
+    DropConnectionPool();
+    void* data;
     while (URLTransfer::CredentialList.PopFront(data)) delete static_cast<CredentialEntry*>(data);
     while (URLTransfer::CookieList.PopFront(data)) delete static_cast<CookieEntry*>(data);
 }

@@ -122,6 +122,9 @@ protected:
 
 int PoolSize();
 PooledConnection* PoolEntry(int index);
+// Closes the pooled connections and forgets the hosts found unreachable: what
+// the transfer keeps between one test's requests and the next's.
+void DropConnectionPool();
 // Files left in a directory.
 std::vector<std::string> FilesIn(const std::string& dir);
 

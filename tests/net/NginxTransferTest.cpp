@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <unistd.h>
 
 using namespace nettest;
@@ -21,21 +20,12 @@ protected:
     }
 };
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string l;
-    while (std::getline(in, l))
-        if (!l.empty()) lines.push_back(l);
-    return lines;
-}
-
 // nginx writes a log line after the response has gone out: give it a moment
 // to catch up before reading.
 std::vector<std::string> LogLines(const Nginx& nginx, bool proxy, size_t expected) {
     std::vector<std::string> lines;
     for (int i = 0; i < 200; ++i) {
-        lines = Lines(proxy ? nginx.ProxyLog() : nginx.AccessLog());
+        lines = testsupport::NonEmptyLines(proxy ? nginx.ProxyLog() : nginx.AccessLog());
         if (lines.size() >= expected) break;
         usleep(10000);
     }
@@ -137,7 +127,7 @@ TEST_F(AgainstNginx, ProxyRouteAndExclusionList) {
     ASSERT_EQ(Get("LOCALHOST", origin, "p.html", &excluded), 1);
     EXPECT_EQ(ReadFile(excluded.Text()), "through");
     auto originLog = LogLines(nginx, false, 4);
-    EXPECT_EQ(Lines(nginx.ProxyLog()).size(), 2u);
+    EXPECT_EQ(testsupport::NonEmptyLines(nginx.ProxyLog()).size(), 2u);
     ASSERT_EQ(originLog.size(), 4u);  // two via the proxy, two direct
     EXPECT_NE(originLog[2].find("\"GET /p.html HTTP/1.1\""), std::string::npos);
     EXPECT_NE(originLog[3].find("\"GET /p.html HTTP/1.1\""), std::string::npos);
@@ -179,7 +169,7 @@ TEST_F(AgainstNginx, SessionCookieOnEveryAnswerForTwoThousandPages) {
     t.reset();
     std::vector<std::string> session;
     for (int i = 0; i < 200 && session.size() < size_t(kPages); ++i) {
-        session = Lines(nginx.SessionLog());
+        session = testsupport::NonEmptyLines(nginx.SessionLog());
         usleep(10000);
     }
     ASSERT_EQ(session.size(), size_t(kPages));

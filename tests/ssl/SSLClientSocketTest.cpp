@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,15 +24,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string l;
-    while (std::getline(in, l))
-        if (!l.empty()) lines.push_back(l);
-    return lines;
-}
 
 class Tls : public TransferTest {
 protected:
@@ -78,7 +68,7 @@ TEST_F(Tls, HandshakeGetAndASecondRequestOnThePooledConnection) {
     ASSERT_EQ(GetHttps("127.0.0.1", "a.html"), 1);
     t.reset();
     std::vector<std::string> log;
-    for (int i = 0; i < 200 && log.size() < 3; ++i, usleep(10000)) log = Lines(nginx.AccessLog());
+    for (int i = 0; i < 200 && log.size() < 3; ++i, usleep(10000)) log = testsupport::NonEmptyLines(nginx.AccessLog());
     ASSERT_EQ(log.size(), 3u);
     // "$connection $connection_requests ...": the first two on one connection,
     // so with one handshake.

@@ -68,4 +68,13 @@ bool ResetPeakResident() {
     return std::fclose(f) == 0 && written;
 }
 
+std::vector<std::string> NonEmptyLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string l;
+    while (std::getline(in, l))
+        if (!l.empty()) lines.push_back(l);
+    return lines;
+}
+
 }  // namespace testsupport

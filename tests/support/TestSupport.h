@@ -1,6 +1,7 @@
 // Small helpers shared by every test binary.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace testsupport {
 // Absolute path of a file below the source tree's tests/data.
@@ -19,4 +20,6 @@ long ResidentBytes();
 long PeakResidentBytes();
 // Starts the peak over from the resident size now; false when not possible.
 bool ResetPeakResident();
+// The lines of text that are not empty (a server's log, say).
+std::vector<std::string> NonEmptyLines(const std::string& text);
 }  // namespace testsupport
