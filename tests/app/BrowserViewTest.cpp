@@ -21,7 +21,7 @@ TEST_F(BrowserViewNet, PageWithAGifAPngAndAJpegFromTheServer) {
     Nginx nginx;
     ASSERT_TRUE(nginx.Started());
     const std::string root = nginx.Root();
-    ASSERT_TRUE(testsupport::WriteFile(root + "/red.gif", SolidGif(0xFF0000, 30)));
+    ASSERT_TRUE(testsupport::WriteFile(root + "/red.gif", fixtures::SolidGif(0xFF0000, 30)));
     ASSERT_TRUE(testsupport::WriteFile(root + "/green.png", SolidPicture(wxBITMAP_TYPE_PNG, 0, 255, 0, 30)));
     ASSERT_TRUE(testsupport::WriteFile(root + "/blue.jpg", SolidPicture(wxBITMAP_TYPE_JPEG, 0, 0, 255, 30)));
     ASSERT_TRUE(testsupport::WriteFile(root + "/page.html",

@@ -74,13 +74,6 @@ protected:
         out.CopyTo(bytes.data(), bytes.size());
         return bytes;
     }
-    static std::string SolidGif(std::uint32_t rgb, int side) {
-        fixtures::GifPicture p;
-        p.width = p.height = side;
-        p.globalTable = {rgb, 0xFFFFFF};
-        p.pixels.assign(static_cast<size_t>(side * side), 0);
-        return fixtures::ToString(fixtures::MakeGif(p));
-    }
 
     // The view's back buffer as it stands.
     static wxImage BackBuffer(wxHtml* v) {

@@ -35,14 +35,6 @@ std::string Solid(wxBitmapType type, unsigned char r, unsigned char g, unsigned 
     return bytes;
 }
 
-std::string RedGif() {
-    fixtures::GifPicture p;
-    p.width = p.height = 40;
-    p.globalTable = {0xFF0000, 0xFFFFFF};
-    p.pixels.assign(40 * 40, 0);
-    return fixtures::ToString(fixtures::MakeGif(p));
-}
-
 int Requests(const nettest::Nginx& nginx) {
     std::istringstream in(nginx.AccessLog());
     std::string line;
@@ -57,7 +49,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(nginx.Started());
         const std::string root = nginx.Root();
-        ASSERT_TRUE(testsupport::WriteFile(root + "/red.gif", RedGif()));
+        ASSERT_TRUE(testsupport::WriteFile(root + "/red.gif", fixtures::SolidGif(0xFF0000, 40)));
         ASSERT_TRUE(testsupport::WriteFile(root + "/green.png", Solid(wxBITMAP_TYPE_PNG, 0, 255, 0)));
         ASSERT_TRUE(testsupport::WriteFile(root + "/blue.jpg", Solid(wxBITMAP_TYPE_JPEG, 0, 0, 255)));
         ASSERT_TRUE(testsupport::WriteFile(root + "/page.html",

@@ -17,11 +17,6 @@ protected:
         view->textColour = FindHtmlColour("black");
         view->fontSize = 0;  // the first element sets its own font
     }
-    SurfaceColour Pixel(int x, int y) {
-        SurfaceColour c;
-        EXPECT_TRUE(RealSurface()->ReadPixel(x, y, &c.red, &c.green, &c.blue));
-        return c;
-    }
     int CountPixels(int x0, int y0, int x1, int y1, bool (*match)(SurfaceColour)) {
         int n = 0;
         for (int y = y0; y < y1; ++y)

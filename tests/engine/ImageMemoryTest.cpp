@@ -1,59 +1,23 @@
 // A page's memory grows with what it shows, not with the size its pictures
 // claim: six small GIF files that declare 16384 by 4096 pixels each, drawn
 // at 20 by 20 in a real view.
-#include <wx/utils.h>
-
 #include <cstdio>
 #include <string>
 #include <unistd.h>
 
-#include "engine/cache/DocumentCache.h"
 #include "engine/elements/Elements.h"
 #include "engine/image/Image.h"
 #include "engine/view/wxHtmlNavigation.h"
-#include "tests/engine/ParserFixture.h"
+#include "tests/engine/ImageViewFixture.h"
 #include "tests/image/ImageFixtures.h"
 
 namespace {
 
-class LoadSignalView : public wxHtml {
-public:
-    LoadSignalView(wxWindow* parent, int w, int h) : wxHtml(parent, 0, 0, w, h) {}
-    void OnPageLoaded(const RefString& url) override {
-        if (url.IsEmpty()) ++loadedSignals;
-        wxHtml::OnPageLoaded(url);
-    }
-    int loadedSignals = 0;
-};
+// Six huge pictures take longer to settle than the fixture's usual bound.
+constexpr int kHugeRounds = 2000;
 
-class ImageMemoryTest : public ParserFixture {
+class ImageMemoryTest : public ImageViewFixture {
 protected:
-    void SetUp() override {
-        ParserFixture::SetUp();
-        ClearImageCache();
-        dir = testsupport::MakeTempDir("imagememory");
-        frame = new wxFrame(nullptr, wxID_ANY, "memory", wxPoint(0, 0), wxDefaultSize);
-        frame->SetClientSize(300, 200);
-        signalling = new LoadSignalView(frame, 300, 200);
-        signalling->SetSize(0, 0, 300, 200);
-        view = signalling;
-        frame->Show();
-        Flush();
-    }
-    void TearDown() override {
-        ClearImageCache();
-        ParserFixture::TearDown();
-    }
-    void WaitForImages() {
-        int quiet = 0;
-        for (int i = 0; i < 2000 && quiet < 10; ++i) {
-            YieldToEvents();
-            wxMilliSleep(5);
-            bool idle =
-                signalling->loadedSignals > 0 && view->imageQueue.IsEmpty() && !view->loaderTimer.IsRunning();
-            quiet = idle ? quiet + 1 : 0;
-        }
-    }
     void WriteHugeGifs(int count) {
         const std::string gif = fixtures::ToString(fixtures::HalvesGif(16384, 4096));
         ASSERT_LT(gif.size(), 200u * 1024);
@@ -61,23 +25,16 @@ protected:
     }
     void ShowPage(const std::string& name, const std::string& html) {
         testsupport::WriteFile(dir + "/" + name, html);
-        signalling->loadedSignals = 0;
+        loading->loadedSignals = 0;
         view->LoadURL(PathToFileURL(dir + "/" + name).c_str(), 0, 0, 0);
-        WaitForImages();
+        WaitForImages(kHugeRounds);
         // Repaints draw from what the cache kept.
         for (int i = 0; i < 2; ++i) {
             view->Refresh();
             Flush();
-            WaitForImages();
+            WaitForImages(kHugeRounds);
         }
     }
-    SurfaceColour Pixel(int x, int y) {
-        SurfaceColour c;
-        EXPECT_TRUE(RealSurface()->ReadPixel(x, y, &c.red, &c.green, &c.blue));
-        return c;
-    }
-    std::string dir;
-    LoadSignalView* signalling = nullptr;
 };
 
 TEST_F(ImageMemoryTest, HugeGifsShownSmallCostWhatIsShown) {

@@ -4,67 +4,16 @@
 #include <functional>
 #include <string>
 
-#include "engine/cache/DocumentCache.h"
-#include "engine/image/PngJpegRegistration.h"
 #include "engine/elements/Elements.h"
 #include "engine/view/wxHtmlNavigation.h"
-#include "tests/engine/ParserFixture.h"
 #include "platform/wx/DibRender.h"
+#include "tests/engine/ImageViewFixture.h"
 #include "tests/image/ImageFixtures.h"
 
 namespace {
 
-class CountingRealView : public wxHtml {
-public:
-    CountingRealView(wxWindow* parent, int w, int h) : wxHtml(parent, 0, 0, w, h) {}
-    int AcceptURL(const RefString& url) override {
-        std::string u = url.Text();
-        if (u.size() > 4 && u.compare(u.size() - 4, 4, ".gif") == 0) ++imageFetches;
-        return wxHtml::AcceptURL(url);
-    }
-    void OnPageLoaded(const RefString& url) override {
-        if (url.IsEmpty()) ++loadedSignals;
-        wxHtml::OnPageLoaded(url);
-    }
-    int imageFetches = 0;
-    int loadedSignals = 0;
-};
-
-class ImagePixelTest : public ParserFixture {
+class ImagePixelTest : public ImageViewFixture {
 protected:
-    void SetUp() override {
-        ParserFixture::SetUp();
-        RegisterPngAndJpegFormats();
-        ClearImageCache();
-        dir = testsupport::MakeTempDir("pixels");
-        frame = new wxFrame(nullptr, wxID_ANY, "pixels", wxPoint(0, 0), wxDefaultSize);
-        frame->SetClientSize(300, 200);
-        counting = new CountingRealView(frame, 300, 200);
-        counting->SetSize(0, 0, 300, 200);
-        view = counting;
-        frame->Show();
-        Flush();
-    }
-    void TearDown() override {
-        ClearImageCache();
-        ParserFixture::TearDown();
-    }
-    // Runs the event loop until the loader has signalled the end of the page
-    // and no paint has queued anything again for a while.
-    void WaitForImages() {
-        int quiet = 0;
-        for (int i = 0; i < 400 && quiet < 10; ++i) {
-            YieldToEvents();
-            wxMilliSleep(5);
-            bool idle = counting->loadedSignals > 0 && view->imageQueue.IsEmpty() && !view->loaderTimer.IsRunning();
-            quiet = idle ? quiet + 1 : 0;
-        }
-    }
-    SurfaceColour Pixel(int x, int y) {
-        SurfaceColour c;
-        EXPECT_TRUE(RealSurface()->ReadPixel(x, y, &c.red, &c.green, &c.blue));
-        return c;
-    }
     // Device position of the first image element.
     bool ImageBox(float* x, float* y) {
         for (PageElement* el : Elements())
@@ -75,8 +24,6 @@ protected:
             }
         return false;
     }
-    std::string dir;
-    CountingRealView* counting = nullptr;
 };
 
 TEST_F(ImagePixelTest, TransparentGifShowsTheBackgroundThrough) {
@@ -103,12 +50,12 @@ TEST_F(ImagePixelTest, TransparentGifShowsTheBackgroundThrough) {
     EXPECT_EQ(Pixel(ix + 1, iy + 14), SurfaceColour(255, 0, 0));
     // The loader's drawing does not start the load over: one fetch for the
     // first layout's drawing, none for the loader's own.
-    int fetches = counting->imageFetches;
+    int fetches = loading->imageFetches;
     for (int i = 0; i < 20; ++i) {
         YieldToEvents();
         wxMilliSleep(5);
     }
-    EXPECT_EQ(counting->imageFetches, fetches);
+    EXPECT_EQ(loading->imageFetches, fetches);
     EXPECT_EQ(view->imageQueue.Count(), 0);
 }
 
@@ -168,11 +115,7 @@ TEST_F(ImagePixelTest, BodyBackgroundIsTiledFromOneDecodedPicture) {
 // starts: the page's images come back, here after Stop and after Back from a
 // jump to a named anchor on the same page.
 TEST_F(ImagePixelTest, ImagesDrawAgainAfterAStop) {
-    fixtures::GifPicture s;
-    s.width = s.height = 4;
-    s.globalTable = {0xFF0000, 0x0000FF};
-    s.pixels.assign(16, 0);
-    testsupport::WriteFile(dir + "/red.gif", fixtures::ToString(fixtures::MakeGif(s)));
+    testsupport::WriteFile(dir + "/red.gif", fixtures::SolidGif(0xFF0000, 4));
     testsupport::WriteFile(dir + "/page.html",
                            "<BODY BGCOLOR=white><IMG SRC=\"red.gif\" WIDTH=40 HEIGHT=40><P><A NAME=\"end\">end</A>");
     std::string url = PathToFileURL(dir + "/page.html");
@@ -197,7 +140,7 @@ TEST_F(ImagePixelTest, ImagesDrawAgainAfterAStop) {
     };
     for (const Case& c : cases) {
         c.act();
-        counting->loadedSignals = 0;
+        loading->loadedSignals = 0;
         view->Refresh();
         WaitForImages();
         EXPECT_EQ(ViewAbortFlag, 0) << c.name;
@@ -206,11 +149,7 @@ TEST_F(ImagePixelTest, ImagesDrawAgainAfterAStop) {
 }
 
 TEST_F(ImagePixelTest, RightFloatStandsAtTheRightMarginWithTheTextToItsLeft) {
-    fixtures::GifPicture s;
-    s.width = s.height = 4;
-    s.globalTable = {0xFF0000, 0x0000FF};
-    s.pixels.assign(16, 0);
-    testsupport::WriteFile(dir + "/red.gif", fixtures::ToString(fixtures::MakeGif(s)));
+    testsupport::WriteFile(dir + "/red.gif", fixtures::SolidGif(0xFF0000, 4));
     testsupport::WriteFile(dir + "/float.html",
                            "<BODY BGCOLOR=white TEXT=black><IMG SRC=\"red.gif\" ALIGN=RIGHT WIDTH=40 HEIGHT=60>"
                            "words words words words words words words words words words words words");

@@ -62,11 +62,7 @@ TEST_F(LinkPixels, TheLinkAnswersEverywhereItsTextIsDrawn) {
 }
 
 TEST_F(LinkPixels, AServerMapAnswersOverItsImageOnly) {
-    fixtures::GifPicture s;
-    s.width = s.height = 20;
-    s.globalTable = {0xFF0000, 0x0000FF};
-    s.pixels.assign(400, 0);
-    testsupport::WriteFile(dir + "/map.gif", fixtures::ToString(fixtures::MakeGif(s)));
+    testsupport::WriteFile(dir + "/map.gif", fixtures::SolidGif(0xFF0000, 20));
     std::string page = Page("map.html",
                             "<BODY BGCOLOR=white TEXT=black><FONT SIZE=7>Big</FONT> "
                             "<A HREF=\"go\"><IMG SRC=\"map.gif\" ISMAP WIDTH=20 HEIGHT=20></A>");

@@ -74,6 +74,12 @@ protected:
 
     FixedMetricSurface* Surface() { return surface; }
     WxDrawSurface* RealSurface() { return view->GetScreenSurface(); }
+    // A pixel of the real view's back buffer.
+    SurfaceColour Pixel(int x, int y) {
+        SurfaceColour c;
+        EXPECT_TRUE(RealSurface()->ReadPixel(x, y, &c.red, &c.green, &c.blue));
+        return c;
+    }
 
     // Destroys every frame (and so every view) now.
     void DestroyView() {

@@ -200,4 +200,12 @@ Bytes HalvesGif(int width, int height) {
     return MakeGif(s);
 }
 
+std::string SolidGif(std::uint32_t rgb, int side) {
+    GifPicture p;
+    p.width = p.height = side;
+    p.globalTable = {rgb, 0xFFFFFF};
+    p.pixels.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0);
+    return ToString(MakeGif(p));
+}
+
 }  // namespace fixtures

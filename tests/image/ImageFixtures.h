@@ -43,6 +43,8 @@ struct GifPicture {
     bool secondImage = false;
 };
 Bytes MakeGif(const GifPicture& picture);
+// A side x side GIF file of one colour.
+std::string SolidGif(std::uint32_t rgb, int side);
 Bytes LzwEncode(const std::vector<std::uint8_t>& pixels, int minCodeSize, bool leadingClear);
 // A GIF of width x height pixels, blue on the left half and red on the
 // right: each row is two long runs, so the file stays small however large
