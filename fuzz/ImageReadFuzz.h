@@ -14,7 +14,12 @@ int FuzzImageRead(const std::uint8_t* data, std::size_t size, int drawnWidth = 0
     if (!file) return 0;
     Format format;
     format.SetDrawnSize(drawnWidth, drawnHeight);
-    if (format.ReadFrom(file) && format.GetDib()) {
+    // A few bytes can declare a picture of tens of millions of pixels that
+    // is kept whole (no box, or one that cannot be kept reduced); walking
+    // those would take the run's time, so only their reading is fuzzed.
+    constexpr long kMaxWalkedPixels = 1L << 20;
+    if (format.ReadFrom(file) && format.GetDib() &&
+        static_cast<long>(format.Width()) * format.Height() <= kMaxWalkedPixels) {
         // Touch every pixel so a row or column outside the block shows up.
         int r, g, b;
         long sum = 0;

@@ -137,6 +137,15 @@ TEST_F(ImagePixelTest, ImagesDrawAgainAfterAStop) {
              Flush();
              view->Back();
          }},
+        // Closing a window stops its own view's loads, and only those.
+        {"Another window closed",
+         [&] {
+             auto* other = new wxFrame(nullptr, wxID_ANY, "other");
+             new wxHtml(other, 0, 0, 100, 100);
+             other->Show();
+             Flush();
+             delete other;
+         }},
     };
     for (const Case& c : cases) {
         c.act();
