@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
+#include <cstring>
 #include <strings.h>
 
 #include "engine/elements/Elements.h"
@@ -60,6 +61,17 @@ bool AnyOf(const char* tagText, std::initializer_list<const char*> names) {
     return false;
 }
 
+// The tag is one of names, alone or with attributes after a blank. An
+// indented block whose start tag carried attributes and went unseen would
+// have its end tag move the margins out past the page's edge.
+bool StartTagOf(const char* tagText, std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+        size_t length = strlen(n);
+        if (TagStarts(tagText, n) && (tagText[length] == 0 || tagText[length] == ' ')) return true;
+    }
+    return false;
+}
+
 class BlockHandler : TagHandlerBase {
 public:
     using TagHandlerBase::TagHandlerBase;
@@ -111,9 +123,13 @@ private:
         v.baseRightMargin -= 50;
         v.lineBreakPending = 1;
     }
+    // An end tag with no block to close would put the text left of the
+    // page, where nothing scrolls to it: the margins then stay.
     void BlockOut() {
-        v.baseLeftMargin -= 50;
-        v.baseRightMargin += 50;
+        if (v.baseLeftMargin >= 50) {
+            v.baseLeftMargin -= 50;
+            v.baseRightMargin += 50;
+        }
         v.lineBreakPending = 1;
     }
     void PutQuote(char c) {
@@ -363,7 +379,7 @@ int BlockHandler::Run() {
         Style(kStyleTeletype, false);
         return 1;
     }
-    if (AnyOf(tag, {"ABSTRACT", "MARGIN", "FOOTNOTE"})) {
+    if (StartTagOf(tag, {"ABSTRACT", "MARGIN", "FOOTNOTE"})) {
         v.EndLine(dc);
         v.PushStyle();
         v.fontSize = v.baseFontSize - 1;
@@ -380,7 +396,7 @@ int BlockHandler::Run() {
         BlockOut();
         return 1;
     }
-    if (AnyOf(tag, {"NOTE", "BLOCKQUOTE", "QUOTE", "BQ"})) {
+    if (StartTagOf(tag, {"NOTE", "BLOCKQUOTE", "QUOTE", "BQ"})) {
         v.EndLine(dc);
         Raw();
         BlockIn();

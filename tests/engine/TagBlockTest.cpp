@@ -71,6 +71,33 @@ TEST_F(TagBlockTest, BlockquoteMovesTheMargins) {
     EXPECT_FLOAT_EQ(TextElements()[1]->x, 4);
 }
 
+// Pages in the wild write their quotations with attributes, and now and then
+// an end tag too many: the text stays where it can be read.
+TEST_F(TagBlockTest, IndentedBlocksWithAttributesAndEndTagsTooMany) {
+    const struct {
+        const char* html;
+        float quoted, after;  // x of the first and the last text
+    } cases[] = {
+        {"<BLOCKQUOTE CLASS=\"code-block\">q</BLOCKQUOTE>r", 54, 4},
+        {"<blockquote cite=x>q</blockquote>r", 54, 4},
+        {"<NOTE ID=n>q</NOTE>r", 54, 4},
+        {"<BQ X>q</BQ>r", 54, 4},
+        {"<ABSTRACT CLASS=a>q</ABSTRACT>r", 54, 4},
+        {"<BLOCKQUOTEX>q</BLOCKQUOTE>r", 4, 4},
+        {"q</BLOCKQUOTE>r", 4, 4},
+        {"q</BLOCKQUOTE></NOTE><BLOCKQUOTE>r", 4, 54},
+        {"<BLOCKQUOTE>q</BLOCKQUOTE></BLOCKQUOTE>r", 54, 4},
+    };
+    for (const auto& c : cases) {
+        DestroyView();
+        Layout(c.html);
+        ASSERT_GE(TextElements().size(), 2u) << c.html;
+        EXPECT_FLOAT_EQ(TextElements().front()->x, c.quoted) << c.html;
+        EXPECT_FLOAT_EQ(TextElements().back()->x, c.after) << c.html;
+        EXPECT_GE(view->baseLeftMargin, 4) << c.html;
+    }
+}
+
 TEST_F(TagBlockTest, LineBreakClear) {
     const struct {
         const char* tag;
