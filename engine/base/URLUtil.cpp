@@ -184,15 +184,17 @@ int ReadAttribute(const char** cursor, RefString* name, RefString* value) {
         Set(value, "", 0);
         return 1;
     }
+    // Pages quote with either mark; a value quoted with apostrophes that kept
+    // them would be a link nobody can follow.
     char stop = ' ';
-    if (*p == '"') {
-        stop = '"';
+    if (*p == '"' || *p == '\'') {
+        stop = *p;
         ++p;
     }
     start = p;
     while (*p && *p != stop) ++p;
     const char* end = p;
-    if (*p == '"') ++p;
+    if (*p && *p == stop && stop != ' ') ++p;
     while (*p == ' ' || *p == ',') ++p;
     *cursor = p;
     Set(value, start, end - start);

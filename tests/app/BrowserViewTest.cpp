@@ -95,6 +95,30 @@ TEST_F(BrowserViewNet, LinkBackAndReloadThroughThePoolAndTheCache) {
     EXPECT_NE(std::string(v->documentText).find("first page"), std::string::npos);
 }
 
+// Generated documentation quotes its attributes with apostrophes.
+TEST_F(BrowserViewNet, PictureAndLinkQuotedWithApostrophes) {
+    Nginx nginx;
+    ASSERT_TRUE(nginx.Started());
+    ASSERT_TRUE(testsupport::WriteFile(nginx.Root() + "/red.gif", fixtures::SolidGif(0xFF0000, 30)));
+    ASSERT_TRUE(testsupport::WriteFile(nginx.Root() + "/first.html",
+                                       "<TITLE>First</TITLE><BODY BGCOLOR='white'><P><IMG SRC='red.gif'> "
+                                       "<A HREF='second.html' CLASS='x'>onwards</A>"));
+    ASSERT_TRUE(testsupport::WriteFile(nginx.Root() + "/second.html", "<TITLE>Second</TITLE><P>second page"));
+    const std::string base = "http://127.0.0.1:" + std::to_string(nginx.port) + "/";
+
+    BrowserFrame* f = StartBrowser({base + "first.html"});
+    wxHtml* v = f->view;
+    ASSERT_TRUE(Until([&] { return Settled(f) && v->linkAreas.Count() > 0; }));
+    Until([&] { return CountPixels(v, Red) > 800; }, 3000);
+    EXPECT_GT(CountPixels(v, Red), 800);
+    ClickLink(v, "second.html");
+    ASSERT_TRUE(Until([&] { return Settled(f) && Str(v->currentURL) == base + "second.html"; }));
+    EXPECT_EQ(f->GetTitle().ToStdString(), "TARPA - Second");
+    auto log = LogLines(nginx, 3);
+    EXPECT_EQ(CountRequests(log, "red.gif"), 1);
+    EXPECT_EQ(CountRequests(log, "second.html"), 1);
+}
+
 TEST_F(BrowserViewNet, HttpsWithoutTlsSendsNothing) {
     nettest::ScriptedServer server({[](nettest::ServerConnection& c) { c.ReadRequest(); }});
     const Deliverable* programs[] = {&kTarpa32, &kTarpa16S, &kTarpa32Ssl};

@@ -162,6 +162,13 @@ TEST(ReadAttribute, Table) {
         {",,", {{"", ""}}},
         {"charset=iso-8859-1", {{"charset", "iso-8859-1"}}},
         {"a , = b", {{"a", "b"}}},
+        // Values quoted with apostrophes, as generated documentation writes links.
+        {"href='#index-ffi_005fstatus' class=x", {{"href", "#index-ffi_005fstatus"}, {"class", "x"}}},
+        {"alt='a \"b\" c' n", {{"alt", "a \"b\" c"}, {"n", ""}}},
+        {"t=\"it's\"", {{"t", "it's"}}},
+        {"v=don't", {{"v", "don't"}}},
+        {"q='unterminated", {{"q", "unterminated"}}},
+        {"e='' f", {{"e", ""}, {"f", ""}}},
     };
     for (const Case& c : cases) EXPECT_EQ(c.want, ReadAll(c.text)) << c.text;
 }
