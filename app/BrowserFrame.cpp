@@ -323,9 +323,9 @@ void BrowserFrame::AbortTransfer() {
 }
 
 void BrowserFrame::PressButton(int command) {
-    wxWindow* focus = view;
+    wxHtml* focus = view;
     OnMenuCommand(command);
-    if (focus) focus->SetFocus();
+    if (focus) focus->TakeKeyboardFocus();
 }
 
 ToolbarState BrowserFrame::CurrentToolbarState() const {
@@ -380,7 +380,7 @@ void BrowserFrame::ProjectButtonProc(ProjectButton button) {
         }
     }
     ApplyToolbarState(s);
-    if (view) view->SetFocus();
+    if (view) view->TakeKeyboardFocus();
 }
 
 void BrowserFrame::CompileButtonProc() { ProjectButtonProc(ProjectButton::Compile); }

@@ -287,6 +287,9 @@ public:
     // ------------------------------------------------ mouse, keys, links and image maps
     void OnEvent(wxMouseEvent& event);
     void OnChar(wxKeyEvent& event);
+    // The keyboard focus to the view itself, so that keys scroll the page
+    // rather than go into the first form control.
+    void TakeKeyboardFocus();
     // Empty linkAreas / imageMaps, deleting the records; HoverLink is
     // forgotten when it was one of this view's areas.
     void DeleteLinkAreas();

@@ -94,12 +94,20 @@ void wxHtml::OnChar(wxKeyEvent& event) {
     }
 }
 
+// A panel with controls in it passes its focus on to the first of them, and
+// the toolkit lets it take none itself: a click on the page would send every
+// key into a form's text field, perhaps scrolled out of sight.
+void wxHtml::TakeKeyboardFocus() {
+    SetCanFocus(true);
+    SetFocusIgnoringChildren();
+}
+
 void wxHtml::OnEvent(wxMouseEvent& event) {
     int startX = 0, startY = 0;
     GetViewStart(&startX, &startY);
     float x = (float)(event.GetX() + startX * kScrollUnitPixels);
     float y = (float)(event.GetY() + startY * kScrollUnitPixels);
-    if (event.ButtonDown() || event.ButtonUp()) SetFocus();
+    if (event.ButtonDown() || event.ButtonUp()) TakeKeyboardFocus();
     event.Skip();
 
     LinkArea* link = FindLinkAt(x, y);

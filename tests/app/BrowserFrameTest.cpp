@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <wx/button.h>
 #include <cstring>
 #include <wx/dcps.h>
@@ -216,6 +217,72 @@ TEST_F(Frame, FollowLinksBackReloadStopAndHover) {
     EXPECT_FALSE(f->stopButton->IsEnabled());
     // Nothing was running, so nothing later is cut short.
     EXPECT_EQ(ViewAbortFlag, 0);
+}
+
+namespace {
+// The widget that keys typed into the window go to, whether or not the
+// window is the active one on the display (parallel tests share it); the
+// toolkit's library is in the process already.
+GtkWidget* KeyboardWidget(wxWindow* top) {
+    using GetFocus = GtkWidget* (*)(void*);
+    static GetFocus get = reinterpret_cast<GetFocus>(dlsym(RTLD_DEFAULT, "gtk_window_get_focus"));
+    return get ? get(top->GetHandle()) : nullptr;
+}
+
+wxWindow* HoldingWidget(wxWindow* w, GtkWidget* widget) {
+    if (!widget) return nullptr;
+    if (w->m_widget == widget || w->m_wxwindow == widget) return w;
+    for (wxWindow* child : w->GetChildren())
+        if (wxWindow* found = HoldingWidget(child, widget)) return found;
+    return nullptr;
+}
+}  // namespace
+
+// A search field at the top of a long page: a click on the text and the
+// toolbar's buttons leave the keys with the page, which they scroll.
+TEST_F(Frame, KeysScrollAPageWithAFormAfterAClickOrAButton) {
+    std::string text = "<FORM ACTION=\"search.html\"><INPUT NAME=q> <INPUT TYPE=SUBMIT VALUE=Go></FORM>";
+    for (int i = 0; i < 80; ++i) text += "<P>filler " + std::to_string(i);
+    BrowserFrame* f = StartBrowser({Page("long.html", text)});
+    Flush();
+    wxHtml* v = f->view;
+    bool field = false;
+    for (wxWindow* w : v->GetChildren()) field = field || dynamic_cast<wxTextCtrl*>(w);
+    ASSERT_TRUE(field);
+    auto keysGoTo = [&] {
+        return HoldingWidget(f, KeyboardWidget(f));
+    };
+    auto pageDown = [&] {
+        wxWindow* target = keysGoTo();
+        if (!target) return;
+        wxKeyEvent key(wxEVT_CHAR);
+        key.m_keyCode = WXK_PAGEDOWN;
+        key.SetEventObject(target);
+        target->ProcessWindowEvent(key);
+    };
+    auto startY = [&] {
+        int x = 0, y = 0;
+        v->GetViewStart(&x, &y);
+        return y;
+    };
+
+    wxMouseEvent click(wxEVT_LEFT_DOWN);
+    click.SetPosition(wxPoint(300, 200));
+    click.SetEventObject(v);
+    v->ProcessWindowEvent(click);
+    Flush();
+    EXPECT_EQ(keysGoTo(), v);
+    pageDown();
+    Flush();
+    EXPECT_GT(startY(), 0);
+
+    v->Scroll(0, 0);
+    f->PressButton(kCmdRefresh);
+    Flush();
+    EXPECT_EQ(keysGoTo(), v);
+    pageDown();
+    Flush();
+    EXPECT_GT(startY(), 0);
 }
 
 TEST_F(Frame, ThrobberRunsWhileALoadRunsAndFailedLoadsStopIt) {
