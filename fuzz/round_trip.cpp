@@ -1,10 +1,8 @@
 // Arbitrary bytes through the parser, the HTML writer and the parser again,
 // on the fixed-metric surface: the regenerated page must lay out the same
 // texts and kinds of elements as the first. The first byte picks the modes
-// (plain text, frames); the rest is the document up to its first NUL.
-// Documents that use the raw modes are left to the tests. Needs a display
-// (run under xvfb-run).
-#include <cctype>
+// (plain text, analysis, frames); the rest is the document up to its first
+// NUL. Needs a display (run under xvfb-run).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,17 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string text(reinterpret_cast<const char*>(data), size);
     text = text.substr(0, text.find('\0'));
-    // The raw modes (PLAINTEXT, COMMENT, SCRIPT, NOFRAMES) nest in ways the
-    // written page does not repeat; the tests hold their round trips.
-    std::string upper = text;
-    for (char& c : upper) c = (char)toupper((unsigned char)c);
-    for (const char* mode : {"PLAINTEXT", "COMMENT", "SCRIPT", "NOFRAMES"})
-        if (upper.find(mode) != std::string::npos) return 0;
     view->plainText = (modes & 1) ? 1 : 0;
     // Analysis keeps the page's own tags as raw tags beside the elements the
-    // tags make; its regenerated pages are read in analysis again, where
-    // the raw modes nest differently, so the property is the shown page's.
-    view->analysisMode = 0;
+    // tags make, and reads its regenerated pages in analysis again.
+    view->analysisMode = (modes & 2) ? 1 : 0;
     view->framesEnabled = (modes & 4) ? 1 : 0;
     LayOut(text);
     std::string first = roundtrip::Joined(roundtrip::Content(*view, true));

@@ -35,6 +35,19 @@ bool BlankText(const TextElement& t) {
     return true;
 }
 
+// The page's last word, ended by the end of the text, was never tried
+// against the margin; the line end and tags written after it are. A word
+// that is nothing but a '-' or '/' and runs past the margin after another
+// element would be cut at that character, which then has no text to stay
+// on and is lost. A reference that gives nothing places the word before
+// the line end can try it, as the end of the text did.
+bool LoneBreakPastMargin(const TextElement& t, const PageLine& line) {
+    if (t.breakBefore || !t.breakAfter.IsEmpty() || t.text.Length() != 1) return false;
+    char c = t.text.Text()[0];
+    bool firstOfLine = line.elements.head && line.elements.head->data == &t;
+    return (c == '-' || c == '/') && !firstOfLine && t.x + t.width >= line.rightMargin;
+}
+
 }  // namespace
 
 void HtmlWriter::WriteDocument() {
@@ -80,15 +93,22 @@ void HtmlWriter::WriteDocument() {
     // a line end), so lines are joined as they stand: a blank put between
     // every two lines' texts would split a word that only a tag or a
     // reference had cut into two elements.
+    const PageElement* last = nullptr;
+    const PageLine* lastLine = nullptr;
     if (v.lines) {
         for (PointerListNode* n = v.lines->head; n; n = n->next) {
             PageLine* line = static_cast<PageLine*>(n->data);
-            for (PointerListNode* en = line->elements.head; en; en = en->next)
+            for (PointerListNode* en = line->elements.head; en; en = en->next) {
+                last = static_cast<PageElement*>(en->data);
+                lastLine = line;
                 WriteElement(*static_cast<PageElement*>(en->data));
+            }
         }
     }
+    if (last && last->IsText() && LoneBreakPastMargin(*static_cast<const TextElement*>(last), *lastLine))
+        out.append("&#0;");
     // The end tags must not be read as raw text.
-    if (rawText) out.append("</PLAINTEXT>");
+    if (rawText != kNotRaw) LeaveRawText();
     if (!v.isFramesetPage) out.append("\n</BODY>");
     out.append("\n</HTML>\n");
 }

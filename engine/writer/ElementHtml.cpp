@@ -19,13 +19,9 @@ void TextElement::WriteHtml(HtmlWriter& w) {
 
 void RawTagElement::WriteHtml(HtmlWriter& w) {
     // A tag read in a raw mode (inside PLAINTEXT, SCRIPT or COMMENT) was
-    // never markup; outside a written PLAINTEXT it would become markup when
-    // the page is read again.
-    w.EndRawTextFor(*this);
-    int inside = w.rawText;
-    bool wrap = rawText && !inside;
+    // never markup; Record puts the reader into raw text for it, or it would
+    // become markup when the page is read again.
     w.Record(*this);
-    if (wrap) w.Append("<PLAINTEXT>");
     w.Append('<');
     // A tag that held a line feed lost it when it was read; a '<' that stood
     // before one would start a new tag here without it.
@@ -39,16 +35,16 @@ void RawTagElement::WriteHtml(HtmlWriter& w) {
         if (t[i] == '<' && (isalpha(next) || next == '#' || next == '!' || next == '/')) w.Append('\n');
     }
     w.Append('>');
-    if (wrap) w.Append("</PLAINTEXT>");
-    w.rawText = inside;
-    // In analysis the page's own PLAINTEXT tags stand as raw tags; with
-    // frames shown NOFRAMES puts the reader into raw text as well.
     const char* name = tagText.Text();
-    bool frames = !w.analysisMode && w.view.framesEnabled;
-    if ((w.analysisMode && strcasecmp(name, "PLAINTEXT") == 0) || (frames && strcasecmp(name, "NOFRAMES") == 0))
-        w.rawText = 1;
-    if ((w.analysisMode && strcasecmp(name, "/PLAINTEXT") == 0) || (frames && strcasecmp(name, "/NOFRAMES") == 0))
-        w.rawText = 0;
+    if (w.analysisMode) {
+        if (strcasecmp(name, "PLAINTEXT") == 0) w.rawText = HtmlWriter::kPlainText;
+        if (strcasecmp(name, "/PLAINTEXT") == 0) w.rawText = HtmlWriter::kNotRaw;
+        return;
+    }
+    // With frames shown NOFRAMES puts the reader into a skipping raw mode,
+    // from which only its end tag (or "</SCRIPT>") brings it back.
+    if (w.view.framesEnabled && strcasecmp(name, "NOFRAMES") == 0) w.rawText = HtmlWriter::kSkipping;
+    if (w.view.framesEnabled && strcasecmp(name, "/NOFRAMES") == 0) w.rawText = HtmlWriter::kNotRaw;
 }
 
 void AnchorElement::WriteHtml(HtmlWriter& w) {
@@ -70,7 +66,7 @@ void AnchorElement::WriteHtml(HtmlWriter& w) {
 }
 
 void AnchorEndElement::WriteHtml(HtmlWriter& w) {
-    w.EndRawTextFor(*this);
+    w.EnterModes(*this);
     w.Append("</A>");
     w.Record(*this);
 }
@@ -144,7 +140,7 @@ void ListStartElement::WriteHtml(HtmlWriter& w) {
 }
 
 void ListEndElement::WriteHtml(HtmlWriter& w) {
-    w.EndRawTextFor(*this);
+    w.EnterModes(*this);
     w.Append('\n');
     w.Append(ListTag(kListClose, kind));
     w.Append('\n');
@@ -171,9 +167,12 @@ void ParagraphElement::WriteHtml(HtmlWriter& w) {
     // Two paragraph starts of the page with nothing written between them
     // would be read as one; a blank given by reference is text the reader
     // keeps at a line start (a plain blank there it skips), and holds the
-    // line the unwritten elements stood on.
-    if (!w.analysisMode && w.wroteParagraphStart && !w.pageParagraphStart) w.Append("&#32;");
-    w.Append("\n<P");
+    // line the unwritten elements stood on. One blank alone: a second one
+    // (the line feed) could be wrapped off a narrow line, taking the first.
+    if (!w.analysisMode && w.wroteParagraphStart && !w.pageParagraphStart)
+        w.Append("&#32;<P");
+    else
+        w.Append("\n<P");
     if (center) w.Append(" align=center");
     if (right) w.Append(" align=right");
     w.Append(">\n");

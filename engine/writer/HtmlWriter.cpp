@@ -85,22 +85,37 @@ void HtmlWriter::AppendBare(const RefString& value) {
     Append(value);
 }
 
-void HtmlWriter::EndRawTextFor(const PageElement& e) {
-    if (!analysisMode && rawText && !e.rawText) {
-        out.append("</PLAINTEXT>");
-        rawText = 0;
+void HtmlWriter::LeaveRawText() {
+    out.append(rawText == kSkipping ? "</SCRIPT>" : "</PLAINTEXT>");
+    rawText = kNotRaw;
+}
+
+void HtmlWriter::EnterModes(const PageElement& e) {
+    // Analysis reads the page's own PRE and PLAINTEXT tags as raw tags and
+    // writes them back; the raw text the writer adds around raw tags read
+    // as raw text is read as PLAINTEXT tags, which show nothing.
+    bool pre = !analysisMode && e.preformatted != preformatted;
+    // Text is placed only outside a skipping mode, and PRE is a tag like any
+    // other inside raw text: either needs the raw mode ended first.
+    bool skipped = rawText == kSkipping && e.IsText();
+    if (rawText != kNotRaw && (!e.rawText || pre || skipped)) LeaveRawText();
+    if (pre) {
+        out.append(e.preformatted ? "<PRE>" : "</PRE>");
+        preformatted = e.preformatted;
+    }
+    if (e.rawText && rawText == kNotRaw) {
+        out.append("<PLAINTEXT>");
+        rawText = kPlainText;
     }
 }
 
 void HtmlWriter::Record(const PageElement& e) {
-    EndRawTextFor(e);
+    EnterModes(e);
     // An element without a colour leaves the colour as it is.
     if (e.colour) colour = e.colour;
     fontSize = e.fontSize;
     family = e.family;
     styleBits = e.styleBits;
-    rawText = e.rawText;
-    preformatted = e.preformatted;
 }
 
 std::string HtmlWriter::ColourValue(const wxColour& c) {
@@ -115,25 +130,35 @@ std::string HtmlWriter::ColourValue(const wxColour& c) {
     return text;
 }
 
+namespace {
+
+const char* FaceOf(int family) {
+    switch (family) {
+        case kFontSwiss: return "\"Lucida Sans\"";
+        case kFontRoman: return "\"Times Roman\"";
+        case kFontDefault: return "\"Arial\"";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
 void HtmlWriter::WriteStyleChange(const PageElement& e) {
-    if (e.colour && e.colour != colour) {
+    const char* face = e.family != family ? FaceOf(e.family) : nullptr;
+    bool colourChanges = e.colour && e.colour != colour;
+    // Style tags inside raw text would be read as raw tags of the text.
+    if (!analysisMode && rawText != kNotRaw &&
+        (colourChanges || face || e.fontSize != fontSize || e.styleBits != styleBits))
+        LeaveRawText();
+    if (colourChanges) {
         out.append("<FONT color=");
         out.append(ColourValue(*e.colour));
         out.push_back('>');
     }
-    if (e.family != family) {
-        const char* face = nullptr;
-        switch (e.family) {
-            case kFontSwiss: face = "\"Lucida Sans\""; break;
-            case kFontRoman: face = "\"Times Roman\""; break;
-            case kFontDefault: face = "\"Arial\""; break;
-            default: break;
-        }
-        if (face) {
-            out.append("<FONT face=");
-            out.append(face);
-            out.push_back('>');
-        }
+    if (face) {
+        out.append("<FONT face=");
+        out.append(face);
+        out.push_back('>');
     }
     if (e.fontSize != fontSize) {
         out.append("<FONT size=");
@@ -156,10 +181,5 @@ void HtmlWriter::WriteStyleChange(const PageElement& e) {
         for (const Bit& b : kOpen)
             if (!(styleBits & b.bit) && (e.styleBits & b.bit)) out.append(b.open);
     }
-    if (e.rawText != rawText) {
-        out.append(e.rawText ? "<PLAINTEXT>" : "</PLAINTEXT>");
-        rawText = e.rawText;
-    }
-    if (e.preformatted != preformatted) out.append(e.preformatted ? "<PRE>" : "</PRE>");
     Record(e);
 }

@@ -40,11 +40,17 @@ public:
     // blank, a quote or an angle bracket is quoted instead.
     void AppendBare(const RefString& value);
 
-    // The element's style becomes the writer's current style. Markup that
-    // follows raw text ends the written PLAINTEXT first, or it would be read
-    // as raw text.
+    // The element's style becomes the writer's current style, once the
+    // reader is in the element's raw-text and preformatted modes.
     void Record(const PageElement& element);
-    void EndRawTextFor(const PageElement& element);
+    // Writes what puts the reader into the element's raw-text and
+    // preformatted modes. These decide how the reader takes the text and
+    // tags that follow, so unlike the style they are written before any
+    // element that needs them, not only before text.
+    void EnterModes(const PageElement& element);
+    // "</SCRIPT>" ends every raw and skipping mode; "</PLAINTEXT>" only the
+    // one it opens.
+    void LeaveRawText();
     // The tags that turn the current style into the element's, then Record.
     void WriteStyleChange(const PageElement& element);
     // A colour as FONT's value: a quoted name for the five named ones, else
@@ -60,6 +66,10 @@ public:
     int fontSize;
     int family;
     int styleBits;
+    // The reader's raw mode: kNotRaw, kPlainText (a written PLAINTEXT) or
+    // kSkipping (inside a written NOFRAMES with frames shown, where text is
+    // not placed).
+    enum { kNotRaw = 0, kPlainText = 1, kSkipping = 2 };
     int rawText;
     int preformatted;
 

@@ -17,7 +17,7 @@ namespace {
 struct Sample {
     std::string name;
     std::string html;
-    unsigned modes;  // as the fuzz target reads its first byte: 1 plain text, 2 analysis
+    unsigned modes;  // as the fuzz target reads its first byte: 1 plain text, 2 analysis, 4 frames
 };
 
 std::vector<Sample> Samples() {
@@ -51,6 +51,13 @@ std::vector<Sample> Samples() {
         // between them is not written or is blanks it skips.
         {"form controls between paragraphs", "<FORM><P><INPUT NAME=a><P><INPUT TYPE=hidden NAME=b><P>x</FORM>", 0},
         {"blank line between paragraphs in a list", "<DL><P><P>\n<P>", 0},
+        {"preformatted text that a tag begins", "<PRE><DT>ter\xfe<B> R", 0},
+        {"raw modes", "<COMMENT>hidden<b>x</b></COMMENT><PLAINTEXT>a <b> c<COMMENT>d</COMMENT>e<NOFRAMES>nf</d>", 4},
+        {"analysis: raw text ended by a tag that leaves nothing", "<PLAINTEXT></COMMENT></COMMENT>", 6},
+        // Blocks nested until the margins cross: nothing fits a line.
+        {"paragraphs apart on a line that holds nothing",
+         "<ABSTRACT><NOTE><ABSTRACT><NOTE><ABSTRACT>\xd7<NOTE><FORM><P><INPUT><P>", 0},
+        {"a lone slash past the margin ends the page", "<NOTE><ABSTRACT><NOTE><NOTE><ABSTRACT><NOTE><<R>/", 0},
     };
     // The fuzz corpora of the parser and of the round trip: the first byte
     // picks the modes.

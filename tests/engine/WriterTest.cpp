@@ -144,8 +144,11 @@ TEST_F(Writer, StyleChangesWriteOnlyTheDifference) {
         {"raw text off", {black, 12, 70, 0, 1, 0}, {black, 12, 70, 0, 0, 0}, "</PLAINTEXT>x"},
         {"pre on", {black, 12, 70, 0, 0, 0}, {black, 12, 70, 0, 0, 1}, "<PRE>x"},
         {"pre off", {black, 12, 70, 0, 0, 1}, {black, 12, 70, 0, 0, 0}, "</PRE>x"},
+        // PRE inside raw text would be read as a raw tag, so the reader is
+        // put into PRE first.
         {"everything, in order", {black, 12, 70, 1, 0, 0}, {red, 14, 74, 2, 1, 1},
-         "<FONT color=\"RED\"><FONT face=\"Lucida Sans\"><FONT size=2></B><I><PLAINTEXT><PRE>x"},
+         "<FONT color=\"RED\"><FONT face=\"Lucida Sans\"><FONT size=2></B><I><PRE><PLAINTEXT>x"},
+        {"pre on inside raw text", {black, 12, 70, 0, 1, 0}, {black, 12, 70, 0, 1, 1}, "</PLAINTEXT><PRE><PLAINTEXT>x"},
     };
     auto apply = [&](const Style& s) {
         view->textColour = s.colour;
@@ -185,6 +188,14 @@ TEST_F(Writer, NonTextElementsPassTheirStyleOnWithoutTags) {
     EXPECT_EQ(LayoutBody("x <A HREF=\"l.html\"><B>link</B></A> y"), "x <A href=\"l.html\"><B>link</A> y");
     EXPECT_EQ(LayoutBody("<FONT SIZE=2>a</FONT>b"), "<FONT size=2>a<FONT size=-2>b");
     EXPECT_EQ(LayoutBody("<I>a<BR>b</I>"), "<I>a<BR>\nb");
+}
+
+TEST_F(Writer, ModesAreEnteredBeforeTheElementsMadeInThem) {
+    // Unlike the style, preformatted and raw text decide how the reader
+    // takes what follows: a block that begins or ends with an element that
+    // is no text still has its PRE or PLAINTEXT written around it.
+    EXPECT_EQ(LayoutBody("<PRE><BR>a  b</PRE><HR>c"), "<PRE><BR>\na  b</PRE>\n<HR size=2>\nc");
+    EXPECT_EQ(LayoutBody("<COMMENT>x<B>y</COMMENT><P>z"), "<PLAINTEXT><B></PLAINTEXT>\n<P>\nz");
 }
 
 TEST_F(Writer, LineJoins) {
@@ -230,14 +241,23 @@ TEST_F(Writer, ParagraphStartsStayApart) {
     } cases[] = {
         {"merged on the page stay one", "<P>a<P><P>b", "\n<P>\na\n<P>\nb"},
         {"a control between them is not written", "<FORM><P><INPUT NAME=a><P>x</FORM>",
-         "<FORM>\n<P>\n&#32;\n<P>\nx</FORM>"},
-        {"a blank the reader would skip", "<DL><P><P>\n<P>", "\n<DL>\n<P>\n &#32;\n<P>\n"},
+         "<FORM>\n<P>\n&#32;<P>\nx</FORM>"},
+        {"a blank the reader would skip", "<DL><P><P>\n<P>", "\n<DL>\n<P>\n &#32;<P>\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LayoutBody(c.html), c.body) << c.name;
         DestroyView();
         view = nullptr;
     }
+}
+
+TEST_F(Writer, ALoneBreakCharacterEndingThePageIsNotWrappedAway) {
+    // The end of the text never tries the last word against the margin; the
+    // line end written after it does, and would cut a lone '/' that runs
+    // past it after another element.
+    EXPECT_EQ(LayoutBody("<IMG SRC=a.gif WIDTH=90 HEIGHT=9>/", 100), "<IMG src=\"a.gif\" width=90 height=9 align=top alt=\"a.gif\">/&#0;");
+    EXPECT_EQ(LayoutBody("<IMG SRC=a.gif WIDTH=9 HEIGHT=9>/", 100), "<IMG src=\"a.gif\" width=9 height=9 align=top alt=\"a.gif\">/");
+    EXPECT_EQ(LayoutBody("aaaaaaaaaaaaaaaaaaaa/", 100), "aaaaaaaaaaaaaaaaaaaa/");
 }
 
 TEST_F(Writer, TextAndValuesAreEscaped) {
