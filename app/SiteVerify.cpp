@@ -62,7 +62,10 @@ int BrowserView::VerifySite() {
         std::string prefix = PathOnly(baseURL.Text());
         // The pages of this run, by their normalised URLs: local pages never
         // reach the cache, and a page that failed is not tried again, so
-        // this is what ends a circular site.
+        // this is what ends a circular site. It alone decides: pages reach
+        // the cache in other ways than by this run's visits (a frameset's
+        // frames load their pages into it as they are shown), and a page
+        // skipped for being there would never have its links checked.
         std::set<std::string> visited;
         RefString start = currentURL;
         visited.insert(NormalisedURL(start.Text()));
@@ -71,10 +74,7 @@ int BrowserView::VerifySite() {
             RefString url = VerifyQueue.front();
             VerifyQueue.pop_front();
             std::string key = NormalisedURL(url.Text());
-            RefString file, modified, expires, type;
-            int error = 0;
-            if (UnderPrefix(url.Text(), prefix) && !visited.count(key) &&
-                !LookupCache(url, &file, &modified, &expires, &error, &type, 1)) {
+            if (UnderPrefix(url.Text(), prefix) && !visited.count(key)) {
                 visited.insert(key);
                 VerifySitePage(url, child.get());
             }

@@ -1,7 +1,10 @@
-// Site verification over a circular site of five pages, local and served:
-// every page under the start's directory is loaded once, whether the cache
-// keeps the pages or not; broken links are reported once, and links out of
-// the directory, into script folders and to anchors are not followed.
+// Site verification over a circular site of five pages, local and served,
+// and over a local site whose start page is a frameset: every page under
+// the start's directory is loaded once, whether the cache keeps the pages
+// or not; broken links are reported once, and links out of the directory,
+// into script folders and to anchors are not followed.
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <wx/textctrl.h>
 
 #include <map>
@@ -25,6 +28,36 @@ std::string SitePage(int i) {
     if (i == 2) page += " <A HREF=\"missing.html\">broken</A> <A HREF=\"missing.html\">broken again</A>";
     return page;
 }
+
+// Counts the openings of each file in a directory, which is what loading a
+// local page costs, while it lives.
+class FileOpens {
+public:
+    explicit FileOpens(const std::string& dir) : fd(inotify_init1(IN_NONBLOCK)) {
+        if (fd >= 0) inotify_add_watch(fd, dir.c_str(), IN_OPEN);
+    }
+    ~FileOpens() {
+        if (fd >= 0) close(fd);
+    }
+    bool Watching() const { return fd >= 0; }
+    std::map<std::string, int> Counts() {
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            for (char* p = buffer; p < buffer + n;) {
+                auto* e = reinterpret_cast<inotify_event*>(p);
+                if (e->len) ++counts[e->name];
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return counts;
+    }
+
+private:
+    int fd;
+    std::map<std::string, int> counts;
+};
 
 std::map<std::string, int> OutputLines(const std::string& text) {
     std::map<std::string, int> lines;
@@ -76,6 +109,48 @@ TEST_F(SiteVerify, CircularLocalSiteIsVisitedOncePerPage) {
         EXPECT_EQ(total, 7u) << Output();
         EXPECT_EQ(f->view->analysisMode, 0);
         EXPECT_EQ(f->view->projectMode, 0);
+        EXPECT_TRUE(BrowserView::VerifyQueue.empty());
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SiteVerify, FramesetSiteIsVisitedOncePerPageAndItsBrokenLinkReportedOnce) {
+    // The start page shows two frames; their pages link on to two more pages
+    // and back (to the frameset, to each other), and the left frame's page
+    // holds a broken link twice, the right one's once more.
+    std::string site = dir + "/frames";
+    ASSERT_EQ(mkdir(site.c_str(), 0777), 0);
+    testsupport::WritePage(site, "index.html",
+                           "<TITLE>Frames</TITLE><FRAMESET COLS=\"50%,50%\"><FRAME SRC=\"left.html\" NAME=left>"
+                           "<FRAME SRC=\"right.html\" NAME=right></FRAMESET>");
+    testsupport::WritePage(site, "left.html",
+                           "<A HREF=\"a.html\" TARGET=right>a</A> <A HREF=\"index.html\" TARGET=_top>top</A>"
+                           " <A HREF=\"missing.html\">broken</A> <A HREF=\"missing.html\">again</A>");
+    testsupport::WritePage(site, "right.html",
+                           "<A HREF=\"b.html\">b</A> <A HREF=\"left.html\">left</A> <A HREF=\"missing.html\">broken</A>");
+    testsupport::WritePage(site, "a.html", "<A HREF=\"b.html\">b</A> <A HREF=\"index.html\">top</A>");
+    testsupport::WritePage(site, "b.html", "<A HREF=\"a.html\">a</A> <A HREF=\"right.html\">right</A>");
+    const std::vector<std::string> pages = {"index.html", "left.html", "right.html", "a.html", "b.html"};
+    for (int caching = 1; caching >= 0; --caching) {
+        BrowserFrame* f = StartBrowser({site + "/index.html"});
+        f->view->SetCaching(caching, 0, "");
+        Flush();
+        FileOpens opens(site);
+        ASSERT_TRUE(opens.Watching());
+        std::map<std::string, int> lines = Verify(f);
+        std::map<std::string, int> loads = opens.Counts();
+        for (const std::string& page : pages) {
+            EXPECT_EQ(lines[URL(site) + "/" + page], 1) << page << " caching " << caching << "\n" << Output();
+            // Each page is read for its own visit; the frames' pages once more
+            // as frames of the start page when that is visited.
+            bool frame = page == "left.html" || page == "right.html";
+            EXPECT_EQ(loads[page], frame ? 2 : 1) << page << " caching " << caching;
+        }
+        EXPECT_EQ(lines["***ERROR*** NOT FOUND: " + URL(site) + "/missing.html"], 1) << Output();
+        size_t total = 0;
+        for (auto& [line, count] : lines) total += (size_t)count;
+        EXPECT_EQ(total, pages.size() + 2) << Output();
         EXPECT_TRUE(BrowserView::VerifyQueue.empty());
         TearDown();
         SetUp();
