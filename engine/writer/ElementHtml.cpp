@@ -28,9 +28,10 @@ void RawTagElement::WriteHtml(HtmlWriter& w) {
     const char* t = tagText.Text();
     for (int i = 0; i < tagText.Length(); ++i) {
         w.Append(t[i]);
-        // Nor may a tag that was no comment begin one (analysis keeps the
-        // page's comments as tags, and writes them as they were).
-        if (i == 1 && !w.analysisMode && t[0] == '!' && t[1] == '-' && t[2] == '-') w.Append('\n');
+        // Nor may a tag that was no comment hold the start of one, which
+        // the reader looks for anywhere in a tag (analysis keeps the page's
+        // comments as tags, and writes them as they were).
+        if (!w.analysisMode && t[i] == '!' && t[i + 1] == '-' && t[i + 2] == '-') w.Append('\n');
         unsigned char next = (unsigned char)t[i + 1];
         if (t[i] == '<' && (isalpha(next) || next == '#' || next == '!' || next == '/')) w.Append('\n');
     }

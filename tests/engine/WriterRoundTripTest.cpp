@@ -58,6 +58,7 @@ std::vector<Sample> Samples() {
         {"paragraphs apart on a line that holds nothing",
          "<ABSTRACT><NOTE><ABSTRACT><NOTE><ABSTRACT>\xd7<NOTE><FORM><P><INPUT><P>", 0},
         {"a lone slash past the margin ends the page", "<NOTE><ABSTRACT><NOTE><NOTE><ABSTRACT><NOTE><<R>/", 0},
+        {"a tag that holds a comment start", "<h!\n-->", 0},
     };
     // The fuzz corpora of the parser and of the round trip: the first byte
     // picks the modes.
