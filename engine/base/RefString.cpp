@@ -14,15 +14,13 @@ namespace {
 // its memory down.
 RefStringRep* NewRep(int n) {
     void* block = ::operator new(sizeof(RefStringRep) + (size_t)n + 1);
-    RefStringRep* r = new (block) RefStringRep;
-    r->characters = reinterpret_cast<char*>(r + 1);
-    return r;
+    return new (block) RefStringRep;
 }
 
 RefStringRep* MakeRep(const char* p, int n) {
     RefStringRep* r = NewRep(n);
-    if (n > 0) std::memcpy(r->characters, p, n);
-    r->characters[n] = 0;
+    if (n > 0) std::memcpy(r->characters(), p, n);
+    r->characters()[n] = 0;
     r->refCount = 1;
     r->length = n;
     return r;
@@ -32,9 +30,9 @@ RefStringRep* MakeRep(const char* p, int n) {
 // string being changed, which is why the old one is released only later.
 RefStringRep* MakeRep2(const char* a, int na, const char* b, int nb) {
     RefStringRep* r = NewRep(na + nb);
-    if (na > 0) std::memcpy(r->characters, a, na);
-    if (nb > 0) std::memcpy(r->characters + na, b, nb);
-    r->characters[na + nb] = 0;
+    if (na > 0) std::memcpy(r->characters(), a, na);
+    if (nb > 0) std::memcpy(r->characters() + na, b, nb);
+    r->characters()[na + nb] = 0;
     r->refCount = 1;
     r->length = na + nb;
     return r;
@@ -58,7 +56,7 @@ void RefString::Adopt(RefStringRep* r) {
 }
 
 void RefString::Unshare() {
-    if (rep && rep->refCount > 1) Adopt(MakeRep(rep->characters, rep->length));
+    if (rep && rep->refCount > 1) Adopt(MakeRep(rep->characters(), rep->length));
 }
 
 RefString::RefString(char c) : rep(MakeRep(&c, 1)) {}
@@ -175,7 +173,7 @@ RefString& RefString::StripTrailing(char c) {
 RefString& RefString::MakeUpper() {
     Unshare();
     if (rep) {
-        for (char* p = rep->characters; *p; ++p)
+        for (char* p = rep->characters(); *p; ++p)
             *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     }
     return *this;
@@ -184,7 +182,7 @@ RefString& RefString::MakeUpper() {
 RefString& RefString::MakeLower() {
     Unshare();
     if (rep) {
-        for (char* p = rep->characters; *p; ++p)
+        for (char* p = rep->characters(); *p; ++p)
             *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
     }
     return *this;
@@ -192,7 +190,7 @@ RefString& RefString::MakeLower() {
 
 RefString RefString::Unquoted() const {
     if (IsEmpty()) return *this;
-    char first = rep->characters[0];
+    char first = rep->characters()[0];
     if (first != '"' && first != '\'') return *this;
     if (rep->length < 2) return RefString("");
     return RefString(*this, 1, static_cast<unsigned>(rep->length - 2));
@@ -242,7 +240,7 @@ RefString RefString::Replace(char from, char to) const {
     RefString r;
     if (!rep) return r;
     r.rep = MakeRep(Text(), Length());
-    for (char* p = r.rep->characters; *p; ++p)
+    for (char* p = r.rep->characters(); *p; ++p)
         if (*p == from) *p = to;
     return r;
 }
@@ -294,7 +292,7 @@ bool operator==(const RefString& a, const RefString& b) {
     const RefStringRep* rb = b.Rep();
     if (ra == rb) return true;
     if (!ra || !rb) return false;
-    return ra->length == rb->length && std::strcmp(ra->characters, rb->characters) == 0;
+    return ra->length == rb->length && std::strcmp(ra->characters(), rb->characters()) == 0;
 }
 
 bool operator==(const RefString& a, const char* b) {

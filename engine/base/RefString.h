@@ -7,7 +7,10 @@
 struct RefStringRep {
     int refCount;      // handles sharing this representation
     int length;        // characters, without the terminator
-    char* characters;  // length + 1 bytes, characters[length] == 0
+    // length + 1 bytes right after the representation, in the same block;
+    // characters()[length] == 0.
+    char* characters() { return reinterpret_cast<char*>(this + 1); }
+    const char* characters() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
 class RefString {
@@ -38,7 +41,7 @@ public:
     RefString operator+(const RefString& other) const;
 
     int Length() const { return rep ? rep->length : 0; }
-    const char* Text() const { return rep ? rep->characters : ""; }
+    const char* Text() const { return rep ? rep->characters() : ""; }
     bool IsEmpty() const { return !rep || rep->length == 0; }
     bool IsNull() const { return rep == nullptr; }
     // The shared representation, for callers that test sharing.

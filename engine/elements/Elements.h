@@ -25,13 +25,14 @@ public:
     void WriteHtml(HtmlWriter& writer) override;
     PageElement* Clone() const override { return new TextElement(*this); }
     int IsText() const override { return 1; }
-    RefString text;
     // What the line layout dropped where it wrapped the text (the blank, '-'
     // or '/' it broke at, a preformatted line end), so that the writer puts
     // it back. breakBefore: a break that found no text before it on its
-    // line and travels with the next text instead.
-    RefString breakAfter;
+    // line and travels with the next text instead. (It comes first so that
+    // it takes a byte left over after the element's common fields.)
     char breakBefore = 0;
+    RefString text;
+    RefString breakAfter;
 };
 
 // A tag that no handler took; only the writer uses it.

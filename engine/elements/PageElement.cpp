@@ -9,12 +9,12 @@ PageElement::PageElement(wxHtml* v, float px, float py, float w, float h)
       width(w),
       height(h),
       view(v),
+      colour(v->textColour),
       fontSize(v->fontSize),
-      rawText(v->rawText ? 1 : 0),
-      preformatted(v->preformatted ? 1 : 0),
       family(v->fontFamily),
       styleBits(v->styleBits),
-      colour(v->textColour) {}
+      rawText(v->rawText ? 1 : 0),
+      preformatted(v->preformatted ? 1 : 0) {}
 
 PageElement::~PageElement() = default;
 

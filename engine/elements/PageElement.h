@@ -50,12 +50,14 @@ public:
 
     float x, y, width, height;
     wxHtml* view;          // not owned
+    wxColour* colour;      // shared, not owned; compared by identity
     int fontSize;
-    int rawText;           // 0 or 1
-    int preformatted;      // 0 or 1
     int family;            // font family code
     int styleBits;
-    wxColour* colour;      // shared, not owned; compared by identity
+    // A byte each, last: a page holds an element per run of text, and a
+    // kind's own small fields fit in what is left of the last word.
+    unsigned char rawText;       // 0 or 1
+    unsigned char preformatted;  // 0 or 1
 };
 
 // One queued background load (image, DYNSRC video or background sound); the

@@ -13,11 +13,12 @@ public:
     // Deletes the elements too.
     ~PageLine();
 
-    int centerBlock = 0;
-    int alignCenter = 0;
-    int alignRight = 0;
-    int leftFloat = 0;
-    int rightFloat = 0;
+    // Yes-or-no settings, a byte each: a page holds a line per line of text.
+    unsigned char centerBlock = 0;
+    unsigned char alignCenter = 0;
+    unsigned char alignRight = 0;
+    unsigned char leftFloat = 0;
+    unsigned char rightFloat = 0;
     float leftMargin = 0;
     float rightMargin = 0;
     float y = 0;       // top of the line

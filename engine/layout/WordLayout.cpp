@@ -258,6 +258,14 @@ void HtmlParse::WrapTest() {
     ResetMeasure();
 }
 
+// Most wrapped lines keep one dropped character: the elements of a page
+// share one string for each.
+const RefString& HtmlParse::SharedBreak(char dropped) {
+    RefString& shared = sharedBreaks[(unsigned char)dropped];
+    if (shared.IsNull()) shared = RefString(dropped);
+    return shared;
+}
+
 void HtmlParse::KeepBreak(TextElement* placed, char dropped) {
     if (!dropped) return;
     // The element placed last stands just before what was dropped, unless it
@@ -265,7 +273,9 @@ void HtmlParse::KeepBreak(TextElement* placed, char dropped) {
     PageElement* last = view.lastElement;
     if (!placed && last && last->IsText() && last->preformatted == (view.preformatted ? 1 : 0))
         placed = static_cast<TextElement*>(last);
-    if (placed)
+    if (placed && placed->breakAfter.IsEmpty())
+        placed->breakAfter = SharedBreak(dropped);
+    else if (placed)
         placed->breakAfter += dropped;
     else
         carriedBreak = dropped;

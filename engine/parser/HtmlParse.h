@@ -90,6 +90,7 @@ public:
     // that had no text before it on its line, waiting for the next text.
     char pendingBreak = 0;
     char carriedBreak = 0;
+    RefString sharedBreaks[256];
 
     // ---- scanner parts (ParseHtml.cpp)
     void Store(char c, const char* start, const char* end);
@@ -117,4 +118,5 @@ public:
     // Gives the dropped break to the text just placed, else to the last
     // element when that is text, else carries it to the next text.
     void KeepBreak(class TextElement* placed, char dropped);
+    const RefString& SharedBreak(char dropped);
 };
