@@ -9,13 +9,8 @@
 //   bench_layout --warm file.html runs
 #include <sys/wait.h>
 #include <unistd.h>
-#include <wx/app.h>
-#include <wx/frame.h>
-#include <wx/html/htmlwin.h>
-#include <wx/init.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,40 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSetup.h"
 #include "bench/corpus/LayoutCorpus.h"
-#include "engine/view/wxHtml.h"
-#include "platform/wx/EventYield.h"
 #include "platform/wx/Latin1.h"
-#include "tests/support/ToolkitStart.h"
 
 namespace {
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
-constexpr int kWidth = 800, kHeight = 600;
 constexpr int kColdProcesses = 3;
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// This process's processor time: on a busy machine it shows the work done
-// apart from waiting for a processor.
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
 
 // The high-water mark of this process's own memory. (getrusage would carry
 // the parent's peak over the fork and exec that started this process.)
@@ -75,63 +43,37 @@ std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Both windows live for the whole process, each in its own frame.
-struct Windows {
-    double lastCpu = 0;  // processor seconds of the last layout
-    wxFrame* frame = nullptr;
-    wxHtml* view = nullptr;
-    wxFrame* htmlFrame = nullptr;
-    wxHtmlWindow* html = nullptr;
+// Both windows live for the whole process, each in its own frame; the last
+// layout's processor time stays beside its wall-clock time.
+struct Windows : bench::Views {
+    double lastCpu = 0;
 
-    explicit Windows(bool withHtmlWindow) {
-        frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxDefaultSize);
-        frame->SetClientSize(kWidth, kHeight);
-        view = new wxHtml(frame, 0, 0, kWidth, kHeight);
-        view->SetSize(0, 0, kWidth, kHeight);
-        frame->Show();
-        if (withHtmlWindow) {
-            htmlFrame = new wxFrame(nullptr, wxID_ANY, "wx", wxPoint(0, 0), wxDefaultSize);
-            htmlFrame->SetClientSize(kWidth, kHeight);
-            html = new wxHtmlWindow(htmlFrame, wxID_ANY, wxPoint(0, 0), wxSize(kWidth, kHeight));
-            htmlFrame->Show();
-        }
-        for (int i = 0; i < 5; ++i) YieldToEvents();
-    }
-    ~Windows() {
-        delete htmlFrame;
-        delete frame;
-    }
+    explicit Windows(bool withHtmlWindow) : bench::Views(withHtmlWindow) {}
 
-    double Tarpa(const std::string& doc) { return Tarpa(strdup(doc.c_str())); }
+    double Tarpa(const std::string& doc) { return Record(Layout(doc)); }
     // text is malloc'ed; the view owns it from here on.
     double Tarpa(char* text) {
-        // Freeing the last page is not part of a layout (the HTML window
-        // frees its old page outside the timing too).
         view->ClearPageLayout();
         free(view->documentText);
         view->documentText = text;
         ViewAbortFlag = 0;
-        auto t0 = std::chrono::steady_clock::now();
-        double c0 = CpuSeconds();
-        view->LayoutDocument(kWidth, kHeight);
-        lastCpu = CpuSeconds() - c0;
-        return Seconds(t0);
+        bench::Stopwatch s;
+        view->LayoutDocument(bench::kViewWidth, bench::kViewHeight);
+        return Record(s.Elapsed());
     }
-    double HtmlWindow(const wxString& text) {
-        auto t0 = std::chrono::steady_clock::now();
-        double c0 = CpuSeconds();
-        html->SetPage(text);
-        double s = Seconds(t0);
-        lastCpu = CpuSeconds() - c0;
-        html->SetPage("");
-        return s;
+    double HtmlWindow(const wxString& text) { return Record(PeerPage(text)); }
+
+private:
+    double Record(bench::Timing t) {
+        lastCpu = t.cpu;
+        return t.wall;
     }
 };
 
 // ---- the child: one cold layout, printed as "seconds peak-kB start-kB cpu-seconds"
 int ColdChild(char* program, const std::string& who, const std::string& file) {
-    if (!testsupport::StartToolkit(new BenchApp, program)) return 1;
-    int status = 0;
+    bench::Toolkit toolkit(program);
+    if (!toolkit) return 1;
     {
         bool tarpa = who == "tarpa";
         Windows w(!tarpa);
@@ -150,9 +92,7 @@ int ColdChild(char* program, const std::string& who, const std::string& file) {
         printf("%.6f %ld %ld %.6f\n", s, PeakRssKb(), startKb, w.lastCpu);
         fflush(stdout);
     }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return status;
+    return 0;
 }
 
 struct Cold {
@@ -209,8 +149,8 @@ Cold RunCold(const std::string& who, const std::string& file) {
         c.startKb = std::max(c.startKb, start);
         c.pageKb = std::max(c.pageKb, peak - start);
     }
-    c.seconds = Median(times);
-    c.cpu = Median(cpus);
+    c.seconds = bench::Median(times);
+    c.cpu = bench::Median(cpus);
     return c;
 }
 
@@ -223,12 +163,11 @@ bool HaveLinks2() { return Spawn({"sh", "-c", "command -v links2"}, nullptr); }
 double Links2(const std::string& file, int runs) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        std::string sink;
+        bench::Stopwatch s;
         if (!Spawn({"links2", "-dump", file}, nullptr, true)) return -1;
-        times.push_back(Seconds(t0));
+        times.push_back(s.Elapsed().wall);
     }
-    return Median(times);
+    return bench::Median(times);
 }
 
 struct Row {
@@ -257,16 +196,17 @@ void Warm(Row& row, const std::string& doc, int runs) {
             theirCpu.push_back(w.lastCpu);
         }
     }
-    row.tarpaWarm = Median(ours);
-    row.wxWarm = Median(theirs);
-    row.tarpaWarmCpu = Median(ourCpu);
-    row.wxWarmCpu = Median(theirCpu);
+    row.tarpaWarm = bench::Median(ours);
+    row.wxWarm = bench::Median(theirs);
+    row.tarpaWarmCpu = bench::Median(ourCpu);
+    row.wxWarmCpu = bench::Median(theirCpu);
 }
 
 const char* Verdict(bool ok) { return ok ? "met" : "NOT met"; }
 
 int Report(char* program, int runs) {
-    if (!testsupport::StartToolkit(new BenchApp, program)) return 1;
+    bench::Toolkit toolkit(program);
+    if (!toolkit) return 1;
     std::string dir = "/tmp/tarpa_bench_layout";
     std::filesystem::create_directories(dir);
     std::string source;
@@ -353,22 +293,17 @@ int Report(char* program, int runs) {
                r.corpus.c_str(), r.tarpaCold.peakKb / 1024.0, PageMemory(r.tarpaCold) / 1048576.0, x,
                r.tarpaCold.peakKb * 1024.0 / (double)r.bytes, Verdict(x <= 8));
     }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
     return 0;
 }
 
 int WarmOnly(char* program, const std::string& file, int runs) {
-    if (!testsupport::StartToolkit(new BenchApp, program)) return 1;
-    {
-        std::string doc = ReadFile(file);
-        Windows w(false);
-        std::vector<double> t;
-        for (int i = 0; i < runs; ++i) t.push_back(w.Tarpa(doc));
-        printf("first %.3f s, median %.3f s of %d layouts\n", t[0], Median(t), runs);
-    }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    bench::Toolkit toolkit(program);
+    if (!toolkit) return 1;
+    std::string doc = ReadFile(file);
+    Windows w(false);
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) t.push_back(w.Tarpa(doc));
+    printf("first %.3f s, median %.3f s of %d layouts\n", t[0], bench::Median(t), runs);
     return 0;
 }
 
