@@ -6,13 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 
 #include "engine/view/wxHtml.h"
 #include "fuzz/ViewFuzzToolkit.h"
-#include "platform/FixedMetricSurface.h"
 #include "tests/engine/WriterRoundTrip.h"
 
 namespace {
@@ -20,29 +17,21 @@ namespace {
 wxHtml* view = nullptr;
 
 void LayOut(const std::string& text) {
-    free(view->documentText);
-    view->documentText = strdup(text.c_str());
-    ViewAbortFlag = 0;
+    viewfuzz::SetDocument(view, text);
     view->currentURL = "";
     view->baseURL = "";
-    view->LayoutDocument(600, 400);
+    view->LayoutDocument(viewfuzz::kViewWidth, viewfuzz::kViewHeight);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
-    wxFrame* frame = viewfuzz::StartToolkit((*argv)[0]);
-    view = new wxHtml(frame, 0, 0, 600, 400);
-    view->SetDrawSurface(std::make_unique<FixedMetricSurface>(600, 400, 24));
+    view = viewfuzz::StartView((*argv)[0]);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    unsigned modes = size ? data[0] : 0;
-    if (size) {
-        ++data;
-        --size;
-    }
+    unsigned modes = viewfuzz::TakeModes(data, size);
     std::string text(reinterpret_cast<const char*>(data), size);
     text = text.substr(0, text.find('\0'));
     view->plainText = (modes & 1) ? 1 : 0;
