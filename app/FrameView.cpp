@@ -47,9 +47,12 @@ void FrameViewLoadEnded(BrowserFrame* owner, wxHtml* view, int result, const Loa
     }
     if (owner->compileButton) owner->compileButton->Enable(view->isWsmlProject != 0);
     // A load that showed nothing new (an unknown type saved or ignored, a
-    // mailto, news or script link) never reaches OnPageLoaded: when nothing
-    // of this page is still loading and no load waits, the indicators end here.
-    if (view->pageGeneration == start.pageGeneration && !view->HasDeferredOperation() &&
+    // mailto, news or script link) never reaches OnPageLoaded, nor does the
+    // page a mailto's sending shows in its place: when nothing of the page is
+    // still loading and no load waits, the indicators end here.
+    bool ownPage = view->pageGeneration == start.pageGeneration ||
+                   view->outsidePageGeneration == view->pageGeneration;
+    if (ownPage && !view->HasDeferredOperation() &&
         view->imageQueue.IsEmpty() && view->mediaQueue.IsEmpty() && !view->IsBusy())
         EndLoadIndicators(owner);
 }

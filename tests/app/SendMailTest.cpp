@@ -9,6 +9,7 @@
 #include "tests/net/MailServers.h"
 #include "tests/net/NginxServer.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
@@ -98,6 +99,29 @@ TEST_F(SendMail, MailtoLinksAndTheSendMailCommandOpenTheDialog) {
     // Cancelled: nothing sent, and the page stays.
     EXPECT_EQ(std::string(frame->view->currentURL.Text()), URL(page));
     EXPECT_TRUE(sink.Messages().empty());
+}
+
+TEST_F(SendMail, AMailtoLinkThatSendsLeavesNoLoadShowing) {
+    KnownServer();
+    std::string page = Page("links.html", "<P><A HREF=\"mailto:you@example.org\">write</A>");
+    frame->view->LoadURL(URL(page).c_str(), 0, 0, 0);
+    Flush();
+    // Sent and failed alike, the outcome page ends the link's load: Stop
+    // and the throbber must not stay on with nothing loading.
+    for (bool fails : {false, true}) {
+        SendMailDialog::runDialog = [&](SendMailDialog& d) {
+            d.subjectText->SetValue("Hi");
+            d.bodyText->SetValue("text");
+            if (fails) d.toText->SetValue("");  // the client refuses it
+            d.SendMailOKProc();
+        };
+        frame->view->LoadURL("mailto:you@example.org", 0, 0, 0);
+        Flush();
+        EXPECT_NE(ViewPage().find("Connect to mail server"), std::string::npos);
+        EXPECT_FALSE(frame->stopButton->IsEnabled()) << fails;
+        EXPECT_FALSE(frame->throbber.IsRunning()) << fails;
+    }
+    EXPECT_TRUE(sink.WaitFor(1));
 }
 
 TEST_F(SendMail, CancelAtAPromptOpensNoDialog) {
