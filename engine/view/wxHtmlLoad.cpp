@@ -185,7 +185,10 @@ int wxHtml::OpenURL(const RefString& urlArgument, int inlineLoad, RefString* loc
         if (!result && inlineLoad) return 0;
         localName = *localFile;
     } else if (SameTextIgnoringCase(s, "mailto")) {
-        MailTo(path, "", "");
+        // A query after the address (?subject=...) is no part of it: left
+        // in, the mail would go to a recipient that does not exist.
+        const char* query = std::strchr(path.Text(), '?');
+        MailTo(query ? RefString(path.Text(), static_cast<unsigned>(query - path.Text())) : path, "", "");
         return 1;
     } else if (SameTextIgnoringCase(s, "about")) {
         plainText = 0;  // a generated page, whatever the last file was

@@ -124,6 +124,19 @@ TEST_F(SendMail, AMailtoLinkThatSendsLeavesNoLoadShowing) {
     EXPECT_TRUE(sink.WaitFor(1));
 }
 
+TEST_F(SendMail, AMailtoLinkWithAQueryOffersOnlyTheAddress) {
+    KnownServer();
+    std::vector<std::string> to;
+    SendMailDialog::runDialog = [&](SendMailDialog& d) { to.push_back(WxToLatin1(d.toText->GetValue())); };
+    // What follows '?' is no part of the address: left in, the mail would go
+    // to a recipient that does not exist.
+    frame->view->LoadURL("mailto:you@example.org?subject=Hello%20there&body=Hi", 0, 0, 0);
+    Flush();
+    frame->view->LoadURL("mailto:?subject=Nobody", 0, 0, 0);
+    Flush();
+    EXPECT_EQ(to, (std::vector<std::string>{"you@example.org", ""}));
+}
+
 TEST_F(SendMail, CancelAtAPromptOpensNoDialog) {
     for (size_t given = 0; given < 2; ++given) {
         answers.assign({"127.0.0.1", "me@example.org"});
