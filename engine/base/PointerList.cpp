@@ -1,5 +1,14 @@
 #include "engine/base/PointerList.h"
 
+#include "engine/base/SlabPool.h"
+
+namespace {
+SlabPool nodePool(sizeof(PointerListNode));
+}  // namespace
+
+void* PointerListNode::operator new(std::size_t size) { return nodePool.New(size); }
+void PointerListNode::operator delete(void* node, std::size_t size) { nodePool.Delete(node, size); }
+
 PointerList::PointerList(const PointerList& other) : head(nullptr), tail(nullptr), count(0) {
     AppendAll(other);
 }

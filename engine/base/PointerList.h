@@ -3,10 +3,16 @@
 // frees its nodes only; owners pop and delete their objects.
 #pragma once
 
+#include <cstddef>
+
 struct PointerListNode {
     PointerListNode* next;
     PointerListNode* previous;
     void* data;
+
+    // A page holds a node per line and per element: they come from slabs.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node, std::size_t size);
 };
 
 struct PointerListIterator;

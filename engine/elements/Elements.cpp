@@ -1,6 +1,18 @@
 #include "engine/elements/Elements.h"
 
+#include "engine/base/SlabPool.h"
 #include "engine/view/wxHtml.h"
+
+// A page holds one per run of text; a field more costs a page of 8 MB about
+// 1.7 MB. Fit a new field into what is left of the last word, or move it out.
+static_assert(sizeof(void*) != 8 || sizeof(TextElement) == 72, "a text element grew");
+
+namespace {
+SlabPool textElementPool(sizeof(TextElement));
+}  // namespace
+
+void* TextElement::operator new(std::size_t size) { return textElementPool.New(size); }
+void TextElement::operator delete(void* element, std::size_t size) { textElementPool.Delete(element, size); }
 
 TextElement::TextElement(wxHtml* v, float px, float py, float w, float h, const RefString& t)
     : PageElement(v, px, py, w, h), text(t) {}

@@ -5,6 +5,7 @@
 // kind without one writes nothing and only passes its style on.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/elements/PageElement.h"
@@ -25,6 +26,9 @@ public:
     void WriteHtml(HtmlWriter& writer) override;
     PageElement* Clone() const override { return new TextElement(*this); }
     int IsText() const override { return 1; }
+    // A page holds one per run of text: they come from slabs.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* element, std::size_t size);
     // What the line layout dropped where it wrapped the text (the blank, '-'
     // or '/' it broke at, a preformatted line end), so that the writer puts
     // it back. breakBefore: a break that found no text before it on its

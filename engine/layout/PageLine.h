@@ -12,6 +12,9 @@ public:
     PageLine& operator=(const PageLine&) = delete;
     // Deletes the elements too.
     ~PageLine();
+    // A page holds one per line of text: they come from slabs.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* line, std::size_t size);
 
     // Yes-or-no settings, a byte each: a page holds a line per line of text.
     unsigned char centerBlock = 0;
