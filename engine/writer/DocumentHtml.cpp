@@ -114,13 +114,13 @@ void HtmlWriter::WriteDocument() {
 }
 
 void HtmlWriter::WriteElement(PageElement& e) {
-    size_t before = out.size();
+    modesEnd = out.size();
     e.WriteHtml(*this);
     // Only what the reader turns into an element of its own counts. An
     // element that wrote nothing (a form control) leaves the reader where
     // the element before it did, and so may blanks: the reader skips them
-    // at the start of a line.
-    if (out.size() != before && !(e.IsText() && BlankText(static_cast<TextElement&>(e))))
+    // at the start of a line. Nor do the mode tags written before it.
+    if (out.size() != modesEnd && !(e.IsText() && BlankText(static_cast<TextElement&>(e))))
         wroteParagraphStart = e.IsParagraphStart() != 0;
     pageParagraphStart = e.IsParagraphStart() != 0;
 }

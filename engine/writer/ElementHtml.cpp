@@ -11,7 +11,23 @@ void PageElement::WriteHtml(HtmlWriter& w) { w.Record(*this); }
 
 void TextElement::WriteHtml(HtmlWriter& w) {
     if (text.IsEmpty() && !breakBefore && breakAfter.IsEmpty()) return;
-    if (!w.analysisMode) w.WriteStyleChange(*this);
+    const char* t = text.Text();
+    int length = text.Length();
+    if (!w.analysisMode) {
+        w.WriteStyleChange(*this);
+        // The reader drops the white space that follows the end of
+        // preformatted text; a blank given by reference it keeps.
+        static const char kPreEnd[] = "</PRE>";
+        const size_t n = sizeof kPreEnd - 1;
+        bool afterPre = w.out.size() >= n && w.out.compare(w.out.size() - n, n, kPreEnd) == 0;
+        if (afterPre && (breakBefore ? breakBefore == ' ' : length > 0 && t[0] == ' ')) {
+            w.Append("&#32;");
+            if (!breakBefore) ++t, --length;
+            w.AppendText(t, (size_t)length);
+            w.Append(breakAfter);
+            return;
+        }
+    }
     if (breakBefore) w.Append(breakBefore);
     w.AppendText(text);
     w.Append(breakAfter);

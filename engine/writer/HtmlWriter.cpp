@@ -111,6 +111,7 @@ void HtmlWriter::EnterModes(const PageElement& e) {
 
 void HtmlWriter::Record(const PageElement& e) {
     EnterModes(e);
+    modesEnd = out.size();
     // An element without a colour leaves the colour as it is.
     if (e.colour) colour = e.colour;
     fontSize = e.fontSize;

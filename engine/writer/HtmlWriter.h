@@ -80,4 +80,7 @@ public:
     // the page was.
     bool wroteParagraphStart = false;
     bool pageParagraphStart = false;
+    // Where the current element's own text begins: the mode tags written
+    // before it make no element of their own in the reader.
+    size_t modesEnd = 0;
 };

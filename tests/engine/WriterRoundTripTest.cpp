@@ -51,6 +51,9 @@ std::vector<Sample> Samples() {
         // between them is not written or is blanks it skips.
         {"form controls between paragraphs", "<FORM><P><INPUT NAME=a><P><INPUT TYPE=hidden NAME=b><P>x</FORM>", 0},
         {"blank line between paragraphs in a list", "<DL><P><P>\n<P>", 0},
+        {"a blank after the end of preformatted text", "<UL><PRE>a</PRE><B> t", 4},
+        {"a control that enters preformatted text between paragraphs",
+         "<FORM>a<INPUT NAME=c><P><INPUT TYPE=h<PRE><x NAME=d><P><y >", 0},
         {"preformatted text that a tag begins", "<PRE><DT>ter\xfe<B> R", 0},
         {"raw modes", "<COMMENT>hidden<b>x</b></COMMENT><PLAINTEXT>a <b> c<COMMENT>d</COMMENT>e<NOFRAMES>nf</d>", 4},
         {"analysis: raw text ended by a tag that leaves nothing", "<PLAINTEXT></COMMENT></COMMENT>", 6},
