@@ -9,6 +9,7 @@ namespace {
 // Slabs are aligned to their size, so a block finds its slab by masking its
 // address. Pages of a slab are only touched as blocks are handed out.
 constexpr std::size_t kSlabBytes = 256 * 1024;
+constexpr std::size_t kFirstBlock = 64;  // the header, rounded up to a cache line
 }  // namespace
 
 struct SlabPool::Slab {
@@ -20,12 +21,6 @@ struct SlabPool::Slab {
     std::size_t capacity;
     bool inPartial;
 };
-
-namespace {
-constexpr std::size_t kFirstBlock = 64;  // the header, rounded up to a cache line
-
-char* BlocksOf(void* slab) { return static_cast<char*>(slab) + kFirstBlock; }
-}  // namespace
 
 SlabPool::Slab* SlabPool::NewSlab() {
     if (spare) {
@@ -70,7 +65,7 @@ void* SlabPool::Allocate() {
         block = s->freeBlocks;
         s->freeBlocks = *static_cast<void**>(block);
     } else {
-        block = BlocksOf(s) + s->carved * blockSize;
+        block = reinterpret_cast<char*>(s) + kFirstBlock + s->carved * blockSize;
         ++s->carved;
     }
     ++s->used;

@@ -3,8 +3,8 @@
 #include "engine/base/SlabPool.h"
 #include "engine/view/wxHtml.h"
 
-// A page holds one per line of text; a field more costs a page of 8 MB about
-// a megabyte. New yes-or-no settings take a byte beside the others.
+// A page holds one per line of text, and every byte more is paid on each.
+// New yes-or-no settings take a byte beside the others.
 static_assert(sizeof(void*) != 8 || sizeof(PageLine) == 56, "a page line grew");
 
 namespace {
