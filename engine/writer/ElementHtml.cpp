@@ -11,8 +11,9 @@ void PageElement::WriteHtml(HtmlWriter& w) { w.Record(*this); }
 
 void TextElement::WriteHtml(HtmlWriter& w) {
     if (text.IsEmpty() && !breakBefore && breakAfter.IsEmpty()) return;
+    char lead = breakBefore;
     const char* t = text.Text();
-    int length = text.Length();
+    size_t length = (size_t)text.Length();
     if (!w.analysisMode) {
         w.WriteStyleChange(*this);
         // The reader drops the white space that follows the end of
@@ -20,16 +21,14 @@ void TextElement::WriteHtml(HtmlWriter& w) {
         static const char kPreEnd[] = "</PRE>";
         const size_t n = sizeof kPreEnd - 1;
         bool afterPre = w.out.size() >= n && w.out.compare(w.out.size() - n, n, kPreEnd) == 0;
-        if (afterPre && (breakBefore ? breakBefore == ' ' : length > 0 && t[0] == ' ')) {
+        if (afterPre && (lead ? lead == ' ' : length > 0 && t[0] == ' ')) {
             w.Append("&#32;");
-            if (!breakBefore) ++t, --length;
-            w.AppendText(t, (size_t)length);
-            w.Append(breakAfter);
-            return;
+            if (lead) lead = 0;
+            else ++t, --length;
         }
     }
-    if (breakBefore) w.Append(breakBefore);
-    w.AppendText(text);
+    if (lead) w.Append(lead);
+    w.AppendText(t, length);
     w.Append(breakAfter);
 }
 
