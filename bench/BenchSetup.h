@@ -35,7 +35,7 @@ public:
 
 class Toolkit {
 public:
-    explicit Toolkit(char* programName) : started(testsupport::StartToolkit(new BenchApp, programName)) {}
+    explicit Toolkit(char* programName) : started(testsupport::StartToolkit<BenchApp>(programName)) {}
     ~Toolkit() {
         if (!started) return;
         wxTheApp->OnExit();

@@ -18,6 +18,7 @@
 #include "engine/parser/ParseHtml.h"
 #include "engine/view/wxHtml.h"
 #include "platform/FixedMetricSurface.h"
+#include "tests/support/ToolkitStart.h"
 
 namespace viewfuzz {
 
@@ -31,13 +32,7 @@ public:
 inline void Quiet(const char*) {}
 
 inline wxFrame* StartToolkit(char* program) {
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    wxApp::SetInstance(new FuzzApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {program, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) abort();
-    wxTheApp->CallOnInit();
+    if (!testsupport::StartToolkit<FuzzApp>(program)) abort();
     SetParserMessageHook(Quiet);
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "fuzz");
     frame->SetClientSize(kViewWidth, kViewHeight);

@@ -85,6 +85,10 @@ ScriptedServer::ScriptedServer(std::vector<Handler> h, int fixedPort) : handlers
     sa.sin_family = AF_INET;
     sa.sin_port = htons(static_cast<uint16_t>(fixedPort));
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // A fixed port must be free again as soon as the last test's server is
+    // gone, not only when its closed connections leave TIME_WAIT.
+    int one = 1;
+    if (fixedPort) setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     bind(listenFd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     listen(listenFd, 16);
     socklen_t len = sizeof sa;

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     testsupport::IsolateHome();
-    if (!testsupport::StartToolkit(new TestApp, argv[0])) return 1;
+    if (!testsupport::StartToolkit<TestApp>(argv[0])) return 1;
     int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -27,24 +27,31 @@ inline bool WaitForDisplay() {
     return false;
 }
 
-// app becomes the toolkit's application; false (with a message) when no
-// display can be opened.
-inline bool StartToolkit(wxApp* app, char* programName) {
+// Starts the toolkit with a fresh App as its application; false (with a
+// message) when no display can be opened. A display server under load can
+// still refuse the toolkit's own connection after ours succeeded, and the
+// toolkit deletes its application when it fails, so each try makes a new one.
+template <typename App>
+bool StartToolkit(char* programName) {
     setenv("GDK_BACKEND", "x11", 1);
     setenv("NO_AT_BRIDGE", "1", 1);
     if (!getenv("DISPLAY") || !WaitForDisplay()) {
         fprintf(stderr, "cannot start the toolkit (is DISPLAY set?)\n");
         return false;
     }
-    wxApp::SetInstance(app);
-    int wxArgc = 1;
-    char* wxArgv[] = {programName, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) {
-        fprintf(stderr, "cannot start the toolkit (is DISPLAY set?)\n");
-        return false;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (attempt) usleep(250 * 1000);
+        wxApp::SetInstance(new App);
+        int wxArgc = 1;
+        char* wxArgv[] = {programName, nullptr};
+        if (wxEntryStart(wxArgc, wxArgv)) {
+            wxTheApp->CallOnInit();
+            return true;
+        }
+        fprintf(stderr, "the toolkit could not open the display (try %d)\n", attempt + 1);
     }
-    wxTheApp->CallOnInit();
-    return true;
+    fprintf(stderr, "cannot start the toolkit (is DISPLAY set?)\n");
+    return false;
 }
 
 }  // namespace testsupport
