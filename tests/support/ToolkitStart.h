@@ -10,6 +10,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -27,10 +32,23 @@ inline bool WaitForDisplay() {
     return false;
 }
 
-// Starts the toolkit with a fresh App as its application; false (with a
-// message) when no display can be opened. A display server under load can
-// still refuse the toolkit's own connection after ours succeeded, and the
-// toolkit deletes its application when it fails, so each try makes a new one.
+// Runs this program again from the start, with the same arguments and the
+// count of tries in the environment; returns only when that cannot be done.
+inline void RunAgain(int tries) {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<char*> args;
+    for (std::size_t i = 0; i < all.size(); i += std::strlen(&all[i]) + 1) args.push_back(&all[i]);
+    if (args.empty()) return;
+    args.push_back(nullptr);
+    setenv("TARPA_TOOLKIT_TRIES", std::to_string(tries).c_str(), 1);
+    execv("/proc/self/exe", args.data());
+}
+
+// Starts the toolkit with App as its application; false (with a message)
+// when no display can be opened. A display server under load can still
+// refuse the toolkit's own connection after ours succeeded, and the toolkit
+// cannot be started twice in one process, so the program starts over.
 template <typename App>
 bool StartToolkit(char* programName) {
     setenv("GDK_BACKEND", "x11", 1);
@@ -39,16 +57,19 @@ bool StartToolkit(char* programName) {
         fprintf(stderr, "cannot start the toolkit (is DISPLAY set?)\n");
         return false;
     }
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (attempt) usleep(250 * 1000);
-        wxApp::SetInstance(new App);
-        int wxArgc = 1;
-        char* wxArgv[] = {programName, nullptr};
-        if (wxEntryStart(wxArgc, wxArgv)) {
-            wxTheApp->CallOnInit();
-            return true;
-        }
-        fprintf(stderr, "the toolkit could not open the display (try %d)\n", attempt + 1);
+    wxApp::SetInstance(new App);
+    int wxArgc = 1;
+    char* wxArgv[] = {programName, nullptr};
+    if (wxEntryStart(wxArgc, wxArgv)) {
+        wxTheApp->CallOnInit();
+        return true;
+    }
+    const char* before = getenv("TARPA_TOOLKIT_TRIES");
+    int tries = before ? atoi(before) + 1 : 1;
+    if (tries < 10) {
+        fprintf(stderr, "the toolkit could not open the display (try %d): starting over\n", tries);
+        usleep(250 * 1000);
+        RunAgain(tries);
     }
     fprintf(stderr, "cannot start the toolkit (is DISPLAY set?)\n");
     return false;
