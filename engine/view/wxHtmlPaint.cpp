@@ -22,7 +22,9 @@ void wxHtml::EndLine(DrawSurface* dc) {
     // A later pass over a page already laid out (printing) keeps the screen's
     // lines as they are; its elements wait in detachedElements, since the
     // paragraph handler may still read lastElement.
-    if (dc && dc == surface.get() && !layoutDone) ShowDrawing();
+    // Below the window the line drew nothing: asking for a paint would only
+    // copy the same picture again at the next yield.
+    if (dc && dc == surface.get() && !layoutDone && !suppressDrawing) ShowDrawing();
     // A table's cells and caption keep their lines in every pass: the table
     // is laid out and drawn from them.
     if ((layoutDone || (dc && dc->IsPrinter())) && !InTableLines()) {
