@@ -24,28 +24,13 @@ void AppendCommentText(HtmlWriter& w, const RefString& text) {
     }
 }
 
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // Only blanks and line ends, with the breaks the wrap dropped.
 bool BlankText(const TextElement& t) {
-    if (t.breakBefore && !Blank(t.breakBefore)) return false;
+    if (t.breakBefore && !HtmlWriter::IsBlank(t.breakBefore)) return false;
     for (const RefString* part : {&t.text, &t.breakAfter})
         for (int i = 0; i < part->Length(); ++i)
-            if (!Blank(part->Text()[i])) return false;
+            if (!HtmlWriter::IsBlank(part->Text()[i])) return false;
     return true;
-}
-
-// The page's last word, ended by the end of the text, was never tried
-// against the margin; the line end and tags written after it are. A word
-// that is nothing but a '-' or '/' and runs past the margin after another
-// element would be cut at that character, which then has no text to stay
-// on and is lost. A reference that gives nothing places the word before
-// the line end can try it, as the end of the text did.
-bool LoneBreakPastMargin(const TextElement& t, const PageLine& line) {
-    if (t.breakBefore || !t.breakAfter.IsEmpty() || t.text.Length() != 1) return false;
-    char c = t.text.Text()[0];
-    bool firstOfLine = line.elements.head && line.elements.head->data == &t;
-    return (c == '-' || c == '/') && !firstOfLine && t.x + t.width >= line.rightMargin;
 }
 
 }  // namespace
@@ -93,36 +78,45 @@ void HtmlWriter::WriteDocument() {
     // a line end), so lines are joined as they stand: a blank put between
     // every two lines' texts would split a word that only a tag or a
     // reference had cut into two elements.
-    const PageElement* last = nullptr;
-    const PageLine* lastLine = nullptr;
     if (v.lines) {
         for (PointerListNode* n = v.lines->head; n; n = n->next) {
             PageLine* line = static_cast<PageLine*>(n->data);
-            for (PointerListNode* en = line->elements.head; en; en = en->next) {
-                last = static_cast<PageElement*>(en->data);
-                lastLine = line;
+            for (PointerListNode* en = line->elements.head; en; en = en->next)
                 WriteElement(*static_cast<PageElement*>(en->data));
-            }
         }
     }
-    if (last && last->IsText() && LoneBreakPastMargin(*static_cast<const TextElement*>(last), *lastLine))
-        out.append("&#0;");
+    // The line end after the page's last word would try it.
+    if (loneBreakEnd != std::string::npos) KeepLoneBreak();
     // The end tags must not be read as raw text.
     if (rawText != kNotRaw) LeaveRawText();
     if (!v.isFramesetPage) out.append("\n</BODY>");
     out.append("\n</HTML>\n");
 }
 
+void HtmlWriter::KeepLoneBreak() {
+    out.insert(loneBreakEnd, "&#0;");
+    loneBreakEnd = std::string::npos;
+}
+
 void HtmlWriter::WriteElement(PageElement& e) {
-    modesEnd = out.size();
+    const size_t start = out.size();
+    modesEnd = start;
     e.WriteHtml(*this);
+    const TextElement* text = e.IsText() ? static_cast<const TextElement*>(&e) : nullptr;
     // Only what the reader turns into an element of its own counts. An
     // element that wrote nothing (a form control) leaves the reader where
     // the element before it did, and so may blanks: the reader skips them
     // at the start of a line. Nor do the mode tags written before it.
-    if (out.size() != modesEnd && !(e.IsText() && BlankText(static_cast<TextElement&>(e))))
-        wroteParagraphStart = e.IsParagraphStart() != 0;
+    if (out.size() != modesEnd && !(text && BlankText(*text))) wroteParagraphStart = e.IsParagraphStart() != 0;
     pageParagraphStart = e.IsParagraphStart() != 0;
+    if (out.size() != modesEnd) {
+        laidOut = true;
+        laidOutText = text != nullptr;
+    }
+
+    // A character carried past an element would not stand where it stood;
+    // an element that wrote nothing leaves the question to the next one.
+    if (loneBreakEnd != std::string::npos && !text && out.size() != start) KeepLoneBreak();
 }
 
 void wxHtml::WriteDocumentHtml(std::string& out) {

@@ -27,9 +27,7 @@ void TextElement::WriteHtml(HtmlWriter& w) {
             else ++t, --length;
         }
     }
-    if (lead) w.Append(lead);
-    w.AppendText(t, length);
-    w.Append(breakAfter);
+    w.AppendTextElement(*this, lead, t, length);
 }
 
 void RawTagElement::WriteHtml(HtmlWriter& w) {

@@ -2,10 +2,12 @@
 
 #include <wx/colour.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
-#include "engine/elements/PageElement.h"
+#include "engine/elements/Elements.h"
 #include "engine/view/wxHtml.h"
 #include "platform/DrawSurface.h"
 
@@ -37,6 +39,9 @@ void HtmlWriter::AppendText(const char* text, size_t length) {
             case '>': reference = "&gt;"; break;
             case '&': reference = "&amp;"; break;
             case '"': reference = "&quot;"; break;
+            // The reader drops every carriage return it reads; one a
+            // reference gave is text.
+            case '\r': reference = "&#13;"; break;
             default: continue;
         }
         out.append(text + run, i - run);
@@ -44,6 +49,60 @@ void HtmlWriter::AppendText(const char* text, size_t length) {
         run = i + 1;
     }
     out.append(text + run, length - run);
+}
+
+void HtmlWriter::AppendTextElement(const TextElement& e, char lead, const char* text, size_t length) {
+    // The element's characters as one: lead, text, the breaks after.
+    const char* after = e.breakAfter.Text();
+    const size_t textFrom = lead ? 1 : 0, afterFrom = textFrom + length;
+    const size_t total = afterFrom + (size_t)e.breakAfter.Length();
+    auto at = [&](size_t i) { return i < textFrom ? lead : i < afterFrom ? text[i - textFrom] : after[i - afterFrom]; };
+    auto append = [&](size_t from, size_t to) {
+        if (from < textFrom && from < to) out.push_back(lead);
+        size_t a = std::max(from, textFrom), b = std::min(to, afterFrom);
+        if (a < b) AppendText(text + (a - textFrom), b - a);
+        a = std::max(from, afterFrom);
+        if (a < to) out.append(after + (a - afterFrom), to - a);
+    };
+    const bool continuesWord = out.size() == textEnd;
+    size_t cut = 0;
+    while (cut < total && IsBlank(at(cut))) ++cut;
+    const bool cutAtStart = cut < total && (at(cut) == '-' || at(cut) == '/');
+    if (loneBreakEnd != std::string::npos && cellDepth == 0) {
+        // A character carried on into this text stays where it stood when
+        // the text goes on with it, unless the reader would cut this text at
+        // its start too (carrying a character of its own in its place) or
+        // lose the blank it begins with at the start of its next line.
+        if (continuesWord || (cut == 0 && !cutAtStart))
+            loneBreakEnd = std::string::npos;
+        else
+            KeepLoneBreak();
+    }
+    // The reader places a word at the start of its first line whole.
+    if (continuesWord || cellDepth > 0 || e.preformatted || !cutAtStart || !laidOut) {
+        append(0, total);
+    } else if (cut + 1 < total && IsBlank(at(cut + 1))) {
+        append(0, cut + 1);
+        out.append("&#32;");
+        append(cut + 2, total);
+    } else if (cut > 0 && laidOutText) {
+        // The blanks between the text before and the character would be
+        // lost with it.
+        append(0, cut + 1);
+        out.append("&#0;");
+        append(cut + 1, total);
+    } else {
+        // Carried on into the text after it, the character stays in place.
+        append(0, total);
+        if (cut + 1 == total) loneBreakEnd = out.size();
+    }
+    // After a blank or nothing given by reference the reader's word starts
+    // afresh.
+    auto endsWith = [&](const char* s) {
+        size_t n = std::strlen(s);
+        return out.size() >= n && out.compare(out.size() - n, n, s) == 0;
+    };
+    textEnd = endsWith("&#0;") || endsWith("&#32;") ? std::string::npos : out.size();
 }
 
 void HtmlWriter::AppendQuoted(const RefString& value) {

@@ -12,6 +12,7 @@
 class wxColour;
 class wxHtml;
 class PageElement;
+class TextElement;
 
 class HtmlWriter {
 public:
@@ -29,7 +30,7 @@ public:
     void Append(const RefString& text) { out.append(text.Text(), (size_t)text.Length()); }
     // "%g" of the C locale, whatever the process locale is.
     void AppendNumber(double value);
-    // Text between tags: < > & and " as references.
+    // Text between tags: < > & " and a carriage return as references.
     void AppendText(const char* text, size_t length);
     void AppendText(const RefString& text) { AppendText(text.Text(), (size_t)text.Length()); }
     // A value in double quotes; < & and " as references.
@@ -56,6 +57,8 @@ public:
     // A colour as FONT's value: a quoted name for the five named ones, else
     // #RRGGBB.
     static std::string ColourValue(const wxColour& colour);
+    // What the reader takes as white space between words.
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
     const wxHtml& view;
     int analysisMode;
@@ -83,4 +86,32 @@ public:
     // Where the current element's own text begins: the mode tags written
     // before it make no element of their own in the reader.
     size_t modesEnd = 0;
+
+    // A text element's characters: the break before it, its text and the
+    // breaks after it, escaped, with what keeps the reader from cutting it
+    // at its start (below).
+    void AppendTextElement(const TextElement& t, char lead, const char* text, size_t length);
+    // The reader cuts a word that does not fit at its last blank, '-' or
+    // '/'. Cut at a '-' or '/' with only blanks before it, and not at the
+    // start of a line, the word leaves nothing on the line: the character
+    // travels on to the next text, past whatever elements stand between,
+    // and the blanks around it are lost. Where the page had room for such a
+    // word the reader may have less (form controls are not written back,
+    // sizes are written from the size before), so the writer places it: the
+    // reader places the word it holds at a reference without trying it
+    // against the margin, and a blank given by reference is kept. When
+    // nothing of the element follows the character, only what comes after
+    // tells whether it needs a reference that gives nothing; until then
+    // this is where the character ends in the output (npos when none waits).
+    size_t loneBreakEnd = std::string::npos;
+    void KeepLoneBreak();
+    // Where the last text element's characters end in the output: text
+    // written right after them continues the reader's word.
+    size_t textEnd = std::string::npos;
+    // Whether an element before the current one wrote what the reader lays
+    // out, and whether the last one that did is a text.
+    bool laidOut = false;
+    bool laidOutText = false;
+    // Inside a table cell, where the reader does not wrap.
+    int cellDepth = 0;
 };

@@ -32,10 +32,12 @@ void HtmlTable::WriteCellHtml(PointerList& cellLines, HtmlWriter& w) {
     // A cell's first paragraph follows the cell's own start, on the page
     // and for the reader.
     w.wroteParagraphStart = w.pageParagraphStart = false;
+    w.cellDepth += 1;
     for (PointerListNode* n = cellLines.head; n; n = n->next) {
         PageLine* l = static_cast<PageLine*>(n->data);
         for (PointerListNode* e = l->elements.head; e; e = e->next) w.WriteElement(*static_cast<PageElement*>(e->data));
     }
+    w.cellDepth -= 1;
 }
 
 void HtmlTable::WriteHtml(HtmlWriter& w) {

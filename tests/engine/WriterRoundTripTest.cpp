@@ -62,6 +62,16 @@ std::vector<Sample> Samples() {
          "<ABSTRACT><NOTE><ABSTRACT><NOTE><ABSTRACT>\xd7<NOTE><FORM><P><INPUT><P>", 0},
         {"a lone slash past the margin ends the page", "<NOTE><ABSTRACT><NOTE><NOTE><ABSTRACT><NOTE><<R>/", 0},
         {"a tag that holds a comment start", "<h!\n-->", 0},
+        {"a carriage return given by reference", "AT&amp;T,&#13;A and B&#13;", 0},
+        // The text after SMALL is written a size larger than it stood (FONT
+        // sizes count from the base size, the writer's from the size before),
+        // so a lone '/' that fitted at the end of the line no longer fits.
+        {"a lone slash with less room in the regenerated page ends it",
+         "<SMALL>a<FONT SIZE=0>bbbbbbbbbbbbbbbbb<R>/", 0},
+        {"a lone slash with less room in the regenerated page between two tags",
+         "<SMALL>a<FONT SIZE=0>bbbbbbbbbbbbbbbbb<R>/<X>c", 0},
+        {"a lone dash with less room after a blank, before a blank",
+         "<SMALL>a<FONT SIZE=0>bbbbbbbbbbbbbbbbb<R> -<I> c", 0},
     };
     // The fuzz corpora of the parser and of the round trip: the first byte
     // picks the modes.

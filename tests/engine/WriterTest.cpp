@@ -251,13 +251,40 @@ TEST_F(Writer, ParagraphStartsStayApart) {
     }
 }
 
-TEST_F(Writer, ALoneBreakCharacterEndingThePageIsNotWrappedAway) {
-    // The end of the text never tries the last word against the margin; the
-    // line end written after it does, and would cut a lone '/' that runs
-    // past it after another element.
-    EXPECT_EQ(LayoutBody("<IMG SRC=a.gif WIDTH=90 HEIGHT=9>/", 100), "<IMG src=\"a.gif\" width=90 height=9 align=top alt=\"a.gif\">/&#0;");
-    EXPECT_EQ(LayoutBody("<IMG SRC=a.gif WIDTH=9 HEIGHT=9>/", 100), "<IMG src=\"a.gif\" width=9 height=9 align=top alt=\"a.gif\">/");
-    EXPECT_EQ(LayoutBody("aaaaaaaaaaaaaaaaaaaa/", 100), "aaaaaaaaaaaaaaaaaaaa/");
+TEST_F(Writer, ALoneBreakCharacterAfterAnElementIsPlacedByReference) {
+    // The reader cuts a word of nothing but a '-' or '/' that does not fit
+    // after another element at that character, which travels on to the next
+    // text, past the elements between; the regenerated page may give it less
+    // room than the page did. A reference that gives nothing places the
+    // word before the line end or a tag tries it.
+    struct Case {
+        const char* name;
+        const char* html;
+        int width;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"past the margin at the end", "<IMG SRC=a.gif WIDTH=90 HEIGHT=9>/", 100,
+         "<IMG src=\"a.gif\" width=90 height=9 align=top alt=\"a.gif\">/&#0;"},
+        {"within the margin at the end", "<IMG SRC=a.gif WIDTH=9 HEIGHT=9>/", 100,
+         "<IMG src=\"a.gif\" width=9 height=9 align=top alt=\"a.gif\">/&#0;"},
+        {"before a tag", "<IMG SRC=a.gif WIDTH=9 HEIGHT=9> -<BR>x", 100,
+         "<IMG src=\"a.gif\" width=9 height=9 align=top alt=\"a.gif\"> -&#0;<BR>\nx"},
+        {"before a blank", "<IMG SRC=a.gif WIDTH=9 HEIGHT=9>-<B> x</B>", 100,
+         "<IMG src=\"a.gif\" width=9 height=9 align=top alt=\"a.gif\">-&#0;<B> x"},
+        {"with a blank after it", "<IMG SRC=a.gif WIDTH=9 HEIGHT=9> / x", 100,
+         "<IMG src=\"a.gif\" width=9 height=9 align=top alt=\"a.gif\"> /&#32;x"},
+        {"after text and a blank", "a<B> -x</B>", 100, "a<B> -&#0;x"},
+        // The character joins the text after it as it stood.
+        {"before text", "<IMG SRC=a.gif WIDTH=9 HEIGHT=9>/<B>x</B>", 100,
+         "<IMG src=\"a.gif\" width=9 height=9 align=top alt=\"a.gif\">/<B>x"},
+        {"with text before the cut", "aaaaaaaaaaaaaaaaaaaa/", 100, "aaaaaaaaaaaaaaaaaaaa/"},
+        {"at the start of the page", "-", 100, "-"},
+        // The reader does not wrap inside a table.
+        {"in a table cell", "<TABLE><TR><TD>-</TD></TR></TABLE>", 100,
+         "\n<TABLE>\n<TR>\n<TD>-</TD>\n</TR>\n</TABLE>\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LayoutBody(c.html, c.width), c.body) << c.name;
 }
 
 TEST_F(Writer, TextAndValuesAreEscaped) {
