@@ -14,10 +14,10 @@ const Deliverable kTarpa32 = {DeliverableKind::Tarpa32, "tarpa32", false, false,
                               RequestLimit::FromProfile, true, true, true, "WIN32)",
                               kNotice, kNote, kHome, nullptr};
 const Deliverable kTarpa32Ssl = {DeliverableKind::Tarpa32Ssl, "tarpa32ssl", false, false, true, true,
-                                 RequestLimit::FixedFour, true, true, false, "WIN32)",
+                                 RequestLimit::FixedFour, true, true, true, "WIN32)",
                                  kNotice, kNote, kHome, kSecurity};
 const Deliverable kTarpa16S = {DeliverableKind::Tarpa16S, "TARPA16S", true, false, false, false,
-                               RequestLimit::OneAtATime, false, false, false, "WIN16)",
+                               RequestLimit::OneAtATime, false, false, true, "WIN16)",
                                kNotice, kNote, kHome, nullptr};
 const Deliverable kTarpaView16 = {DeliverableKind::TarpaView16, "tarpaview16", true, true, false, false,
                                   RequestLimit::OneAtATime, false, false, false, "WIN16)",

@@ -22,7 +22,9 @@ struct Deliverable {
     RequestLimit requestLimit;
     bool pngAndJpeg;             // PNG and JPEG handlers linked in
     bool listeningSocket;        // ListenSocket and SocketSet exist
-    bool abortFromWindow;        // closing/stop sets the transfer's abort flag
+    // Stop, Reload (from host) and closing set the transfer's abort flag: without
+    // it a stopped transfer from a server that keeps sending never ends.
+    bool abortFromWindow;
     const char* userAgentEnd;    // "WIN32)" or "WIN16)"
     // About page pieces that are settings of the program rather than code.
     const char* aboutNotice;

@@ -1,10 +1,13 @@
 // A server that accepts and never answers: Stop ends the load, the window
 // keeps painting meanwhile, and without Stop the idle limit ends it.
+#include <sys/socket.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
 #include <chrono>
+#include <thread>
 
+#include "engine/base/Deliverable.h"
 #include "tests/app/NetFixture.h"
 
 using nettest::ScriptedServer;
@@ -96,4 +99,53 @@ TEST_F(FetchStop, WithoutStopTheIdleLimitEndsTheLoad) {
     EXPECT_TRUE(FilesIn(Str(URLTransfer::CacheDirectory)).empty());
     EXPECT_EQ(f->GetStatusBar()->GetStatusText(0).ToStdString(), "Cannot open: " + url);
     EXPECT_FALSE(f->throbber.IsRunning());
+}
+
+namespace {
+// Answers with a long body and then sends a little of it at a time, as a
+// slow server does, until the client goes (or fifteen seconds pass).
+ScriptedServer::Handler Trickle() {
+    return [](ServerConnection& c) {
+        c.ReadRequest();
+        c.Send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 10000000\r\n\r\n");
+        const std::string piece(64, 'x');
+        for (int i = 0; i < 750; ++i) {
+            if (send(c.fd, piece.data(), piece.size(), MSG_NOSIGNAL) <= 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+}
+}  // namespace
+
+// A server that keeps sending never goes idle: only Stop can end the
+// transfer, in every program that fetches over the network.
+TEST_F(FetchStop, StopEndsATransferThatKeepsReceiving) {
+    // The transfer lets the window run between blocks as the seconds go by.
+    URLTransfer::Clock = [] { return time(nullptr); };
+    for (const Deliverable* program : {&kTarpa32, &kTarpa32Ssl, &kTarpa16S}) {
+        SCOPED_TRACE(program->programName);
+        SetDeliverable(*program);
+        ScriptedServer server({Trickle()});
+        BrowserFrame* f = StartBrowser({});
+        wxHtml* v = f->view;
+        Flush();
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point stoppedAt;
+        wxTimer stop;
+        stop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            stoppedAt = Clock::now();
+            f->OnMenuCommand(kCmdStop);
+        });
+        stop.StartOnce(1000);
+        int result = v->LoadURL(("http://127.0.0.1:" + server.Port() + "/slow.html").c_str(), 0, 0, 0);
+        const auto afterStop = Clock::now() - stoppedAt;
+
+        EXPECT_EQ(result, 0);
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(afterStop).count(), 1000);
+        EXPECT_TRUE(FilesIn(Str(URLTransfer::CacheDirectory)).empty());
+        EXPECT_FALSE(f->stopButton->IsEnabled());
+        delete f;
+        Flush();
+        server.Stop();
+    }
 }
