@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -110,6 +111,14 @@ PooledConnection* TakePooled(const RefString& host, const RefString& port, bool 
         return c;
     }
     return nullptr;
+}
+
+// A cached document answers only while its file is there: one the user
+// saved and later deleted, or that a cleaner took from the cache directory,
+// must be fetched again, not reported as found.
+bool CachedFileThere(const RefString& file) {
+    struct stat st;
+    return !file.IsEmpty() && ::stat(file.Text(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool RecentlyUnreachable(const RefString& host, const RefString& port, time_t now) {
@@ -315,7 +324,7 @@ int TransferPass::Run() {
         if (!URLTransfer::CachingDisabled && !target.postFlag && !putFlag) {
             int errorFlag = 0;
             RefString lf = localFile, lm = out.lastModified, ex = out.expires, ct = out.contentType;
-            if (t.CacheLookup(urlText, lf, lm, ex, errorFlag, ct, headFlag)) {
+            if (t.CacheLookup(urlText, lf, lm, ex, errorFlag, ct, headFlag) && CachedFileThere(lf)) {
                 localFile = lf;
                 out.lastModified = lm;
                 out.expires = ex;

@@ -403,6 +403,7 @@ TEST_F(Transfer, CacheHitNeedsNoNetworkButPostAlwaysGoesOut) {
     URLTransfer::CachingDisabled = 0;
     t->haveCached = true;
     t->cached = {"http://127.0.0.1:" + server.Port() + "/p", dir + "/cached.html", "lm", "ex", "text/html", 0};
+    ASSERT_TRUE(testsupport::WriteFile(dir + "/cached.html", "cached"));
     RefString file = "";
     EXPECT_EQ(Get("127.0.0.1", server.Port(), "p", &file), 1);
     EXPECT_EQ(file, (dir + "/cached.html").c_str());
@@ -415,6 +416,26 @@ TEST_F(Transfer, CacheHitNeedsNoNetworkButPostAlwaysGoesOut) {
     EXPECT_EQ(server.Accepted(), 1);
     t->cached.error = 1;
     EXPECT_EQ(Get("127.0.0.1", server.Port(), "p"), 0);
+}
+
+// A download saved where the user chose, then deleted, or a cache file
+// that something else removed: the entry still names the file, but the
+// document is no longer there to show.
+TEST_F(Transfer, CachedEntryWhoseFileIsGoneIsFetchedAgain) {
+    const std::string zip = "Content-Type: application/zip\r\n";
+    ScriptedServer server({Answer(server, Response("HTTP/1.1 200 OK", zip, "PK again"))});
+    URLTransfer::CachingDisabled = 0;
+    t->haveCached = true;
+    t->cached = {"http://127.0.0.1:" + server.Port() + "/a.zip", dir + "/deleted.zip", "none", "none",
+                 "application/zip", 0};
+    t->saveAnswer = dir + "/saved-again.zip";
+    RefString file = "";
+    EXPECT_EQ(Get("127.0.0.1", server.Port(), "a.zip", &file), 1);
+    EXPECT_EQ(server.Accepted(), 1);
+    EXPECT_EQ(t->askedSave, std::vector<std::string>{"a.zip"});
+    EXPECT_EQ(file, t->saveAnswer.c_str());
+    EXPECT_EQ(ReadFile(t->saveAnswer), "PK again");
+    EXPECT_NE(t->serverText, "Cached");
 }
 
 TEST_F(Transfer, UnlistedTypeAsksForAFileNameTopLevelOnly) {
