@@ -164,7 +164,7 @@ void HtmlTable::WrapCell(wxHtml* v, HtmlTableCell* cell, HtmlTableRow* row) {
         PageLine* line = LineOf(ln);
         bool isAdded = added.count(line) != 0;
         if (!isAdded) line->y += push;
-        float x = 0, lineH = 0, maxH = 0, startX = 0;
+        float x = 0, maxH = 0, startX = 0;
         bool first = true;
         for (PointerListNode* en = line->elements.head; en; en = en->next) {
             PageElement* e = ElementOf(en);
@@ -191,7 +191,6 @@ void HtmlTable::WrapCell(wxHtml* v, HtmlTableCell* cell, HtmlTableRow* row) {
             } else {
                 maxH = std::max(maxH, e->height);
             }
-            lineH = std::max(lineH, e->height);
             if (x + e->width <= cellWidth) {
                 x += e->width;
                 continue;
@@ -212,7 +211,6 @@ void HtmlTable::WrapCell(wxHtml* v, HtmlTableCell* cell, HtmlTableRow* row) {
             next->y = line->y + maxH;
             PointerListIterator(&cell->lines, ln).InsertAfter(next);
             added.insert(next);
-            lineH = 0;
             if (!e->IsText()) continue;  // it stays; the new line stays empty
 
             TextElement* text = static_cast<TextElement*>(e);
@@ -249,7 +247,6 @@ void HtmlTable::WrapCell(wxHtml* v, HtmlTableCell* cell, HtmlTableRow* row) {
             text->text = RefString(s, (unsigned)at);
             text->width = MeasureText(e, text->text.Text(), at);
             x = next->leftMargin + rest->width;
-            lineH = rest->height;
             next->elements.Append(rest);
             // Everything after it on the line goes along.
             while (en->next) {
@@ -259,17 +256,18 @@ void HtmlTable::WrapCell(wxHtml* v, HtmlTableCell* cell, HtmlTableRow* row) {
                 f->x = x;
                 f->y = next->y;
                 x += f->width;
-                lineH = std::max(lineH, f->height);
                 next->elements.Append(f);
             }
             break;
         }
-        // A line's height is its tallest element.
+        // A line's height is its tallest element. A line a split added takes
+        // that room from the lines after it, even when the walk over it ended
+        // on an element that added yet another (empty) line.
         line->height = 0;
         for (PointerListNode* en = line->elements.head; en; en = en->next)
             line->height = std::max(line->height, ElementOf(en)->height);
-        if (isAdded) push += lineH;
-        contentHeight += lineH;
+        if (isAdded) push += line->height;
+        contentHeight += line->height;
     }
     row->height = ClampTableLength(std::max(row->height, contentHeight + 5));
 }

@@ -121,6 +121,42 @@ TEST_F(TableLayoutTest, ASplitLinePushesTheLinesAfterItDown) {
     EXPECT_STREQ(texts.back()->text.Text(), "dddd");
 }
 
+TEST_F(TableLayoutTest, AWordMovedOnByASplitPushesTheLinesAfterItDown) {
+    // A menu column of links narrower than some of its words: such a word
+    // goes whole to a line of its own, and the next item comes below it.
+    const char* cases[] = {
+        "<TABLE WIDTH=80><TR><TD><UL><LI><A HREF=a>Home</A></LI><LI><A HREF=b>Introduction</A></LI>"
+        "<LI><A HREF=c>Documentation</A></LI><LI><A HREF=d>Reporting bugs</A></LI></UL></TD></TR></TABLE>",
+        "<TABLE WIDTH=60><TR><TD><UL><LI>Introduction<LI>Documentation<LI>next</UL></TD></TR></TABLE>",
+        "<TABLE WIDTH=60><TR><TD>a <B>Documentation</B> <I>x</I><BR>after</TD></TR></TABLE>",
+    };
+    for (const char* html : cases) {
+        DestroyView();
+        Layout(html);
+        HtmlTableCell* cell = Cell(FirstTable(), 0, 0);
+        ASSERT_NE(cell, nullptr) << html;
+        // What shows on each line, top to bottom: text with letters, bullets.
+        float bottom = 0;
+        std::string above;
+        for (PointerListNode* l = cell->lines.head; l; l = l->next) {
+            float top = -1, lineBottom = 0;
+            std::string shown;
+            for (PointerListNode* n = static_cast<PageLine*>(l->data)->elements.head; n; n = n->next) {
+                PageElement* e = static_cast<PageElement*>(n->data);
+                const char* text = e->IsText() ? static_cast<TextElement*>(e)->text.Text() : "";
+                if (!text[strspn(text, " ")] && Describe(e) != "bullet") continue;
+                if (top < 0 || e->y < top) top = e->y;
+                lineBottom = std::max(lineBottom, e->y + std::max(e->height, 1.0f));
+                shown += Describe(e);
+            }
+            if (top < 0) continue;
+            EXPECT_GE(top, bottom) << html << ": " << shown << " over " << above;
+            bottom = lineBottom;
+            above = shown;
+        }
+    }
+}
+
 TEST_F(TableLayoutTest, AnImageWiderThanItsColumnKeepsItsLine) {
     LayoutSmall("<TABLE WIDTH=60><TR><TD><IMG SRC=x.gif WIDTH=200 HEIGHT=20>after</TD></TR></TABLE>");
     HtmlTable* t = FirstTable();
