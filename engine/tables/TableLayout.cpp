@@ -72,6 +72,9 @@ float HtmlTable::MeasureText(PageElement* e, const char* text, int length, float
 void HtmlTable::MeasureCell(HtmlTableCell* cell) {
     cell->width = cell->height = 0;
     float minWidth = 0;
+    // Paragraphs and breaks leave room between the lines that no line holds:
+    // the cell reaches at least as far down as its lowest line.
+    float bottom = 0;
     for (PointerListNode* l = cell->lines.head; l; l = l->next) {
         float lineRight = 0, lineHeight = 0;
         bool first = true;
@@ -93,7 +96,9 @@ void HtmlTable::MeasureCell(HtmlTableCell* cell) {
         }
         cell->width = std::max(cell->width, lineRight);
         cell->height += lineHeight;
+        bottom = std::max(bottom, LineOf(l)->y + lineHeight);
     }
+    cell->height = std::max(cell->height, bottom);
     int c = cell->column;
     if (cell->colSpan == 1) {
         maxWidths[c] = ClampTableLength(std::max(maxWidths[c], cell->width + 4));
@@ -155,7 +160,7 @@ void HtmlTable::Layout(wxHtml* v, float availableWidth) {
 
 void HtmlTable::WrapCell(wxHtml* v, HtmlTableCell* cell, HtmlTableRow* row) {
     float cellWidth = ColumnSum(cell->column, cell->colSpan);
-    float contentHeight = 0;
+    float contentHeight = 0, bottom = 0;
     // Lines a split added push the lines after them down by their height,
     // and so does a nested table that came out taller than first measured.
     std::unordered_set<PageLine*> added;
@@ -268,7 +273,9 @@ void HtmlTable::WrapCell(wxHtml* v, HtmlTableCell* cell, HtmlTableRow* row) {
             line->height = std::max(line->height, ElementOf(en)->height);
         if (isAdded) push += line->height;
         contentHeight += line->height;
+        bottom = std::max(bottom, line->y + line->height);
     }
+    contentHeight = std::max(contentHeight, bottom);
     row->height = ClampTableLength(std::max(row->height, contentHeight + 5));
 }
 

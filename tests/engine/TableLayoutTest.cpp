@@ -157,6 +157,32 @@ TEST_F(TableLayoutTest, AWordMovedOnByASplitPushesTheLinesAfterItDown) {
     }
 }
 
+TEST_F(TableLayoutTest, ARowStartsBelowTheLowestLineOfTheRowAbove) {
+    // Paragraphs leave room between their lines that no line holds; the
+    // row is as tall as its lines reach, with or without a split.
+    const char* cases[] = {
+        "<TABLE><TR><TD><P>one</P><P>two</P><P>three</P></TD></TR><TR><TD>next</TD></TR></TABLE>",
+        "<TABLE WIDTH=300><TR><TD>A</TD><TD><P>The Val as in the word value. The grind is pronounced with a "
+        "short i.</P><P>Do not feel bad: almost everyone gets it wrong at first.</P></TD></TR>"
+        "<TR><TD>B</TD><TD><B>Where does the name come from?</B></TD></TR></TABLE>",
+    };
+    for (const char* html : cases) {
+        DestroyView();
+        Layout(html);
+        HtmlTable* t = FirstTable();
+        ASSERT_NE(Row(t, 1), nullptr) << html;
+        float above = 0, below = 1e9f;
+        for (int row = 0; row < 2; ++row)
+            for (PointerListNode* c = Row(t, row)->cells.head; c; c = c->next)
+                for (TextElement* e : TextsOf(static_cast<HtmlTableCell*>(c->data)->lines)) {
+                    if (!e->text.Text()[strspn(e->text.Text(), " ")]) continue;
+                    if (row == 0) above = std::max(above, e->y + e->height);
+                    else below = std::min(below, e->y);
+                }
+        EXPECT_GE(below, above) << html;
+    }
+}
+
 TEST_F(TableLayoutTest, AnImageWiderThanItsColumnKeepsItsLine) {
     LayoutSmall("<TABLE WIDTH=60><TR><TD><IMG SRC=x.gif WIDTH=200 HEIGHT=20>after</TD></TR></TABLE>");
     HtmlTable* t = FirstTable();
