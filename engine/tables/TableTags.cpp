@@ -364,6 +364,9 @@ void TableTagHandler::EndTable() {
         t->PlaceCells();
         t->element->x = t->x;
         t->element->y = t->y;
+        // The line was ended when the table began, before it had a height;
+        // a repaint finds the table by its line as long as any of it shows.
+        if (t->line) t->line->height = std::max(t->line->height, t->element->height);
         v.currentX = t->x + t->width;
         v.currentY = t->y + t->height;
         v.pageWidth = std::max(v.pageWidth, v.currentX);

@@ -137,6 +137,23 @@ TEST_F(TableDrawTest, RepaintDrawsTheTableAgainWhereTheLayoutPutIt) {
     EXPECT_EQ(view->linkAreas.Count(), 0);
 }
 
+TEST_F(TableDrawTest, ATableWhoseTopHasScrolledAwayIsStillDrawn) {
+    std::string html = "<P>top<TABLE>";
+    for (int i = 0; i < 200; ++i) html += "<TR><TD>row " + std::to_string(i) + "</TD></TR>";
+    Layout(html + "</TABLE>");
+    ASSERT_GT(view->pageHeight, 2500);
+    view->layoutDone = 1;
+    view->SetScrollbars(50, 50, 0, (int)(view->pageHeight / 50) + 1, 0, 0);
+    view->Scroll(0, 40);
+    Surface()->ClearCalls();
+    view->PaintLines();
+    // The rows in sight, 2000 pixels below the table's top.
+    std::vector<std::string> shown;
+    for (const DrawCall& c : Surface()->CallsOf(DrawCallKind::Text))
+        if (c.y >= 2000 && c.y < 2000 + 500) shown.push_back(c.text);
+    EXPECT_FALSE(shown.empty());
+}
+
 TEST_F(TableDrawTest, ThePrintPassDrawsTheTable) {
     Layout("<P>top<TABLE BORDER=1><TR><TD>cell one</TD><TD>cell two</TD></TR></TABLE><P>bottom");
     int lineCount = view->lines->Count();
