@@ -1,5 +1,7 @@
 #include <dlfcn.h>
 #include <wx/button.h>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <wx/dcps.h>
 #include <wx/print.h>
@@ -424,6 +426,91 @@ TEST_F(Frame, DropOfOneAndOfSeveralFiles) {
     EXPECT_EQ(std::string(f->view->currentURL.Text()), URL(one));
 }
 
+namespace {
+
+// Through the toolkit's printing framework, as the Print command goes, with
+// its PostScript printer writing to a file instead of the dialog (the factory
+// stays for the rest of the test's process).
+void PrintThroughTheMenu(BrowserFrame* f, const std::string& out) {
+    wxPrintFactory::SetPrintFactory(new wxNativePrintFactory);
+    BrowserFrame::printDialog = [out](wxPrintDialogData* data) {
+        data->GetPrintData().SetFilename(out);
+        data->GetPrintData().SetPrintMode(wxPRINT_MODE_FILE);
+        return true;
+    };
+    f->OnMenuCommand(kCmdPrint);
+}
+
+// A character of a printed file where the interpreter draws it: the left and
+// right ends of its advance and its baseline, in points.
+struct DrawnCharacter {
+    int page, left, right, baseline;
+    std::string c;
+};
+
+// What ghostscript draws of a PostScript file, character by character in the
+// order they are drawn; empty when it cannot be run.
+std::vector<DrawnCharacter> DrawnCharacters(const std::string& ps) {
+    std::string text = ps + ".txt";
+    std::string command = "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=txtwrite -dTextFormat=0 -sOutputFile='" + text +
+                          "' '" + ps + "' >/dev/null 2>&1";
+    std::vector<DrawnCharacter> drawn;
+    if (std::system(command.c_str()) != 0) return drawn;
+    int page = 0;
+    for (const std::string& line : testsupport::NonEmptyLines(testsupport::ReadFile(text))) {
+        if (line.find("<page") != std::string::npos) ++page;
+        DrawnCharacter d{page, 0, 0, 0, ""};
+        int top = 0;
+        size_t at = line.find("<char bbox=\"");
+        if (at == std::string::npos ||
+            sscanf(line.c_str() + at, "<char bbox=\"%d %d %d %d\"", &d.left, &d.baseline, &d.right, &top) != 4)
+            continue;
+        size_t c = line.find(" c=\"", at);
+        size_t end = line.rfind("\"/>");
+        if (c != std::string::npos && end != std::string::npos && end > c + 4) d.c = line.substr(c + 4, end - c - 4);
+        drawn.push_back(d);
+    }
+    return drawn;
+}
+
+}  // namespace
+
+TEST_F(Frame, PrintedWordsInBoldItalicAndOtherFontsLeaveEachOtherRoom) {
+    // Runs of every style and size, each against plain text on both sides,
+    // and long enough that a few percent of difference between the widths
+    // the words are placed by and the widths the printer draws adds up.
+    std::string text;
+    const char* runs[] = {"<B>Boldly Written Mammoth Words</B>", "<I>slanted italic wording</I>",
+                          "<B><I>Bold Italic Wombats</I></B>", "<TT>fixed pitch typewriter</TT>",
+                          "<BIG>Bigger Words Wider</BIG>", "<SMALL>small print here</SMALL>",
+                          "<HUGE>Huge Mammoth</HUGE>", "<TT><B>bold fixed</B></TT>"};
+    for (int i = 0; i < 6; ++i)
+        for (const char* run : runs) text += std::string("<P>plain words ") + run + " plain words " + run + "more\n";
+    text += "<H1>Heading <I>With Italic</I> Words</H1>";
+    std::string page = Page("styles.html", text);
+    BrowserFrame* f = StartBrowser({page});
+    Flush();
+    std::string out = dir + "/styles.ps";
+    PrintThroughTheMenu(f, out);
+    Flush();
+    std::vector<DrawnCharacter> drawn = DrawnCharacters(out);
+    ASSERT_GT(drawn.size(), 1000u) << "gs could not read " << out;
+    // Along a line the text is drawn left to right and the blanks between
+    // words are drawn too: each character starts where the one before it
+    // ends, neither inside it nor apart from it. Two points of slack cover
+    // whole logical units on the page and the rounding of the reported
+    // positions to whole points.
+    int misplaced = 0;
+    for (size_t k = 1; k < drawn.size(); ++k) {
+        const DrawnCharacter &a = drawn[k - 1], &b = drawn[k];
+        if (a.page != b.page || a.baseline != b.baseline) continue;
+        if (std::abs(b.left - a.right) > 2 && misplaced++ < 10)
+            ADD_FAILURE() << "page " << b.page << " baseline " << b.baseline << ": '" << b.c << "' starts at "
+                          << b.left << ", '" << a.c << "' before it ends at " << a.right;
+    }
+    EXPECT_EQ(misplaced, 0);
+}
+
 TEST_F(Frame, PrintToAFileGivesOnePagePerScreenful) {
     std::string text;
     for (int i = 0; i < 400; ++i) text += "<P>printed paragraph number " + std::to_string(i) + "\n";
@@ -446,23 +533,14 @@ TEST_F(Frame, PrintToAFileGivesOnePagePerScreenful) {
         }
     }
     ASSERT_GT(screenfuls, 5);
-    // Through the toolkit's printing framework, as the Print command goes,
-    // with its PostScript printer writing to a file instead of the dialog
-    // (the factory stays for the rest of this test's process).
     std::string out = dir + "/print.ps";
-    wxPrintFactory::SetPrintFactory(new wxNativePrintFactory);
-    BrowserFrame::printDialog = [&](wxPrintDialogData* data) {
-        data->GetPrintData().SetFilename(out);
-        data->GetPrintData().SetPrintMode(wxPRINT_MODE_FILE);
-        return true;
-    };
     int lines = v->lines->Count();
     v->Refresh();
     Flush();
     wxImage before = testsupport::WindowPixels(v);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        f->OnMenuCommand(kCmdPrint);
+        PrintThroughTheMenu(f, out);
         Flush();  // the command waits while the view is busy
         std::string ps = testsupport::ReadFile(out);
         int pages = 0;
