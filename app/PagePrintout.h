@@ -5,11 +5,14 @@
 
 #include <wx/print.h>
 
+#include <memory>
+
 class wxHtml;
 
 class PagePrintout : public wxPrintout {
 public:
     PagePrintout(wxHtml* view, const wxString& title);
+    ~PagePrintout() override;
 
     void OnPreparePrinting() override;
     bool HasPage(int page) override;
@@ -18,6 +21,8 @@ public:
 
     int PageCount() const { return pageCount; }
 
+    class Measures;
+
 private:
     // Lays the document out on the printer, drawing page `page` only (none
     // for 0); the count of pages the layout made.
@@ -25,6 +30,7 @@ private:
     void CountPages();
 
     wxHtml* view;
+    std::unique_ptr<Measures> measures;
     int pageCount = 1;
     bool counted = false;
 };

@@ -9,7 +9,7 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev zlib1g-dev libssl-dev libgif-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth fonts-dejavu-core ghostscript
+  xvfb xauth fonts-dejavu-core ghostscript fonts-urw-base35
   nginx curl
   dovecot-core dovecot-pop3d python3-aiosmtpd
 )

@@ -113,7 +113,10 @@ void wxHtml::DrawLine(DrawSurface* dc, PointerList& elements) {
     styleBits = savedBits;
     fontFamily = savedFamily;
 
-    if (!layoutDone && dc) {
+    // The parser goes on measuring on the surface it draws the line on: the
+    // current style's font comes back after the elements set theirs, in the
+    // first layout and in a pass that prints the page already laid out.
+    if (dc && (!layoutDone || (parseDepth != 0 && ParseSurface() == dc))) {
         dc->SetTextForeground(ToSurfaceColour(textColour));
         ApplyFont(dc);
     }
