@@ -95,8 +95,10 @@ private:
         v.currentX = v.leftMargin;
     }
     void ClearFloat() {
+        // Below an image the layout has not passed yet; never back up over
+        // lines laid out since (list items take no heed of the image).
         if (!v.leftFloat && v.leftFloatBottom != 0) {
-            v.currentY = v.leftFloatBottom;
+            v.currentY = std::max(v.currentY, v.leftFloatBottom);
             v.leftFloatBottom = 0;
         }
         if (!v.leftFloat) v.leftMargin = v.baseLeftMargin;

@@ -2,6 +2,7 @@
 // and TITLE.
 #include <wx/toplevel.h>
 
+#include <algorithm>
 #include <cctype>
 #include <strings.h>
 
@@ -80,7 +81,7 @@ int wxHtml::HandleAnchorTag(DrawSurface* dc, char**, char* wordBuffer, char* tag
         }
         if (currentX > pageWidth) pageWidth = currentX;
         if (!leftFloat && leftFloatBottom != 0) {
-            currentY = leftFloatBottom;
+            currentY = std::max(currentY, leftFloatBottom);
             leftFloatBottom = 0;
         }
         if (currentX != leftMargin) {

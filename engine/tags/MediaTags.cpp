@@ -188,7 +188,7 @@ void MediaTagHandler::Image() {
 void MediaTagHandler::Rule() {
     v.EndLine(dc);
     if (!v.leftFloat && v.leftFloatBottom != 0) {
-        v.currentY = v.leftFloatBottom;
+        v.currentY = std::max(v.currentY, v.leftFloatBottom);
         v.leftFloatBottom = 0;
     } else if (v.leftFloat && v.leftFloatBottom < v.currentY) {
         // the layout has passed the floating image's bottom

@@ -103,6 +103,22 @@ TEST_F(ImageTagTest, TooWideMovesToTheLeftMarginWithoutABreak) {
     EXPECT_FLOAT_EQ(Shot(1).ey, Shot(0).y);
 }
 
+TEST_F(ImageTagTest, ABlockAfterAnImageTheLayoutHasPassedStaysBelowWhatCameBetween) {
+    // The list items after the image move on without heeding it; the block
+    // that follows them goes below them, not back up to the image's bottom.
+    const std::string list = "<UL><LI><IMG SRC=x.gif WIDTH=10 HEIGHT=40><LI>a<LI>b<LI>c<LI>d<LI>e</UL>";
+    for (const char* block : {"<P>after", "<DIV>after", "<H2>after</H2>", "<HR>after", "<DIV></DIV>after"}) {
+        DestroyView();
+        Layout(list + block);
+        float bottom = 0, after = -1;
+        for (TextElement* t : TextElements()) {
+            if (std::string(t->text.Text()).find("after") != std::string::npos) after = t->y;
+            else if (t->text.Text()[0] == 'e') bottom = t->y + t->height;
+        }
+        EXPECT_GE(after, bottom) << block;
+    }
+}
+
 TEST_F(ImageTagTest, HugeSizesStayInTheLayout) {
     Layout("<IMG SRC=x.gif WIDTH=2000000000 HEIGHT=2000000000>after");
     auto images = Images();
