@@ -11,23 +11,8 @@ void PageElement::WriteHtml(HtmlWriter& w) { w.Record(*this); }
 
 void TextElement::WriteHtml(HtmlWriter& w) {
     if (text.IsEmpty() && !breakBefore && breakAfter.IsEmpty()) return;
-    char lead = breakBefore;
-    const char* t = text.Text();
-    size_t length = (size_t)text.Length();
-    if (!w.analysisMode) {
-        w.WriteStyleChange(*this);
-        // The reader drops the white space that follows the end of
-        // preformatted text; a blank given by reference it keeps.
-        static const char kPreEnd[] = "</PRE>";
-        const size_t n = sizeof kPreEnd - 1;
-        bool afterPre = w.out.size() >= n && w.out.compare(w.out.size() - n, n, kPreEnd) == 0;
-        if (afterPre && (lead ? lead == ' ' : length > 0 && t[0] == ' ')) {
-            w.Append("&#32;");
-            if (lead) lead = 0;
-            else ++t, --length;
-        }
-    }
-    w.AppendTextElement(*this, lead, t, length);
+    if (!w.analysisMode) w.WriteStyleChange(*this);
+    w.AppendTextElement(*this);
 }
 
 void RawTagElement::WriteHtml(HtmlWriter& w) {

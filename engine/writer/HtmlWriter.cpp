@@ -51,10 +51,18 @@ void HtmlWriter::AppendText(const char* text, size_t length) {
     out.append(text + run, length - run);
 }
 
-void HtmlWriter::AppendTextElement(const TextElement& e, char lead, const char* text, size_t length) {
-    // The element's characters as one: lead, text, the breaks after.
+bool HtmlWriter::EndsWith(const char* text) const {
+    size_t n = std::strlen(text);
+    return out.size() >= n && out.compare(out.size() - n, n, text) == 0;
+}
+
+void HtmlWriter::AppendTextElement(const TextElement& e) {
+    // The element's characters as one: the break before, the text, the
+    // breaks after.
+    const char lead = e.breakBefore;
+    const char* text = e.text.Text();
     const char* after = e.breakAfter.Text();
-    const size_t textFrom = lead ? 1 : 0, afterFrom = textFrom + length;
+    const size_t textFrom = lead ? 1 : 0, afterFrom = textFrom + (size_t)e.text.Length();
     const size_t total = afterFrom + (size_t)e.breakAfter.Length();
     auto at = [&](size_t i) { return i < textFrom ? lead : i < afterFrom ? text[i - textFrom] : after[i - afterFrom]; };
     auto append = [&](size_t from, size_t to) {
@@ -78,31 +86,34 @@ void HtmlWriter::AppendTextElement(const TextElement& e, char lead, const char* 
         else
             KeepLoneBreak();
     }
+    // The reader drops the white space that follows the end of
+    // preformatted text; a blank given by reference it keeps.
+    size_t from = 0;
+    if (!analysisMode && cut > 0 && at(0) == ' ' && EndsWith("</PRE>")) {
+        out.append("&#32;");
+        from = 1;
+    }
     // The reader places a word at the start of its first line whole.
     if (continuesWord || cellDepth > 0 || e.preformatted || !cutAtStart || !laidOut) {
-        append(0, total);
+        append(from, total);
     } else if (cut + 1 < total && IsBlank(at(cut + 1))) {
-        append(0, cut + 1);
+        append(from, cut + 1);
         out.append("&#32;");
         append(cut + 2, total);
     } else if (cut > 0 && laidOutText) {
         // The blanks between the text before and the character would be
         // lost with it.
-        append(0, cut + 1);
+        append(from, cut + 1);
         out.append("&#0;");
         append(cut + 1, total);
     } else {
         // Carried on into the text after it, the character stays in place.
-        append(0, total);
+        append(from, total);
         if (cut + 1 == total) loneBreakEnd = out.size();
     }
     // After a blank or nothing given by reference the reader's word starts
     // afresh.
-    auto endsWith = [&](const char* s) {
-        size_t n = std::strlen(s);
-        return out.size() >= n && out.compare(out.size() - n, n, s) == 0;
-    };
-    textEnd = endsWith("&#0;") || endsWith("&#32;") ? std::string::npos : out.size();
+    textEnd = EndsWith("&#0;") || EndsWith("&#32;") ? std::string::npos : out.size();
 }
 
 void HtmlWriter::AppendQuoted(const RefString& value) {

@@ -90,7 +90,8 @@ public:
     // A text element's characters: the break before it, its text and the
     // breaks after it, escaped, with what keeps the reader from cutting it
     // at its start (below).
-    void AppendTextElement(const TextElement& t, char lead, const char* text, size_t length);
+    void AppendTextElement(const TextElement& t);
+    bool EndsWith(const char* text) const;
     // The reader cuts a word that does not fit at its last blank, '-' or
     // '/'. Cut at a '-' or '/' with only blanks before it, and not at the
     // start of a line, the word leaves nothing on the line: the character
