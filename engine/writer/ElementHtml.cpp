@@ -29,7 +29,7 @@ void RawTagElement::WriteHtml(HtmlWriter& w) {
         // Nor may a tag that was no comment hold the start of one, which
         // the reader looks for anywhere in a tag (analysis keeps the page's
         // comments as tags, and writes them as they were).
-        if (!w.analysisMode && t[i] == '!' && t[i + 1] == '-' && t[i + 2] == '-') w.Append('\n');
+        if (w.CommentStart(t + i)) w.Append('\n');
         unsigned char next = (unsigned char)t[i + 1];
         if (t[i] == '<' && (isalpha(next) || next == '#' || next == '!' || next == '/')) w.Append('\n');
     }

@@ -126,6 +126,7 @@ void HtmlWriter::AppendQuoted(const RefString& value) {
             case '"': out.append("&quot;"); break;
             default: out.push_back(t[i]); break;
         }
+        if (CommentStart(t + i)) out.push_back('\n');
     }
     out.push_back('"');
 }
@@ -139,6 +140,7 @@ void HtmlWriter::AppendQuotedURL(const RefString& url) {
             case '<': out.append("%3C"); break;
             default: out.push_back(t[i]); break;
         }
+        if (CommentStart(t + i)) out.push_back('\n');
     }
     out.push_back('"');
 }
@@ -147,7 +149,7 @@ void HtmlWriter::AppendBare(const RefString& value) {
     const char* t = value.Text();
     for (int i = 0; i < value.Length(); ++i) {
         char c = t[i];
-        if (c == ' ' || c == '"' || c == '<' || c == '>' || c == '\t' || c == '\n') {
+        if (c == ' ' || c == '"' || c == '<' || c == '>' || c == '\t' || c == '\n' || CommentStart(t + i)) {
             AppendQuoted(value);
             return;
         }

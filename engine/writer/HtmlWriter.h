@@ -33,12 +33,14 @@ public:
     // Text between tags: < > & " and a carriage return as references.
     void AppendText(const char* text, size_t length);
     void AppendText(const RefString& text) { AppendText(text.Text(), (size_t)text.Length()); }
-    // A value in double quotes; < & and " as references.
+    // A value in double quotes; < & and " as references, a comment start
+    // broken.
     void AppendQuoted(const RefString& value);
-    // A URL in double quotes; " and < percent-encoded, everything else as is.
+    // A URL in double quotes; " and < percent-encoded, a comment start
+    // broken, everything else as is.
     void AppendQuotedURL(const RefString& url);
     // A value written without quotes where it can stand so; one that holds a
-    // blank, a quote or an angle bracket is quoted instead.
+    // blank, a quote, an angle bracket or a comment start is quoted instead.
     void AppendBare(const RefString& value);
 
     // The element's style becomes the writer's current style, once the
@@ -57,6 +59,12 @@ public:
     // A colour as FONT's value: a quoted name for the five named ones, else
     // #RRGGBB.
     static std::string ColourValue(const wxColour& colour);
+    // Whether a comment starts at text: outside analysis the reader looks
+    // for one anywhere inside a tag, and a line feed there, which it drops,
+    // keeps the tag whole.
+    bool CommentStart(const char* text) const {
+        return !analysisMode && text[0] == '!' && text[1] == '-' && text[2] == '-';
+    }
     // What the reader takes as white space between words.
     static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 

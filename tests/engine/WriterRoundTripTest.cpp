@@ -62,6 +62,7 @@ std::vector<Sample> Samples() {
          "<ABSTRACT><NOTE><ABSTRACT><NOTE><ABSTRACT>\xd7<NOTE><FORM><P><INPUT><P>", 0},
         {"a lone slash past the margin ends the page", "<NOTE><ABSTRACT><NOTE><NOTE><ABSTRACT><NOTE><<R>/", 0},
         {"a tag that holds a comment start", "<h!\n-->", 0},
+        {"values that hold a comment start", "<IMG SRC=a!\n--b ALT=c!\n--d><A HREF=e!\n--f TARGET=g!\n--h>i</A>j", 0},
         {"a carriage return given by reference", "AT&amp;T,&#13;A and B&#13;", 0},
         // The text after SMALL is written a size larger than it stood (FONT
         // sizes count from the base size, the writer's from the size before),
