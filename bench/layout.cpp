@@ -4,7 +4,9 @@
 // the same run. Cold: the first layout in a fresh process (the median of a
 // few such processes); warm: the median of later layouts in one process.
 // Run under Xvfb:
-//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_layout [runs]
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_layout [runs [dir]]
+// The documents are written to dir (default /tmp/tarpa_bench_layout), which
+// two runs at the same time must not share.
 // For profiling, only TARPA's warm layouts of one file:
 //   bench_layout --warm file.html runs
 #include <sys/wait.h>
@@ -23,6 +25,7 @@
 #include "bench/BenchSetup.h"
 #include "bench/corpus/LayoutCorpus.h"
 #include "platform/wx/Latin1.h"
+#include "platform/wx/WxDrawSurface.h"
 
 namespace {
 
@@ -70,7 +73,15 @@ private:
     }
 };
 
-// ---- the child: one cold layout, printed as "seconds peak-kB start-kB cpu-seconds"
+// The toolkit's text measures so far in this process (every screen surface
+// shares one count).
+long ToolkitMeasures(wxHtml* view) {
+    auto* s = dynamic_cast<WxDCSurface*>(view->GetDrawSurface());
+    return s ? s->ToolkitMeasureCount() : 0;
+}
+
+// ---- the child: one cold layout, printed as
+// "seconds peak-kB start-kB cpu-seconds toolkit-measures"
 int ColdChild(char* program, const std::string& who, const std::string& file) {
     bench::Toolkit toolkit(program);
     if (!toolkit) return 1;
@@ -78,6 +89,7 @@ int ColdChild(char* program, const std::string& who, const std::string& file) {
         bool tarpa = who == "tarpa";
         Windows w(!tarpa);
         long startKb = PeakRssKb();
+        long measuresBefore = ToolkitMeasures(w.view);
         double s;
         if (tarpa) {
             // The file is read as the view reads it: one buffer, the page's
@@ -89,7 +101,8 @@ int ColdChild(char* program, const std::string& who, const std::string& file) {
             wxString text = Latin1ToWx(ReadFile(file));
             s = w.HtmlWindow(text);
         }
-        printf("%.6f %ld %ld %.6f\n", s, PeakRssKb(), startKb, w.lastCpu);
+        printf("%.6f %ld %ld %.6f %ld\n", s, PeakRssKb(), startKb, w.lastCpu,
+               tarpa ? ToolkitMeasures(w.view) - measuresBefore : 0);
         fflush(stdout);
     }
     return 0;
@@ -99,6 +112,7 @@ struct Cold {
     double seconds = 0, cpu = 0;
     long peakKb = 0, startKb = 0;
     long pageKb = 0;  // what the page added to the peak
+    long measures = 0;  // toolkit text measures of one cold layout
 };
 
 // Runs argv in a fresh process; its standard output comes back.
@@ -141,8 +155,9 @@ Cold RunCold(const std::string& who, const std::string& file) {
             exit(1);
         }
         double s = 0, cpu = 0;
-        long peak = 0, start = 0;
-        sscanf(out.c_str(), "%lf %ld %ld %lf", &s, &peak, &start, &cpu);
+        long peak = 0, start = 0, measures = 0;
+        sscanf(out.c_str(), "%lf %ld %ld %lf %ld", &s, &peak, &start, &cpu, &measures);
+        c.measures = measures;
         times.push_back(s);
         cpus.push_back(cpu);
         c.peakKb = std::max(c.peakKb, peak);
@@ -204,10 +219,9 @@ void Warm(Row& row, const std::string& doc, int runs) {
 
 const char* Verdict(bool ok) { return ok ? "met" : "NOT met"; }
 
-int Report(char* program, int runs) {
+int Report(char* program, int runs, const std::string& dir) {
     bench::Toolkit toolkit(program);
     if (!toolkit) return 1;
-    std::string dir = "/tmp/tarpa_bench_layout";
     std::filesystem::create_directories(dir);
     std::string source;
     struct Doc {
@@ -261,11 +275,13 @@ int Report(char* program, int runs) {
            " page added to the peak, divided by the file's size)\n",
            rows.back().tarpaCold.startKb / 1024.0);
 
-    printf("\nprocessor seconds (the same runs)\n%-10s %-5s | %9s %9s %6s | %9s %9s %6s\n", "corpus", "size", "cold",
-           "wx cold", "ratio", "warm", "wx warm", "ratio");
+    printf("\nprocessor seconds (the same runs), and the toolkit's text measures of a cold layout\n"
+           "%-10s %-5s | %9s %9s %6s | %9s %9s %6s | %9s\n",
+           "corpus", "size", "cold", "wx cold", "ratio", "warm", "wx warm", "ratio", "measures");
     for (const Row& r : rows)
-        printf("%-10s %-5s | %9.3f %9.3f %6.3f | %9.3f %9.3f %6.3f\n", r.corpus.c_str(), r.size.c_str(), r.tarpaCold.cpu,
-               r.wxCold.cpu, r.tarpaCold.cpu / r.wxCold.cpu, r.tarpaWarmCpu, r.wxWarmCpu, r.tarpaWarmCpu / r.wxWarmCpu);
+        printf("%-10s %-5s | %9.3f %9.3f %6.3f | %9.3f %9.3f %6.3f | %9ld\n", r.corpus.c_str(), r.size.c_str(),
+               r.tarpaCold.cpu, r.wxCold.cpu, r.tarpaCold.cpu / r.wxCold.cpu, r.tarpaWarmCpu, r.wxWarmCpu,
+               r.tarpaWarmCpu / r.wxWarmCpu, r.tarpaCold.measures);
 
     printf("\ngoals (wall-clock)\n");
     for (int c = 0; c < 2; ++c) {
@@ -313,5 +329,5 @@ int main(int argc, char** argv) {
     if (argc >= 4 && strcmp(argv[1], "--cold") == 0) return ColdChild(argv[0], argv[2], argv[3]);
     if (argc >= 3 && strcmp(argv[1], "--warm") == 0) return WarmOnly(argv[0], argv[2], argc > 3 ? std::max(1, atoi(argv[3])) : 3);
     int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    return Report(argv[0], runs);
+    return Report(argv[0], runs, argc > 2 ? argv[2] : "/tmp/tarpa_bench_layout");
 }

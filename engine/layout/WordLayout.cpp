@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "engine/elements/Elements.h"
+#include "engine/parser/Entities.h"
 #include "engine/parser/HtmlParse.h"
 #include "engine/view/wxHtml.h"
 #include "platform/DrawSurface.h"
@@ -134,7 +135,7 @@ namespace {
 // Tags after which text goes on in the same font: the stretch measured
 // ahead runs on past them and ends at any other tag.
 bool KeepsTheFont(const char* tag) {
-    static const char* const kept[] = {"P", "BR", "LI", "DD", "DT"};
+    static const char* const kept[] = {"P", "BR", "LI", "DD", "DT", "TD", "TR", "TABLE"};
     if (*tag == '/') ++tag;
     size_t n = 0;
     while (isalnum((unsigned char)tag[n])) ++n;
@@ -143,14 +144,39 @@ bool KeepsTheFont(const char* tag) {
     return false;
 }
 
+// What a reference at text (just after its "&") gives to the text ahead,
+// read as the scanner reads it. The scanner places the word before a
+// reference, and the character it stands for begins the next one: a blank
+// goes to *out, then the character (nothing for a reference that gives
+// none, the "&" itself for what is no reference). The return value is
+// where reading goes on.
+const char* AheadReference(const char* text, std::string* out) {
+    *out += ' ';
+    constexpr int kMaxName = 32;
+    char name[kMaxName + 1];
+    int n = 0;
+    const char* p = text;
+    while (*p && *p != ';' && n < kMaxName && tarpa::EntityTextChar((unsigned char)*p, name, n)) name[n++] = *p++;
+    name[n] = 0;
+    bool terminated = *p == ';';
+    int ch = tarpa::ReferenceCharacter(name, terminated);
+    if (ch > 0) {
+        *out += (char)ch;
+    } else if (!terminated && ch < 0) {
+        *out += '&';
+        return text;
+    }
+    return terminated ? p + 1 : p;
+}
+
 }  // namespace
 
 // The text ahead will be measured word by word; the surface may measure its
 // new words ahead, many at a time. It gets the next stretch of the document
 // as plain words, up to the next tag that may change the font (references
-// and paragraph tags become blanks), once per stretch and font. Where it
-// finds nothing new (a page whose words are known), it is asked again only
-// further on, each time further.
+// become their characters, paragraph and table cell tags blanks), once per
+// stretch and font. Where it finds nothing new (a page whose words are
+// known), it is asked again only further on, each time further.
 void HtmlParse::MeasureAhead() {
     constexpr size_t kAheadBytes = 8192;
     constexpr uintptr_t kMaxSkip = uintptr_t(1) << 20;
@@ -167,22 +193,25 @@ void HtmlParse::MeasureAhead() {
     }
     aheadText.clear();
     const char* p = scan;
-    char skipTo = 0;
-    for (; *p && aheadText.size() < kAheadBytes; ++p) {
-        char c = *p;
-        if (skipTo) {
-            if (c == skipTo || (skipTo == ';' && (c == ' ' || c == '\n'))) skipTo = 0;
+    bool inTag = false;
+    while (*p && aheadText.size() < kAheadBytes) {
+        char c = *p++;
+        if (inTag) {
+            inTag = c != '>';
             continue;
         }
         if (c == '<') {
-            if (!KeepsTheFont(p + 1)) break;
-            skipTo = '>';
-            c = ' ';
-        } else if (c == '&') {
-            skipTo = ';';
-            c = ' ';
+            if (!KeepsTheFont(p)) {
+                --p;
+                break;
+            }
+            inTag = true;
+            aheadText += ' ';
+        } else if (c == '&' && (isalpha((unsigned char)*p) || *p == '#' || *p == '!' || *p == '/')) {
+            p = AheadReference(p, &aheadText);
+        } else {
+            aheadText += c;
         }
-        aheadText += c;
     }
     size_t found = dc->MeasureAhead(aheadText.data(), aheadText.size());
     // Only words that were all known tell that the page repeats itself: a
@@ -337,6 +366,8 @@ void HtmlParse::LineBreak() {
 
 void HtmlParse::PreLineEnd() {
     wxHtml& v = view;
+    // Preformatted text has no wrap test to measure ahead at.
+    if (!v.skipText) MeasureAhead();
     if (!InWord()) write = word;
     float h;
     if (write != word && !v.skipText) {

@@ -49,6 +49,15 @@ int EntityCharacter(const char* reference) {
     return -1;
 }
 
+int ReferenceCharacter(const char* text, bool terminated) {
+    if (text[0] != '#' || terminated) return EntityCharacter(text);
+    size_t length = std::strlen(text);
+    if ((length > 1 && std::isdigit((unsigned char)text[1])) ||
+        (length > 2 && (text[1] == '-' || text[1] == '+') && std::isdigit((unsigned char)text[2])))
+        return EntityCharacter(text);
+    return -1;
+}
+
 const char* EntityName(int i) { return kEntities[i].name; }
 int EntityCode(int i) { return kEntities[i].code; }
 

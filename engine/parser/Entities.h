@@ -11,6 +11,11 @@ constexpr int kEntityCount = 104;
 // read like atoi and reduced to 8 bits; names are compared with case.
 int EntityCharacter(const char* reference);
 
+// What a reference whose text is text gives, read as the document's text
+// reads it: the character, or -1. Unterminated (no ";"), "#" counts only
+// with a number after it.
+int ReferenceCharacter(const char* text, bool terminated);
+
 // Entry i of the name table (0 <= i < kEntityCount), for tests and tools.
 const char* EntityName(int i);
 int EntityCode(int i);

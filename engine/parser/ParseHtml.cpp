@@ -125,16 +125,7 @@ void HtmlParse::EndReference(bool terminated) {
     write = referenceResume;
     referenceResume = word;
     ResetMeasure();
-    int ch = -1;
-    size_t length = strlen(tag);
-    if (tag[0] == '#') {
-        // Unterminated, only a number counts.
-        if (terminated || (length > 1 && isdigit((unsigned char)tag[1])) ||
-            (length > 2 && (tag[1] == '-' || tag[1] == '+') && isdigit((unsigned char)tag[2])))
-            ch = tarpa::EntityCharacter(tag);
-    } else {
-        ch = tarpa::EntityCharacter(tag);
-    }
+    int ch = tarpa::ReferenceCharacter(tag, terminated);
     if (ch > 0) {
         Store((char)ch, entityStart, scan);
         if (terminated) last = 0;
@@ -178,6 +169,9 @@ void HtmlParse::DispatchTag() {
         }
     }
     ResetMeasure();
+    // The text after a tag may be placed without a wrap test (in a link, a
+    // table, preformatted text): its new words are measured ahead here.
+    if (!view.skipText) MeasureAhead();
 }
 
 bool HtmlParse::ReadInclude(const RefString& src, RefString* localName, char** text) {

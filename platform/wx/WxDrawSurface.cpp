@@ -44,6 +44,11 @@ struct FontMetrics {
     int charWidth[256];
     bool charTaller[256] = {};  // of another height than the font's
     bool measuresTogether = false;  // several words per toolkit call give their own widths
+    // An f followed by this character makes one glyph of the two (a
+    // ligature): words with that pair are measured alone. Learnt the first
+    // time a word with an f is to be measured together.
+    bool fJoins[256] = {};
+    bool fPairsKnown = false;
 
     FontMetrics() {
         for (int& w : charWidth) w = -1;
@@ -270,17 +275,56 @@ bool WxDCSurface::TogetherMatchesAlone(FontMetrics& m, const std::string& probe)
     return WidthsTogether(m, words.data(), words.size(), together.data()) && together == alone;
 }
 
+namespace {
+bool MayJoinOthers(unsigned char c) { return c > ' ' && (c < 0x7f || c >= 0xa0); }
+}  // namespace
+
 bool WxDCSurface::MayMeasureTogether(FontMetrics& m, std::string_view word) {
     if (word.empty() || word.size() > kMaxWordTogether) return false;
-    for (char ch : word) {
-        unsigned char c = (unsigned char)ch;
-        // Most Latin fonts join f with the letter after it into one glyph; a
-        // reference is measured as the character it stands for.
-        if (c == 'f' || c == '&' || c <= ' ' || (c >= 0x7f && c < 0xa0)) return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        unsigned char c = (unsigned char)word[i];
+        if (!MayJoinOthers(c)) return false;
         CharWidth(m, c);
         if (m.charTaller[c]) return false;
+        // Many Latin fonts join f with some letters after it into one glyph,
+        // whose characters the toolkit cannot give widths of their own.
+        if (c == 'f' && i + 1 < word.size()) {
+            if (!m.fPairsKnown) LearnFPairs(m);
+            if (m.fJoins[(unsigned char)word[i + 1]]) return false;
+        }
     }
     return true;
+}
+
+// Which characters join an f before them: all pairs measured together, and
+// a group that does not come out one glyph per character halved until the
+// joining pairs stand alone. Few pairs join, so this costs a few dozen calls
+// once per font.
+void WxDCSurface::LearnFPairs(FontMetrics& m) {
+    m.fPairsKnown = true;
+    std::vector<std::string> pairs;
+    for (int c = 0; c < 256; ++c) {
+        // (A character of another height keeps its words apart anyway.)
+        if (!MayJoinOthers((unsigned char)c)) {
+            m.fJoins[c] = true;
+            continue;
+        }
+        pairs.push_back(std::string("f") + (char)c);
+    }
+    std::vector<std::string_view> words(pairs.begin(), pairs.end());
+    std::vector<int> widths(words.size());
+    std::vector<std::pair<size_t, size_t>> todo{{0, words.size()}};
+    while (!todo.empty()) {
+        auto [from, count] = todo.back();
+        todo.pop_back();
+        if (count == 0 || WidthsTogether(m, words.data() + from, count, widths.data())) continue;
+        if (count == 1) {
+            m.fJoins[(unsigned char)words[from][1]] = true;
+            continue;
+        }
+        todo.push_back({from, count / 2});
+        todo.push_back({from + count / 2, count - count / 2});
+    }
 }
 
 bool WxDCSurface::WidthsTogether(FontMetrics& m, const std::string_view* words, size_t count, int* widths) {

@@ -90,6 +90,7 @@ private:
     void MeasureWhole(FontMetrics& m, const char* text, size_t n, int* width, int* height, int* descent);
     bool TogetherMatchesAlone(FontMetrics& m, const std::string& probe);
     bool MayMeasureTogether(FontMetrics& m, std::string_view word);
+    void LearnFPairs(FontMetrics& m);
     bool WidthsTogether(FontMetrics& m, const std::string_view* words, size_t count, int* widths);
     void MeasureTogether(FontMetrics& m, const std::string_view* words, size_t count);
 

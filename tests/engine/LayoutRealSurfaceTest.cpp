@@ -3,6 +3,7 @@
 // would give.
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -174,11 +175,25 @@ TEST_F(LayoutRealSurfaceTest, MeasuringAheadLaysOutAsMeasuringWholeTexts) {
     struct Page {
         const char* what;
         std::string html;
+        bool grouped = false;  // one font mostly: its new words go to the toolkit in groups
+    };
+    auto repeat = [&](int times, const std::function<std::string()>& part) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += part();
+        return out;
     };
     const Page pages[] = {
         {"paragraphs, breaks and items", para(400) + "<BR>" + fresh.Run(50) + "<UL><LI>" + fresh.Run(60) + "<LI>" +
                                              fresh.Run(60) + "</UL><DL><DT>" + fresh.Run(9) + "<DD>" + fresh.Run(70) +
-                                             "</DL>" + para(100)},
+                                             "</DL>" + para(100),
+         true},
+        {"links", para(10) + repeat(40, [&] { return "<A HREF=\"p.html\">" + fresh.Run(6) + "</A> " + fresh.Run(3) + " "; }),
+         true},
+        {"tables", "<TABLE BORDER=1>" +
+                       repeat(30, [&] { return "<TR><TD>" + fresh.Run(5) + "<TD>" + fresh.Run(7) + "</TD></TR>"; }) +
+                       "</TABLE>" + para(10),
+         true},
+        {"preformatted lines", "<PRE>" + repeat(40, [&] { return fresh.Run(8) + "\n"; }) + "</PRE>" + para(10), true},
         {"font changes in the middle of runs and words",
          para(40) + "<B>" + fresh.Run(30) + "</B> " + fresh.Run(20) + " <I>" + fresh.Run(25) + "</I>" +
              fresh.Run(3) + "<TT>" + fresh.Run(30) + "</TT> <BIG>" + fresh.Run(20) + "</BIG><SMALL>" +
@@ -205,6 +220,9 @@ TEST_F(LayoutRealSurfaceTest, MeasuringAheadLaysOutAsMeasuringWholeTexts) {
         WxDrawSurface* real = RealSurface();
         ASSERT_NE(real, nullptr);
         bool together = real->MeasuresWordsTogether();
+        // A font's first use measures its probes: the count below is of the
+        // page's words alone.
+        Layout("<P>fa <A HREF=\"p.html\">fa</A><TABLE><TR><TD>fa</TABLE><PRE>fa\n</PRE>", 600, 400);
         long before = real->ToolkitMeasureCount();
         Layout(html, 600, 400);
         long measures = real->ToolkitMeasureCount() - before;
@@ -227,11 +245,11 @@ TEST_F(LayoutRealSurfaceTest, MeasuringAheadLaysOutAsMeasuringWholeTexts) {
         for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) ASSERT_EQ(got[i], want[i]) << "element " << i;
         EXPECT_EQ(got.size(), want.size());
         EXPECT_EQ(gotHeight, other->pageHeight);
-        if (together && &page == &pages[0]) {
-            // One font and many new words: they went to the toolkit in groups.
+        if (together && page.grouped) {
+            // Many new words: they went to the toolkit in groups.
             std::set<std::string> distinct;
             for (size_t i = 0; i < html.size();) {
-                size_t end = html.find_first_of(" <>", i);
+                size_t end = html.find_first_of(" <>\n", i);
                 if (end == std::string::npos) end = html.size();
                 if (end > i) distinct.insert(html.substr(i, end - i));
                 i = end + 1;
