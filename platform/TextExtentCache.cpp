@@ -7,8 +7,8 @@ TextExtentCache::TextExtentCache(size_t maxEntries, size_t maxLongBytes)
       maxLongBytes_(maxLongBytes) {}
 
 TextExtentCache::~TextExtentCache() {
-    for (Entry& e : entries_)
-        if (e.live) FreeText(e);
+    for (size_t n = 0; n < entryCount_; ++n)
+        if (At(n).live) FreeText(At(n));
 }
 
 uint32_t TextExtentCache::Hash(uint32_t font, std::string_view text) {
@@ -42,7 +42,7 @@ size_t TextExtentCache::FindSlot(uint32_t hash, uint32_t font, std::string_view 
         const Slot& s = index_[i];
         if (!s.entry) return index_.size();
         if (s.hash != hash) continue;
-        const Entry& e = entries_[s.entry - 1];
+        const Entry& e = At(s.entry - 1);
         if (e.font == font && e.length == text.size() && memcmp(e.Text(), text.data(), text.size()) == 0) return i;
     }
 }
@@ -55,7 +55,7 @@ bool TextExtentCache::Find(uint32_t font, std::string_view text, Extent* extent)
     if (count_ == 0 || text.size() > kMaxTextLength) return false;
     size_t slot = FindSlot(Hash(font, text), font, text);
     if (slot == index_.size()) return false;
-    Entry& e = entries_[index_[slot].entry - 1];
+    Entry& e = At(index_[slot].entry - 1);
     e.referenced = 1;
     *extent = Extent{e.width, e.height, e.descent};
     return true;
@@ -66,7 +66,7 @@ void TextExtentCache::Insert(uint32_t font, std::string_view text, const Extent&
     uint32_t hash = Hash(font, text);
     size_t slot = FindSlot(hash, font, text);
     if (slot < index_.size()) {
-        Entry& e = entries_[index_[slot].entry - 1];
+        Entry& e = At(index_[slot].entry - 1);
         e.width = extent.width;
         e.height = Short(extent.height);
         e.descent = Short(extent.descent);
@@ -81,15 +81,14 @@ void TextExtentCache::Insert(uint32_t font, std::string_view text, const Extent&
     if (!free_.empty()) {
         n = free_.back();
         free_.pop_back();
-    } else if (entries_.size() < maxEntries_) {
-        n = (uint32_t)entries_.size();
-        entries_.emplace_back();
+    } else if (entryCount_ < maxEntries_) {
+        n = NewEntry();
     } else {
         n = NextVictim(false);
         Evict(n);
         free_.pop_back();
     }
-    Entry& e = entries_[n];
+    Entry& e = At(n);
     e.hash = hash;
     e.width = extent.width;
     e.height = Short(extent.height);
@@ -110,6 +109,11 @@ void TextExtentCache::Insert(uint32_t font, std::string_view text, const Extent&
     ++count_;
     if (count_ * 2 > index_.size()) GrowIndex();
     Place(hash, n);
+}
+
+uint32_t TextExtentCache::NewEntry() {
+    if (entryCount_ == blocks_.size() * kBlockEntries) blocks_.push_back(std::make_unique<Entry[]>(kBlockEntries));
+    return (uint32_t)entryCount_++;
 }
 
 void TextExtentCache::Place(uint32_t hash, uint32_t entry) {
@@ -152,7 +156,7 @@ void TextExtentCache::FreeText(Entry& e) {
 }
 
 void TextExtentCache::Evict(uint32_t entry) {
-    Entry& e = entries_[entry];
+    Entry& e = At(entry);
     size_t i = e.hash & mask_;
     while (index_[i].entry != entry + 1) i = (i + 1) & mask_;
     RemoveFromIndex(i);
@@ -166,11 +170,11 @@ void TextExtentCache::Evict(uint32_t entry) {
 
 uint32_t TextExtentCache::NextVictim(bool longOnly) {
     // Two turns of the hand clear every mark, so a candidate is found.
-    size_t n = entries_.size();
+    size_t n = entryCount_;
     for (;;) {
         size_t at = hand_;
         hand_ = hand_ + 1 == n ? 0 : hand_ + 1;
-        Entry& e = entries_[at];
+        Entry& e = At(at);
         if (!e.live || (longOnly && e.length <= kInline)) continue;
         if (e.referenced) {
             e.referenced = 0;
@@ -181,6 +185,7 @@ uint32_t TextExtentCache::NextVictim(bool longOnly) {
 }
 
 size_t TextExtentCache::MemoryBytes() const {
-    return entries_.capacity() * sizeof(Entry) + index_.capacity() * sizeof(Slot) +
+    return blocks_.size() * kBlockEntries * sizeof(Entry) + blocks_.capacity() * sizeof(blocks_[0]) +
+           index_.capacity() * sizeof(Slot) +
            free_.capacity() * sizeof(uint32_t) + longBytes_;
 }

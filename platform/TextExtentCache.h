@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -88,8 +89,18 @@ private:
     // it passes); with longOnly, only entries that hold their text apart.
     uint32_t NextVictim(bool longOnly);
 
+    // Entries sit in blocks that never move: growing copies nothing and
+    // holds no second array while it grows, and at most one block is
+    // partly used.
+    static constexpr size_t kBlockShift = 12;
+    static constexpr size_t kBlockEntries = size_t(1) << kBlockShift;
+    Entry& At(size_t n) { return blocks_[n >> kBlockShift][n & (kBlockEntries - 1)]; }
+    const Entry& At(size_t n) const { return blocks_[n >> kBlockShift][n & (kBlockEntries - 1)]; }
+    uint32_t NewEntry();
+
     size_t maxEntries_, maxLongBytes_;
-    std::vector<Entry> entries_;
+    std::vector<std::unique_ptr<Entry[]>> blocks_;
+    size_t entryCount_ = 0;  // entries made, live or free
     std::vector<uint32_t> free_;
     std::vector<Slot> index_;
     size_t mask_ = 0;

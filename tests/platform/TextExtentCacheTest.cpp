@@ -140,3 +140,23 @@ TEST(TextExtentCache, AnswersMatchTheLastStoredWidth) {
     }
     EXPECT_GT(c.Evictions(), 0);
 }
+
+// A cache of many thousands of texts (the vocabulary of a long page) answers
+// every text it holds, and its clock reaches every one of them.
+TEST(TextExtentCache, ALargeVocabularyIsHeldAndEvictedThroughout) {
+    const int bound = 10000;
+    TextExtentCache c(bound);
+    for (int i = 0; i < bound; ++i) Put(c, 2, Word(i), i);
+    for (int i = 0; i < bound; ++i) ASSERT_EQ(Width(c, 2, Word(i)), i);
+    // Every text was asked for once: the next pass of the clock keeps none
+    // of the first ones, and the newest ones stay.
+    for (int i = bound; i < 3 * bound; ++i) {
+        Put(c, 2, Word(i), i);
+        ASSERT_EQ(Width(c, 2, Word(i)), i);
+    }
+    EXPECT_EQ(c.Count(), (size_t)bound);
+    int old = 0;
+    for (int i = 0; i < bound; ++i) old += Width(c, 2, Word(i)) >= 0;
+    EXPECT_EQ(old, 0);
+    for (int i = 2 * bound; i < 3 * bound; i += 97) EXPECT_EQ(Width(c, 2, Word(i)), i);
+}
