@@ -53,6 +53,18 @@ const HandlerSlot kHandlers[] = {
 };
 
 bool IsBlank(unsigned char c) { return c == ' ' || c == '\t'; }
+
+// Characters that no step of the scan treats apart from the rest (the end,
+// CR, blanks and line feeds, and what begins or ends a tag, reference or
+// comment are not among them).
+struct OrdinaryTable {
+    bool is[256];
+    constexpr OrdinaryTable() : is() {
+        for (int c = 0; c < 256; ++c) is[c] = true;
+        for (unsigned char c : {'\0', '\r', '\n', ' ', '\t', '<', '&', ';', '>', '!', '-'}) is[c] = false;
+    }
+};
+constexpr OrdinaryTable kOrdinary;
 bool IsWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
@@ -290,6 +302,13 @@ void HtmlParse::Run() {
 
     for (;;) {
         unsigned char c = (unsigned char)*scan;
+        // Most characters of a page only go to the word or the tag: none of
+        // the steps below would do anything else with them.
+        if (kOrdinary.is[c] && !ViewAbortFlag && !v.inEntity && !v.inComment && !v.lineBreakPending) {
+            Store((char)c, scan, scan + 1);
+            ++scan;
+            continue;
+        }
         // 1. end of a text
         if (ViewAbortFlag || c == 0) {
             if (c == 0 && v.inEntity && !ViewAbortFlag) {
