@@ -185,6 +185,29 @@ TEST_F(LayoutWordTest, PrintingBreaksPagesAndStoresNoLines) {
     for (const DrawCall& c : printer.CallsOf(DrawCallKind::Text)) EXPECT_LE(c.y, 200 + 15);
 }
 
+TEST_F(LayoutWordTest, PrintingMeasuresTheTextAfterALineInTheCurrentFont) {
+    // Lines that end with words in another size or weight than the text
+    // that follows them, wrapped at several widths: on a printer of the same
+    // metrics, every text is printed where the first layout placed it.
+    for (int width : {600, 400, 300, 200}) {
+        SCOPED_TRACE(width);
+        if (Surface()) Surface()->ClearCalls();
+        Layout("<P>plain words <HUGE>Huge Mammoth</HUGE> plain words <HUGE>Huge Mammoth</HUGE>more\n"
+               "<P>plain words <TT><B>bold fixed</B></TT> plain words <TT><B>bold fixed</B></TT>more\n",
+               width);
+        auto screen = Surface()->CallsOf(DrawCallKind::Text);
+        FixedMetricSurface printer(width, 500, 24, true);
+        view->ParseHtml(&printer);
+        auto printed = printer.CallsOf(DrawCallKind::Text);
+        ASSERT_EQ(printed.size(), screen.size());
+        for (size_t i = 0; i < screen.size(); ++i) {
+            SCOPED_TRACE(screen[i].text);
+            EXPECT_EQ(printed[i].text, screen[i].text);
+            EXPECT_FLOAT_EQ(printed[i].x, screen[i].x);
+        }
+    }
+}
+
 TEST_F(LayoutWordTest, DrawingStopsBelowTheWindow) {
     Layout(Words(1, 2000), 600, 100);
     EXPECT_EQ(view->suppressDrawing, 0);  // restored at the end
