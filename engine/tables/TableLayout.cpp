@@ -78,6 +78,9 @@ void HtmlTable::MeasureCell(HtmlTableCell* cell) {
     for (PointerListNode* l = cell->lines.head; l; l = l->next) {
         float lineRight = 0, lineHeight = 0;
         bool first = true;
+        // No-break spaces that open a line (an indent written as &nbsp;
+        // before a link) cannot be split from the word after them.
+        float lead = 0;
         for (PointerListNode* n = LineOf(l)->elements.head; n; n = n->next) {
             PageElement* e = ElementOf(n);
             lineRight = e->x + e->width;
@@ -85,15 +88,20 @@ void HtmlTable::MeasureCell(HtmlTableCell* cell) {
             if (!first) continue;
             if (e->IsText()) {
                 const RefString& text = static_cast<TextElement*>(e)->text;
+                if (text.Length() && std::strspn(text.Text(), "\xA0") == (size_t)text.Length()) {
+                    lead += e->width;
+                    continue;
+                }
                 const char* blank = text.Length() > 1 ? std::strchr(text.Text() + 1, ' ') : nullptr;
                 float word = blank ? MeasureText(e, text.Text(), (int)(blank - text.Text())) : e->width;
-                minWidth = std::max(minWidth, word);
+                minWidth = std::max(minWidth, lead + word);
                 first = false;
             } else if (e->IsImage()) {
-                minWidth = std::max(minWidth, e->width);
+                minWidth = std::max(minWidth, lead + e->width);
                 first = false;
             }
         }
+        if (first) minWidth = std::max(minWidth, lead);
         cell->width = std::max(cell->width, lineRight);
         cell->height += lineHeight;
         bottom = std::max(bottom, LineOf(l)->y + lineHeight);

@@ -183,6 +183,22 @@ TEST_F(TableLayoutTest, ARowStartsBelowTheLowestLineOfTheRowAbove) {
     }
 }
 
+TEST_F(TableLayoutTest, NoBreakSpacesBeforeAWordWidenTheColumnWithIt) {
+    // A module index: each name indented with no-break spaces before its
+    // link, beside a description long enough to squeeze the columns.
+    const std::string description = "Build a dumb installer, a simple archive of files, and then some more words";
+    for (const char* lead : {"&nbsp;&nbsp;&nbsp;", "&#160;", ""}) {
+        DestroyView();
+        Layout(std::string("<TABLE WIDTH=300><TR><TD>") + lead +
+               "<A HREF=x>distutils.command.bdist_dumb</A></TD><TD>" + description + "</TD></TR></TABLE>");
+        HtmlTable* t = FirstTable();
+        float nameRight = 0, descriptionLeft = 1e9f;
+        for (TextElement* e : TextsOf(Cell(t, 0, 0)->lines)) nameRight = std::max(nameRight, e->x + e->width);
+        for (TextElement* e : TextsOf(Cell(t, 0, 1)->lines)) descriptionLeft = std::min(descriptionLeft, e->x);
+        EXPECT_LE(nameRight, descriptionLeft) << lead;
+    }
+}
+
 TEST_F(TableLayoutTest, AnImageWiderThanItsColumnKeepsItsLine) {
     LayoutSmall("<TABLE WIDTH=60><TR><TD><IMG SRC=x.gif WIDTH=200 HEIGHT=20>after</TD></TR></TABLE>");
     HtmlTable* t = FirstTable();
