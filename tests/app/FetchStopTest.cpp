@@ -1,11 +1,10 @@
 // A server that accepts and never answers: Stop ends the load, the window
 // keeps painting meanwhile, and without Stop the idle limit ends it.
-#include <sys/socket.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
 #include <chrono>
-#include <thread>
+#include <filesystem>
 
 #include "engine/base/Deliverable.h"
 #include "tests/app/NetFixture.h"
@@ -101,31 +100,19 @@ TEST_F(FetchStop, WithoutStopTheIdleLimitEndsTheLoad) {
     EXPECT_FALSE(f->throbber.IsRunning());
 }
 
-namespace {
-// Answers with a long body and then sends a little of it at a time, as a
-// slow server does, until the client goes (or fifteen seconds pass).
-ScriptedServer::Handler Trickle() {
-    return [](ServerConnection& c) {
-        c.ReadRequest();
-        c.Send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 10000000\r\n\r\n");
-        const std::string piece(64, 'x');
-        for (int i = 0; i < 750; ++i) {
-            if (send(c.fd, piece.data(), piece.size(), MSG_NOSIGNAL) <= 0) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    };
-}
-}  // namespace
-
-// A server that keeps sending never goes idle: only Stop can end the
+// A slow server that keeps sending never goes idle: only Stop can end the
 // transfer, in every program that fetches over the network.
 TEST_F(FetchStop, StopEndsATransferThatKeepsReceiving) {
     // The transfer lets the window run between blocks as the seconds go by.
     URLTransfer::Clock = [] { return time(nullptr); };
+    nettest::Nginx nginx;
+    ASSERT_TRUE(nginx.Started());
+    std::filesystem::create_directories(nginx.Root() + "/slow");
+    ASSERT_TRUE(testsupport::WriteFile(nginx.Root() + "/slow/big.html", "<P>" + std::string(600000, 'x')));
+    const std::string url = "http://127.0.0.1:" + std::to_string(nginx.port) + "/slow/big.html";
     for (const Deliverable* program : {&kTarpa32, &kTarpa32Ssl, &kTarpa16S}) {
         SCOPED_TRACE(program->programName);
         SetDeliverable(*program);
-        ScriptedServer server({Trickle()});
         BrowserFrame* f = StartBrowser({});
         wxHtml* v = f->view;
         Flush();
@@ -137,7 +124,7 @@ TEST_F(FetchStop, StopEndsATransferThatKeepsReceiving) {
             f->OnMenuCommand(kCmdStop);
         });
         stop.StartOnce(1000);
-        int result = v->LoadURL(("http://127.0.0.1:" + server.Port() + "/slow.html").c_str(), 0, 0, 0);
+        int result = v->LoadURL(url.c_str(), 0, 0, 0);
         const auto afterStop = Clock::now() - stoppedAt;
 
         EXPECT_EQ(result, 0);
@@ -146,6 +133,5 @@ TEST_F(FetchStop, StopEndsATransferThatKeepsReceiving) {
         EXPECT_FALSE(f->stopButton->IsEnabled());
         delete f;
         Flush();
-        server.Stop();
     }
 }

@@ -77,6 +77,8 @@ bool Nginx::Start(bool withProxy, const TlsSite* tls) {
                             : std::string()) +
                        "    access_log " + p + "/access.log conn;\n"
                        "    location / { dav_methods PUT; create_full_put_path on; dav_access user:rw; }\n"
+                       // A slow site: 20 KB a second, the way a loaded server or a thin line sends.
+                       "    location /slow/ { limit_rate 20k; }\n"
                        // A site that hands out a new session cookie with every answer.
                        "    location /session/ { add_header Set-Cookie \"session=$request_id; Path=/\";\n"
                        "      access_log " + p + "/session.log cookie; }\n  }\n";

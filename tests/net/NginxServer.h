@@ -28,6 +28,7 @@ public:
     std::string Root() const { return prefix + "/html"; }
     std::string AccessLog() const;
     std::string ProxyLog() const;
+    // Under /slow/ answers come at 20 KB a second.
     // Under /session/ every answer sets the cookie "session"; this log has
     // each request's status and Cookie header.
     std::string SessionLog() const;
