@@ -255,6 +255,13 @@ TEST_F(CacheFiles, ReplyOfAnUnknownTypeIsSavedWhereTheUserSays) {
     EXPECT_EQ(f->view->pageGeneration, generation);
     EXPECT_FALSE(f->throbber.IsRunning());
     EXPECT_FALSE(f->stopButton->IsEnabled());
+    // Deleted by the user and asked for again: fetched and saved once more,
+    // not found in the cache under a name that holds nothing.
+    std::filesystem::remove(saveDir + "/report.zip");
+    f->view->LoadURL(("http://127.0.0.1:" + std::to_string(nginx.port) + "/report.zip?x=1").c_str(), 0, 0, 0);
+    Flush();
+    EXPECT_EQ(proposed, (std::vector<std::string>{"report.zip", "report.zip"}));
+    EXPECT_EQ(testsupport::ReadFile(saveDir + "/report.zip"), "PK not really");
     // The user's file is not the cache's to delete.
     f->view->ClearCache();
     delete f;
