@@ -13,7 +13,10 @@ bool HasControlBytes(const RefString& text) {
     return false;
 }
 
+// Lines end in CR LF, as HTTP asks of every sender: servers that hold to it
+// (lighttpd, for one) answer a head of bare line feeds with 400 Bad Request.
 std::string ComposeRequestHead(const RequestHeadInput& in) {
+    static const char* const kEnd = "\r\n";
     std::string h;
     h.reserve(512);
     h += in.method;
@@ -24,22 +27,29 @@ std::string ComposeRequestHead(const RequestHeadInput& in) {
         if (in.path.Text()[0] != '/') h += '/';
         h += in.path.Text();
     }
-    h += " HTTP/1.1\n";
+    h += " HTTP/1.1";
+    h += kEnd;
     h += "Host: ";
     h += in.host.Text();
-    h += "\nConnection: keep-alive, persist\nPersist: ";
+    h += kEnd;
+    h += "Connection: keep-alive, persist";
+    h += kEnd;
+    h += "Persist: ";
     h += in.host.Text();
-    h += "\nKeep-Alive:\nUser-Agent: Tarpa/";
+    h += kEnd;
+    h += "Keep-Alive:";
+    h += kEnd;
+    h += "User-Agent: Tarpa/";
     h += kProductVersion;
     h += " (Windows; ";
     h += in.userAgentEnd;
-    h += '\n';
+    h += kEnd;
     if (!in.scheme.IsEmpty()) {
         h += "Authorization: ";
         h += in.scheme.Text();
         h += ' ';
         h += in.credentials.Text();
-        h += '\n';
+        h += kEnd;
     }
     if (in.sendCookies) {
         std::string line;
@@ -50,21 +60,26 @@ std::string ComposeRequestHead(const RequestHeadInput& in) {
             const char* separator = line.empty() ? "Cookie: " : "; ";
             size_t grown = line.size() + std::strlen(separator) + c->name.Length() + 1 + c->value.Length();
             // Newest first: what no longer fits is older than what went in.
-            if (grown + 1 > static_cast<size_t>(kCookieLineLimit)) continue;
+            if (grown + std::strlen(kEnd) > static_cast<size_t>(kCookieLineLimit)) continue;
             line += separator;
             line += c->name.Text();
             line += '=';
             line += c->value.Text();
         }
-        if (!line.empty()) h += line + '\n';
+        if (!line.empty()) h += line + kEnd;
     }
-    h += "Accept: text/html, text/plain, image/gif, image/x-ms-bmp\n"
-         "Accept: image/jpeg, image/pjpeg, image/png, image/xpm, audio/x-wav, application/x-msvideo\n"
-         "Accept: application/*\n";
+    h += "Accept: text/html, text/plain, image/gif, image/x-ms-bmp";
+    h += kEnd;
+    h += "Accept: image/jpeg, image/pjpeg, image/png, image/xpm, audio/x-wav, application/x-msvideo";
+    h += kEnd;
+    h += "Accept: application/*";
+    h += kEnd;
     if (in.post || in.put) {
-        h += in.post ? "Content-Type: application/x-www-form-urlencoded\n" : "Content-Type: text/html\n";
-        h += "Content-Length: " + std::to_string(in.bodyLength) + "\n";
+        h += in.post ? "Content-Type: application/x-www-form-urlencoded" : "Content-Type: text/html";
+        h += kEnd;
+        h += "Content-Length: " + std::to_string(in.bodyLength);
+        h += kEnd;
     }
-    h += '\n';
+    h += kEnd;
     return h;
 }

@@ -10,7 +10,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core ghostscript fonts-urw-base35
-  nginx curl
+  nginx lighttpd curl
   dovecot-core dovecot-pop3d python3-aiosmtpd
 )
 
@@ -32,6 +32,9 @@ $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
 # not needed and must not hold port 80.
 if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now nginx >/dev/null 2>&1 || true; fi
 $SUDO service nginx stop >/dev/null 2>&1 || true
+# Likewise lighttpd: a transfer test starts its own on a loopback port.
+if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now lighttpd >/dev/null 2>&1 || true; fi
+$SUDO service lighttpd stop >/dev/null 2>&1 || true
 # Likewise dovecot: the mail tests start their own on loopback ports.
 if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now dovecot >/dev/null 2>&1 || true; fi
 $SUDO service dovecot stop >/dev/null 2>&1 || true

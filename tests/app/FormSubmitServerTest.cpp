@@ -11,7 +11,7 @@ std::string Html(const std::string& body) {
     return nettest::Response("HTTP/1.1 200 OK", "Content-Type: text/html\r\n", body);
 }
 
-// A request's head (its line ends as one '\n' each) and its body, exact.
+// A request's head (each line without its CR LF) and its body, exact.
 struct Request {
     std::vector<std::string> head;
     std::string body;

@@ -38,9 +38,9 @@ std::string CookieLine(const char* host) {
     in.host = host;
     in.path = "";
     std::string head = ComposeRequestHead(in);
-    size_t at = head.find("\nCookie: ");
+    size_t at = head.find("\r\nCookie: ");
     if (at == std::string::npos) return "";
-    return head.substr(at + 1, head.find('\n', at + 1) - at);
+    return head.substr(at + 2, head.find('\n', at + 2) - at - 1);
 }
 }  // namespace
 
@@ -90,7 +90,7 @@ TEST_F(Cookies, CookieLineFitsTheRequestBufferNewestFirst) {
     std::string line = CookieLine("h");
     EXPECT_LE(line.size(), size_t(kCookieLineLimit));
     // Four of the big ones fit beside the small one; older ones are left out.
-    std::string expected = "Cookie: small=s; c9=" + big + "; c8=" + big + "; c7=" + big + "; c6=" + big + "\n";
+    std::string expected = "Cookie: small=s; c9=" + big + "; c8=" + big + "; c7=" + big + "; c6=" + big + "\r\n";
     EXPECT_EQ(line, expected);
     EXPECT_NE(line.find("c9="), std::string::npos);
     EXPECT_EQ(line.find("c0="), std::string::npos);

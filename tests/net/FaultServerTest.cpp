@@ -247,7 +247,7 @@ TEST_F(Faults, SameCookieOnEveryAnswerStaysOneCookie) {
     server.Finish();
     auto r = server.Requests();
     ASSERT_EQ(r.size(), size_t(kAnswers));
-    EXPECT_NE(r.back().find("\nCookie: theme=dark; session=" + std::to_string(kAnswers - 2) + "\n"), std::string::npos);
+    EXPECT_NE(r.back().find("\r\nCookie: theme=dark; session=" + std::to_string(kAnswers - 2) + "\r\n"), std::string::npos);
 }
 
 TEST_F(Faults, AuthorizationAndRedirectsWithoutATypeAskNoFileName) {

@@ -9,14 +9,14 @@ using namespace nettest;
 
 namespace {
 const char* const kAccept =
-    "Accept: text/html, text/plain, image/gif, image/x-ms-bmp\n"
-    "Accept: image/jpeg, image/pjpeg, image/png, image/xpm, audio/x-wav, application/x-msvideo\n"
-    "Accept: application/*\n";
+    "Accept: text/html, text/plain, image/gif, image/x-ms-bmp\r\n"
+    "Accept: image/jpeg, image/pjpeg, image/png, image/xpm, audio/x-wav, application/x-msvideo\r\n"
+    "Accept: application/*\r\n";
 
 std::string Head(const std::string& requestLine, const std::string& host, const std::string& afterAgent,
                  const std::string& tail, const char* agentEnd = "WIN32)") {
-    return requestLine + "\nHost: " + host + "\nConnection: keep-alive, persist\nPersist: " + host +
-           "\nKeep-Alive:\nUser-Agent: Tarpa/2.17 (Windows; " + agentEnd + "\n" + afterAgent + kAccept + tail + "\n";
+    return requestLine + "\r\nHost: " + host + "\r\nConnection: keep-alive, persist\r\nPersist: " + host +
+           "\r\nKeep-Alive:\r\nUser-Agent: Tarpa/2.17 (Windows; " + agentEnd + "\r\n" + afterAgent + kAccept + tail + "\r\n";
 }
 
 void AddCookie(const char* host, const char* name, const char* value, int secure = 0) {
@@ -78,19 +78,19 @@ TEST_F(RequestHeadBytes, Table) {
         {"direct POST", false, "", "@", "cgi/form", 1, 0, 0, "a=1&b=two", nullptr,
          [](const std::string&) {
              return Head("POST /cgi/form HTTP/1.1", "127.0.0.1", "",
-                         "Content-Type: application/x-www-form-urlencoded\nContent-Length: 9\n") +
+                         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 9\r\n") +
                     "a=1&b=two";
          }},
         {"proxied POST", true, "www.example.invalid", "", "f", 1, 0, 0, "q=x", nullptr,
          [](const std::string&) {
              return Head("POST http://www.example.invalid/f HTTP/1.1", "www.example.invalid", "",
-                         "Content-Type: application/x-www-form-urlencoded\nContent-Length: 3\n") +
+                         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n") +
                     "q=x";
          }},
         {"PUT", false, "", "@", "pub/index.html", 0, 0, 1, "<P>hi", nullptr,
          [](const std::string&) {
              return Head("PUT /pub/index.html HTTP/1.1", "127.0.0.1", "",
-                         "Content-Type: text/html\nContent-Length: 5\n") +
+                         "Content-Type: text/html\r\nContent-Length: 5\r\n") +
                     "<P>hi";
          }},
         {"cookies of the host, newest first", false, "", "@", "c", 0, 0, 0, "",
@@ -100,14 +100,14 @@ TEST_F(RequestHeadBytes, Table) {
              AddCookie("127.0.0.1", "new", "2");
              AddCookie("127.0.0.1", "secret", "s", 1);  // Secure: never over plain HTTP
          },
-         [](const std::string&) { return Head("GET /c HTTP/1.1", "127.0.0.1", "Cookie: new=2; old=1\n", ""); }},
+         [](const std::string&) { return Head("GET /c HTTP/1.1", "127.0.0.1", "Cookie: new=2; old=1\r\n", ""); }},
         {"remembered credentials", false, "", "@", "private/p.html", 0, 0, 0, "",
          [](const std::string& port) {
              AddCredentials("http://127.0.0.1:" + port + "/private/other.html", "b3RoZXI6eA==");
              AddCredentials("http://127.0.0.1:" + port + "/private/p.html", "dXNlcjpwdw==");
          },
          [](const std::string&) {
-             return Head("GET /private/p.html HTTP/1.1", "127.0.0.1", "Authorization: Basic dXNlcjpwdw==\n", "");
+             return Head("GET /private/p.html HTTP/1.1", "127.0.0.1", "Authorization: Basic dXNlcjpwdw==\r\n", "");
          }},
         {"16-bit build: WIN16) and no cookies", false, "", "@", "p", 0, 0, 0, "",
          [&deliverable](const std::string&) {
@@ -167,7 +167,7 @@ TEST_F(RequestHeadBytes, PostBodyGoesOutInBlocksOf1024) {
     auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].substr(requests[0].size() - 2500), body);
-    EXPECT_NE(requests[0].find("Content-Length: 2500\n"), std::string::npos);
+    EXPECT_NE(requests[0].find("Content-Length: 2500\r\n"), std::string::npos);
     // The head, then the body in its three pieces (a loopback peer that
     // reads takes each piece whole).
     ASSERT_EQ(sendLengths.size(), 4u);

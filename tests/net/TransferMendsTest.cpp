@@ -87,7 +87,7 @@ TEST_F(Mends, TlsSeamSecureCookiesAndNoProxy) {
     server.Finish();
     auto r = server.Requests();
     ASSERT_EQ(r.size(), 3u);
-    EXPECT_NE(r[1].find("\nCookie: s=1\n"), std::string::npos);
+    EXPECT_NE(r[1].find("\r\nCookie: s=1\r\n"), std::string::npos);
     EXPECT_EQ(r[2].find("Cookie"), std::string::npos);
 }
 

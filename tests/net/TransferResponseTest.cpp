@@ -138,9 +138,9 @@ TEST_F(Transfer, CookiesAreStoredAndSentNewestFirstPerHost) {
     auto r = server.Requests();
     ASSERT_EQ(r.size(), 5u);
     EXPECT_EQ(r[0].find("Cookie:"), std::string::npos);
-    EXPECT_NE(r[1].find("\nCookie: a=1\n"), std::string::npos);
-    EXPECT_NE(r[2].find("\nCookie: b=2; a=1\n"), std::string::npos);
-    EXPECT_NE(r[3].find("\nCookie: a=3; b=2; a=1\n"), std::string::npos);
+    EXPECT_NE(r[1].find("\r\nCookie: a=1\r\n"), std::string::npos);
+    EXPECT_NE(r[2].find("\r\nCookie: b=2; a=1\r\n"), std::string::npos);
+    EXPECT_NE(r[3].find("\r\nCookie: a=3; b=2; a=1\r\n"), std::string::npos);
     EXPECT_EQ(r[4].find("Cookie:"), std::string::npos);
     EXPECT_EQ(URLTransfer::CookieList.Count(), 3);
 }
@@ -177,8 +177,8 @@ TEST_F(Transfer, UnauthorizedThenCredentialsThenPreemptive) {
     auto r = server.Requests();
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[0].find("Authorization"), std::string::npos);
-    EXPECT_NE(r[1].find("\nAuthorization: Basic dXNlcjpwdw==\n"), std::string::npos);
-    EXPECT_NE(r[2].find("\nAuthorization: Basic dXNlcjpwdw==\n"), std::string::npos);
+    EXPECT_NE(r[1].find("\r\nAuthorization: Basic dXNlcjpwdw==\r\n"), std::string::npos);
+    EXPECT_NE(r[2].find("\r\nAuthorization: Basic dXNlcjpwdw==\r\n"), std::string::npos);
     EXPECT_EQ(FilesIn(dir).size(), 2u);  // the 401 page was deleted
 }
 
@@ -224,7 +224,7 @@ TEST_F(Transfer, RelativeRedirectResolvesAgainstTheRequestURL) {
     server.Finish();
     auto r = server.Requests();
     ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(r[1].substr(0, r[1].find('\n')), "GET /a/b/c.html HTTP/1.1");
+    EXPECT_EQ(r[1].substr(0, r[1].find("\r\n")), "GET /a/b/c.html HTTP/1.1");
     EXPECT_EQ(FilesIn(dir).size(), 1u);
 }
 
@@ -469,7 +469,7 @@ TEST_F(Transfer, PutSendsThePageAndKeepsTheReplyUnrecorded) {
     server.Finish();
     auto r = server.Requests();
     ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(r[0].substr(0, 28), "PUT /pub/page.html HTTP/1.1\n");
+    EXPECT_EQ(r[0].substr(0, 29), "PUT /pub/page.html HTTP/1.1\r\n");
     EXPECT_EQ(r[0].substr(r[0].size() - 7), "<P>page");
 }
 
