@@ -349,6 +349,15 @@ void HtmlParse::Run() {
             if (v.lineFeedCount % 100 == 0) YieldToEvents();
             v.lineFeedCount += 1;
             ++scan;
+            if (v.inTag && !v.inEntity && !v.inComment && last != ' ') {
+                // Pages that put each attribute on a line of its own
+                // (<A\nHREF=...>) have the line feed between the name and
+                // the attribute as their only separator; before the ">" it
+                // separates nothing.
+                const char* next = scan;
+                while (IsWhite((unsigned char)*next)) ++next;
+                if (*next != '>') Store(' ', scan - 1, scan);
+            }
             if (v.inTag || v.inEntity) continue;
             if (v.plainText) {
                 v.lineBreakPending = 1;

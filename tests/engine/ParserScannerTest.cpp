@@ -69,7 +69,8 @@ TEST_F(ParserScannerTest, TagTextReachesHandlersCollapsed) {
         const char* html;
         const char* described;
     } cases[] = {
-        {"<FOO\nBAR>", "<FOOBAR>"},
+        {"<FOO\nBAR>", "<FOO BAR>"},  // a line feed separates as a blank does
+        {"<FOO \nBAR\n\nX=1\n>", "<FOO BAR X=1>"},
         {"<FOO  BAR>", "<FOO BAR>"},
         {"<FOO \t X=1>", "<FOO X=1>"},
         {"<!DOCTYPE html>", "<!DOCTYPE html>"},

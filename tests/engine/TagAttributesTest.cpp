@@ -1,5 +1,5 @@
-// Attributes that follow a line feed inside a tag: the scanner drops the
-// line feed, so the first attribute reaches the handler joined to the name.
+// Attributes that follow a line feed inside a tag, the only separator
+// between them and the tag's name.
 #include <functional>
 
 #include "tests/engine/ParserFixture.h"
@@ -55,6 +55,13 @@ TEST_F(TagAttributes, AreReadFromJustAfterTheTagName) {
         {"<BODY\nBGCOLOR=navy>x", [](TagAttributes& t) { return std::string(t.View()->bgColorName.Text()) == "navy"; }},
         {"<BASE\nHREF=\"http://h/d/\">x",
          [](TagAttributes& t) { return std::string(t.View()->baseURL.Text()) == "http://h/d/"; }},
+        // Generated pages that put every attribute on a line of its own.
+        {"<A\nHREF=\"x497.html\"\nACCESSKEY=\"N\"\n>Next</A\n>",
+         [](TagAttributes& t) {
+             auto* a = t.First<AnchorElement>();
+             return a && !a->isName && std::string(a->href.Text()) == "x497.html" && t.First<AnchorEndElement>();
+         }},
+        {"<LINK\nREL=\"HOME\"\nHREF=\"index.html\">x", [](TagAttributes& t) { return !t.First<BulletItemElement>(); }},
         // The usual blank still separates the name, and a name alone has none.
         {"<IMG SRC=pic.gif WIDTH=10 HEIGHT=10>",
          [](TagAttributes& t) {
