@@ -241,7 +241,17 @@ WxDCSurface::MeasureRule WxDCSurface::RuleForCurrentFont() {
         size_t end = probe.find(' ', i);
         if (end == std::string::npos) end = probe.size();
         int w = 0, h = 0, d = 0;
-        ToolkitTextExtent(probe.data() + i, (int)(end - i), &w, &h, &d);
+        // A character alone is measured once, as the character's width,
+        // which the words measured later ask for too.
+        bool alone = end - i == 1;
+        unsigned char single = (unsigned char)probe[i];
+        if (alone) {
+            w = CharWidth(m, single);
+            h = m.height;
+            d = m.descent;
+        }
+        if (!alone || m.charTaller[single])
+            ToolkitTextExtent(probe.data() + i, (int)(end - i), &w, &h, &d);
         cache_->extents.Insert(m.id, std::string_view(probe).substr(i, end - i), TextExtentCache::Extent{w, h, d});
         sum += w;
         i = end;
