@@ -79,7 +79,8 @@ void HtmlTable::MeasureCell(HtmlTableCell* cell) {
         float lineRight = 0, lineHeight = 0;
         bool first = true;
         // No-break spaces that open a line (an indent written as &nbsp;
-        // before a link) cannot be split from the word after them.
+        // before a link) go with the word after them, even when the source
+        // put a line end between the two.
         float lead = 0;
         for (PointerListNode* n = LineOf(l)->elements.head; n; n = n->next) {
             PageElement* e = ElementOf(n);
@@ -88,7 +89,7 @@ void HtmlTable::MeasureCell(HtmlTableCell* cell) {
             if (!first) continue;
             if (e->IsText()) {
                 const RefString& text = static_cast<TextElement*>(e)->text;
-                if (text.Length() && std::strspn(text.Text(), "\xA0") == (size_t)text.Length()) {
+                if (text.Length() && std::strspn(text.Text(), "\xA0 ") == (size_t)text.Length()) {
                     lead += e->width;
                     continue;
                 }

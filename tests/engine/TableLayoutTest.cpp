@@ -187,7 +187,7 @@ TEST_F(TableLayoutTest, NoBreakSpacesBeforeAWordWidenTheColumnWithIt) {
     // A module index: each name indented with no-break spaces before its
     // link, beside a description long enough to squeeze the columns.
     const std::string description = "Build a dumb installer, a simple archive of files, and then some more words";
-    for (const char* lead : {"&nbsp;&nbsp;&nbsp;", "&#160;", ""}) {
+    for (const char* lead : {"&nbsp;&nbsp;&nbsp;", "&#160;", "&#160;&#160;&#160;\n       ", ""}) {
         DestroyView();
         Layout(std::string("<TABLE WIDTH=300><TR><TD>") + lead +
                "<A HREF=x>distutils.command.bdist_dumb</A></TD><TD>" + description + "</TD></TR></TABLE>");
