@@ -46,15 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     view->plainText = 0;
     LayOut(html);
     std::string second = roundtrip::Joined(roundtrip::Content(*view, false));
-    // Pages are still found whose regenerated text lays out differently
-    // (fuzz/known/round_trip holds some); until the writer honours them all,
-    // a difference is a finding only when asked for, and a run hunts memory
-    // and undefined-behaviour faults in the writer.
-    static const bool strict = [] {
-        const char* s = getenv("TARPA_ROUNDTRIP_STRICT");
-        return s && *s == '1';
-    }();
-    if (strict && first != second) {
+    if (first != second) {
         fprintf(stderr, "round trip differs\nfirst:  %s\nsecond: %s\nregenerated:\n%s\n", first.c_str(),
                 second.c_str(), html.c_str());
         abort();
