@@ -72,7 +72,12 @@ void HtmlWriter::AppendTextElement(const TextElement& e) {
         a = std::max(from, afterFrom);
         if (a < to) out.append(after + (a - afterFrom), to - a);
     };
-    const bool continuesWord = out.size() == textEnd;
+    // Text written right after text goes on with the reader's word, unless
+    // a reference written here ended it: one that gave nothing leaves the
+    // word empty, a blank by reference begins it.
+    const bool adjoins = out.size() == textEnd;
+    const bool continuesWord = adjoins && !EndsWith("&#0;") && !EndsWith("&#32;");
+    bool blankBefore = adjoins && EndsWith("&#32;");
     size_t cut = 0;
     while (cut < total && IsBlank(at(cut))) ++cut;
     const bool cutAtStart = cut < total && (at(cut) == '-' || at(cut) == '/');
@@ -92,28 +97,43 @@ void HtmlWriter::AppendTextElement(const TextElement& e) {
     if (!analysisMode && cut > 0 && at(0) == ' ' && EndsWith("</PRE>")) {
         out.append("&#32;");
         from = 1;
+        blankBefore = true;
     }
-    // The reader places a word at the start of its first line whole.
-    if (continuesWord || cellDepth > 0 || e.preformatted || !cutAtStart || !laidOut) {
-        append(from, total);
-    } else if (cut + 1 < total && IsBlank(at(cut + 1))) {
-        append(from, cut + 1);
-        out.append("&#32;");
-        append(cut + 2, total);
-    } else if (cut > 0 && laidOutText) {
-        // The blanks between the text before and the character would be
-        // lost with it.
-        append(from, cut + 1);
-        out.append("&#0;");
-        append(cut + 1, total);
-    } else {
-        // Carried on into the text after it, the character stays in place.
-        append(from, total);
-        if (cut + 1 == total) loneBreakEnd = out.size();
+    // The reader places a word at the start of its first line whole. After
+    // each reference written here it begins a word afresh, which may be cut
+    // at its start again.
+    bool guard = !continuesWord && cellDepth == 0 && !e.preformatted && laidOut;
+    bool textBefore = laidOutText;
+    while (guard) {
+        size_t c = from;
+        while (c < total && IsBlank(at(c))) ++c;
+        if (c == total || (at(c) != '-' && at(c) != '/')) break;
+        if (c + 1 < total && IsBlank(at(c + 1))) {
+            append(from, c + 1);
+            out.append("&#32;");
+            from = c + 2;
+            blankBefore = true;
+        } else if ((c > from || blankBefore) && textBefore) {
+            // The blanks between the text before and the character would be
+            // lost with it.
+            append(from, c + 1);
+            out.append("&#0;");
+            from = c + 1;
+            blankBefore = false;
+        } else {
+            // Carried on into the text after it, the character stays in
+            // place.
+            if (c + 1 == total) {
+                append(from, total);
+                from = total;
+                loneBreakEnd = out.size();
+            }
+            break;
+        }
+        textBefore = true;
     }
-    // After a blank or nothing given by reference the reader's word starts
-    // afresh.
-    textEnd = EndsWith("&#0;") || EndsWith("&#32;") ? std::string::npos : out.size();
+    append(from, total);
+    textEnd = out.size();
 }
 
 void HtmlWriter::AppendQuoted(const RefString& value) {

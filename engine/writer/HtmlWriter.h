@@ -114,8 +114,7 @@ public:
     // this is where the character ends in the output (npos when none waits).
     size_t loneBreakEnd = std::string::npos;
     void KeepLoneBreak();
-    // Where the last text element's characters end in the output: text
-    // written right after them continues the reader's word.
+    // Where the last text element's characters end in the output.
     size_t textEnd = std::string::npos;
     // Whether an element before the current one wrote what the reader lays
     // out, and whether the last one that did is a text.

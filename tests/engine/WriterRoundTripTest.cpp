@@ -73,6 +73,8 @@ std::vector<Sample> Samples() {
          "<SMALL>a<FONT SIZE=0>bbbbbbbbbbbbbbbbb<R>/<X>c", 0},
         {"a slash after the blank that follows preformatted text, before a word longer than the line",
          "<UL><PRE>a</PRE><B> /" + std::string(120, 'b'), 0},
+        {"a slash after a blank after a slash, before a word longer than the line",
+         "<R>/ /" + std::string(120, 'b'), 0},
         {"a lone dash with less room after a blank, before a blank",
          "<SMALL>a<FONT SIZE=0>bbbbbbbbbbbbbbbbb<R> -<I> c", 0},
     };
