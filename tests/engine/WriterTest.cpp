@@ -275,6 +275,9 @@ TEST_F(Writer, ALoneBreakCharacterAfterAnElementIsPlacedByReference) {
         {"with a blank after it", "<IMG SRC=a.gif WIDTH=9 HEIGHT=9> / x", 100,
          "<IMG src=\"a.gif\" width=9 height=9 align=top alt=\"a.gif\"> /&#32;x"},
         {"after text and a blank", "a<B> -x</B>", 100, "a<B> -&#0;x"},
+        // The reader begins a word afresh after each reference.
+        {"again after the blank given by reference", "<IMG SRC=a.gif WIDTH=9 HEIGHT=9>/ /x", 100,
+         "<IMG src=\"a.gif\" width=9 height=9 align=top alt=\"a.gif\">/&#32;/&#0;x"},
         // The character joins the text after it as it stood.
         {"before text", "<IMG SRC=a.gif WIDTH=9 HEIGHT=9>/<B>x</B>", 100,
          "<IMG src=\"a.gif\" width=9 height=9 align=top alt=\"a.gif\">/<B>x"},
