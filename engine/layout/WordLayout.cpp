@@ -128,6 +128,9 @@ void HtmlParse::PlaceWord() {
     v.lineHeight = std::max(v.lineHeight, e.height);
     v.currentX += e.width;
     ResetMeasure();
+    // A placed word is gone from the buffer: a tag that starts skipping
+    // text next would take what is left there for words it collected.
+    word[0] = 0;
 }
 
 namespace {

@@ -21,17 +21,17 @@ void RawTagElement::WriteHtml(HtmlWriter& w) {
     // become markup when the page is read again.
     w.Record(*this);
     w.Append('<');
-    // A tag that held a line feed lost it when it was read; a '<' that stood
-    // before one would start a new tag here without it.
+    // A tag that held a carriage return lost it when it was read; a '<' that
+    // stood before one would start a new tag here without it.
     const char* t = tagText.Text();
     for (int i = 0; i < tagText.Length(); ++i) {
         w.Append(t[i]);
         // Nor may a tag that was no comment hold the start of one, which
         // the reader looks for anywhere in a tag (analysis keeps the page's
         // comments as tags, and writes them as they were).
-        if (w.CommentStart(t + i)) w.Append('\n');
+        if (w.CommentStart(t + i)) w.Append(HtmlWriter::kTagBreak);
         unsigned char next = (unsigned char)t[i + 1];
-        if (t[i] == '<' && (isalpha(next) || next == '#' || next == '!' || next == '/')) w.Append('\n');
+        if (t[i] == '<' && (isalpha(next) || next == '#' || next == '!' || next == '/')) w.Append(HtmlWriter::kTagBreak);
     }
     w.Append('>');
     const char* name = tagText.Text();

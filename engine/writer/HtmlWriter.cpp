@@ -146,7 +146,7 @@ void HtmlWriter::AppendQuoted(const RefString& value) {
             case '"': out.append("&quot;"); break;
             default: out.push_back(t[i]); break;
         }
-        if (CommentStart(t + i)) out.push_back('\n');
+        if (CommentStart(t + i)) out.push_back(kTagBreak);
     }
     out.push_back('"');
 }
@@ -160,7 +160,7 @@ void HtmlWriter::AppendQuotedURL(const RefString& url) {
             case '<': out.append("%3C"); break;
             default: out.push_back(t[i]); break;
         }
-        if (CommentStart(t + i)) out.push_back('\n');
+        if (CommentStart(t + i)) out.push_back(kTagBreak);
     }
     out.push_back('"');
 }

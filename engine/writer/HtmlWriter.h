@@ -60,11 +60,14 @@ public:
     // #RRGGBB.
     static std::string ColourValue(const wxColour& colour);
     // Whether a comment starts at text: outside analysis the reader looks
-    // for one anywhere inside a tag, and a line feed there, which it drops,
-    // keeps the tag whole.
+    // for one anywhere inside a tag.
     bool CommentStart(const char* text) const {
         return !analysisMode && text[0] == '!' && text[1] == '-' && text[2] == '-';
     }
+    // What keeps a tag's text that holds a comment start, or a '<' before
+    // a name, from starting a comment or another tag: the reader drops a
+    // carriage return wherever it stands (a line feed in a tag is a blank).
+    static constexpr char kTagBreak = '\r';
     // What the reader takes as white space between words.
     static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 

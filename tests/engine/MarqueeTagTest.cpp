@@ -28,6 +28,13 @@ TEST_F(MarqueeTagTest, ASecondMarqueeReplacesTheFirst) {
     EXPECT_EQ(view->marqueeBgColor, "");
 }
 
+TEST_F(MarqueeTagTest, AWordPlacedBeforeAnOpenTagIsNotShownAgain) {
+    // The tag that a marquee's tag cuts short leaves the word placed before
+    // it in the buffer.
+    Layout("four</x<MARQUEE>m</MARQUEE>after");
+    EXPECT_EQ(Texts(), "four|after");
+}
+
 TEST_F(MarqueeTagTest, AnalysisModeKeepsTheMarqueeWhole) {
     MakeProbeView();
     view->analysisMode = 1;

@@ -62,7 +62,10 @@ std::vector<Sample> Samples() {
          "<ABSTRACT><NOTE><ABSTRACT><NOTE><ABSTRACT>\xd7<NOTE><FORM><P><INPUT><P>", 0},
         {"a lone slash past the margin ends the page", "<NOTE><ABSTRACT><NOTE><NOTE><ABSTRACT><NOTE><<R>/", 0},
         {"a tag that holds a comment start", "<h!\n-->", 0},
-        {"values that hold a comment start", "<IMG SRC=a!\n--b ALT=c!\n--d><A HREF=e!\n--f TARGET=g!\n--h>i</A>j", 0},
+        // A carriage return keeps the '<' from starting a tag as it was read.
+        {"a raw tag that holds a tag start", "<R\r<IMG SRC=a>b<S\r<\r!--c>d", 0},
+        {"a word before a marquee that cuts a tag short", "four</x<MARQUEE>m</MARQUEE>after", 0},
+        {"values that hold a comment start", "<IMG SRC=a!\r--b ALT=c!\r--d><A HREF=e!\r--f TARGET=g!\r--h>i</A>j", 0},
         {"a carriage return given by reference", "AT&amp;T,&#13;A and B&#13;", 0},
         // The text after SMALL is written a size larger than it stood (FONT
         // sizes count from the base size, the writer's from the size before),

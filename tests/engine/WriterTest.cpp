@@ -364,12 +364,12 @@ TEST_F(Writer, BlockKinds) {
         const char* expected;
     } cases[] = {
         {"raw tag", [](wxHtml* v) -> PageElement* { return new RawTagElement(v, 0, 0, "CENTER"); }, "<CENTER>"},
-        // The reader drops line feeds inside a tag; one keeps a comment
-        // start or a tag start inside the tag's text from being read as one.
+        // The reader drops carriage returns anywhere; one keeps a comment start
+        // or a tag start inside the tag's text from being read as one.
         {"raw tag holding a comment start", [](wxHtml* v) -> PageElement* { return new RawTagElement(v, 0, 0, "h!--x"); },
-         "<h!\n--x>"},
+         "<h!\r--x>"},
         {"raw tag holding a tag start", [](wxHtml* v) -> PageElement* { return new RawTagElement(v, 0, 0, "a<b"); },
-         "<a<\nb>"},
+         "<a<\rb>"},
         {"rule", [](wxHtml* v) -> PageElement* { return new RuleElement(v, 0, 0, 100, 4); }, "\n<HR size=4>\n"},
         {"list start", [](wxHtml* v) -> PageElement* { return new ListStartElement(v, 0, 0, kListUL); }, "\n<UL>"},
         {"list start of no kind", [](wxHtml* v) -> PageElement* { return new ListStartElement(v, 0, 0, 9); }, "\n"},
