@@ -56,6 +56,10 @@ public:
     const char* scan = nullptr;
     const char* entityStart = nullptr;  // the "&" of the open reference
     char* referenceResume = word;       // where the word goes on after it
+    // The run of white space a line feed inside a tag stands in, and its
+    // end: every line feed of the run asks what follows it, answered once.
+    const char* tagWhiteStart = nullptr;
+    const char* tagWhiteEnd = nullptr;
     struct IncludeFrame {
         const char* resume;   // just after the INCLUDE tag
         char* text;           // the text being read when it came (null: the document)

@@ -354,9 +354,11 @@ void HtmlParse::Run() {
                 // (<A\nHREF=...>) have the line feed between the name and
                 // the attribute as their only separator; before the ">" it
                 // separates nothing.
-                const char* next = scan;
-                while (IsWhite((unsigned char)*next)) ++next;
-                if (*next != '>') Store(' ', scan - 1, scan);
+                if (!(tagWhiteStart && tagWhiteStart <= scan && scan <= tagWhiteEnd)) {
+                    tagWhiteStart = tagWhiteEnd = scan;
+                    while (IsWhite((unsigned char)*tagWhiteEnd)) ++tagWhiteEnd;
+                }
+                if (*tagWhiteEnd != '>') Store(' ', scan - 1, scan);
             }
             if (v.inTag || v.inEntity) continue;
             if (v.plainText) {

@@ -71,6 +71,7 @@ TEST_F(ParserScannerTest, TagTextReachesHandlersCollapsed) {
     } cases[] = {
         {"<FOO\nBAR>", "<FOO BAR>"},  // a line feed separates as a blank does
         {"<FOO \nBAR\n\nX=1\n>", "<FOO BAR X=1>"},
+        {"<FOO\n\t\nBAR\n\n\n>", "<FOO BAR>"},
         {"<FOO  BAR>", "<FOO BAR>"},
         {"<FOO \t X=1>", "<FOO X=1>"},
         {"<!DOCTYPE html>", "<!DOCTYPE html>"},
