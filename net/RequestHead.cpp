@@ -16,7 +16,6 @@ bool HasControlBytes(const RefString& text) {
 // Lines end in CR LF, as HTTP asks of every sender: servers that hold to it
 // (lighttpd, for one) answer a head of bare line feeds with 400 Bad Request.
 std::string ComposeRequestHead(const RequestHeadInput& in) {
-    static const char* const kEnd = "\r\n";
     std::string h;
     h.reserve(512);
     h += in.method;
@@ -27,29 +26,21 @@ std::string ComposeRequestHead(const RequestHeadInput& in) {
         if (in.path.Text()[0] != '/') h += '/';
         h += in.path.Text();
     }
-    h += " HTTP/1.1";
-    h += kEnd;
-    h += "Host: ";
+    h += " HTTP/1.1\r\nHost: ";
     h += in.host.Text();
-    h += kEnd;
-    h += "Connection: keep-alive, persist";
-    h += kEnd;
-    h += "Persist: ";
+    h += "\r\nConnection: keep-alive, persist\r\nPersist: ";
     h += in.host.Text();
-    h += kEnd;
-    h += "Keep-Alive:";
-    h += kEnd;
-    h += "User-Agent: Tarpa/";
+    h += "\r\nKeep-Alive:\r\nUser-Agent: Tarpa/";
     h += kProductVersion;
     h += " (Windows; ";
     h += in.userAgentEnd;
-    h += kEnd;
+    h += "\r\n";
     if (!in.scheme.IsEmpty()) {
         h += "Authorization: ";
         h += in.scheme.Text();
         h += ' ';
         h += in.credentials.Text();
-        h += kEnd;
+        h += "\r\n";
     }
     if (in.sendCookies) {
         std::string line;
@@ -60,26 +51,21 @@ std::string ComposeRequestHead(const RequestHeadInput& in) {
             const char* separator = line.empty() ? "Cookie: " : "; ";
             size_t grown = line.size() + std::strlen(separator) + c->name.Length() + 1 + c->value.Length();
             // Newest first: what no longer fits is older than what went in.
-            if (grown + std::strlen(kEnd) > static_cast<size_t>(kCookieLineLimit)) continue;
+            if (grown + 2 > static_cast<size_t>(kCookieLineLimit)) continue;  // and its CR LF
             line += separator;
             line += c->name.Text();
             line += '=';
             line += c->value.Text();
         }
-        if (!line.empty()) h += line + kEnd;
+        if (!line.empty()) h += line + "\r\n";
     }
-    h += "Accept: text/html, text/plain, image/gif, image/x-ms-bmp";
-    h += kEnd;
-    h += "Accept: image/jpeg, image/pjpeg, image/png, image/xpm, audio/x-wav, application/x-msvideo";
-    h += kEnd;
-    h += "Accept: application/*";
-    h += kEnd;
+    h += "Accept: text/html, text/plain, image/gif, image/x-ms-bmp\r\n"
+         "Accept: image/jpeg, image/pjpeg, image/png, image/xpm, audio/x-wav, application/x-msvideo\r\n"
+         "Accept: application/*\r\n";
     if (in.post || in.put) {
-        h += in.post ? "Content-Type: application/x-www-form-urlencoded" : "Content-Type: text/html";
-        h += kEnd;
-        h += "Content-Length: " + std::to_string(in.bodyLength);
-        h += kEnd;
+        h += in.post ? "Content-Type: application/x-www-form-urlencoded\r\n" : "Content-Type: text/html\r\n";
+        h += "Content-Length: " + std::to_string(in.bodyLength) + "\r\n";
     }
-    h += kEnd;
+    h += "\r\n";
     return h;
 }
