@@ -103,6 +103,9 @@ public:
     // The horizontal room that PlaceCells gives columns [first, end): each
     // column's width with its spacing and padding.
     float ColumnAdvance(int first, int end) const;
+    // The narrowest the table can be laid out: each column's minimum with
+    // its spacing and padding, and the border.
+    float MinimumWidth() const;
     // The height that a cell spanning rowSpan rows from row gets, with the
     // padding and spacing of each row; rows past the last count nothing.
     float RowSpanHeight(PointerListNode* row, int rowSpan) const;

@@ -47,6 +47,12 @@ float HtmlTable::ColumnAdvance(int first, int end) const {
     return sum;
 }
 
+float HtmlTable::MinimumWidth() const {
+    float sum = 2 * border + cellSpacing;
+    for (int c = 0; c < columnCount && c < kTableColumns; ++c) sum += minWidths[c] + cellSpacing + 2 * cellPadding;
+    return ClampTableLength(sum);
+}
+
 float HtmlTable::RowSpanHeight(PointerListNode* row, int rowSpan) const {
     float sum = 0;
     for (int i = 0; row && i < rowSpan; ++i, row = row->next)
@@ -99,6 +105,12 @@ void HtmlTable::MeasureCell(HtmlTableCell* cell) {
                 first = false;
             } else if (e->IsImage()) {
                 minWidth = std::max(minWidth, lead + e->width);
+                first = false;
+            } else if (e->IsTable()) {
+                // A nested table cannot be narrower than its own columns'
+                // minimums: counted like a picture, it keeps the enclosing
+                // column from being squeezed until the columns overlap.
+                minWidth = std::max(minWidth, lead + static_cast<TableElement*>(e)->table->MinimumWidth());
                 first = false;
             }
         }
@@ -153,7 +165,10 @@ void HtmlTable::Layout(wxHtml* v, float availableWidth) {
         if (widthAttr != 0 && sumMax > 0)
             for (int c = 0; c < columnCount; ++c) maxWidths[c] *= w / sumMax;
     } else {
-        float extra = w - sumMin;
+        // Too little room for even the minimums: each column keeps its
+        // minimum and the table comes out wider than the room, rather than
+        // its columns narrower than their widest words.
+        float extra = std::max(w - sumMin, 0.0f);
         float range = sumMax - sumMin;
         if (range == 0) range = 1;
         for (int c = 0; c < columnCount; ++c)
