@@ -296,6 +296,7 @@ void wxHtml::SetOutsidePage(const char* text) {
     }
     // The mark goes on before the parse: its includes and images ask it.
     outsidePageGeneration = pageGeneration + 1;
+    plainText = 0;  // the program's own HTML, whatever the last file was
     SetPage(const_cast<char*>(text), 1);
 }
 
