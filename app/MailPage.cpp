@@ -1,5 +1,7 @@
 #include "app/MailPage.h"
 
+#include "app/MailBody.h"
+
 #include "engine/view/wxHtmlNavigation.h"
 #include "net/POP3Client.h"
 #include "net/SMTPClient.h"
@@ -55,7 +57,7 @@ std::string BuildMailPage(POP3Client& client, const std::string& host, const cha
         std::string subject = EscapeHtmlText(client.GetSubject());
         std::string sender = EscapeHtmlText(client.GetSender());
         page += "<HR><A name=\"msg_" + number + "\">" + subject + "</A> <A href=\"mailto:" + sender + "\">(" + sender +
-                ")</A><P><PRE>" + client.GetBody() + "</PRE><P>";
+                ")</A><P><PRE>" + MailBodyHtml(client.GetBody()) + "</PRE><P>";
     }
     return page;
 }

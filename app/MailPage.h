@@ -2,7 +2,7 @@
 // subjects linking to the messages below it, each with its subject, its
 // sender as a mailto link and its body as preformatted text. Mail is never
 // deleted. The texts that come from the server are escaped, except the body,
-// which keeps its tags.
+// which keeps the tags that act within it (MailBody.h).
 #pragma once
 
 #include <string>

@@ -175,4 +175,64 @@ TEST_F(ShowMail, BackReturnsToThePageBefore) {
     EXPECT_EQ(std::string(frame->view->currentURL.Text()), URL(first));
 }
 
+// Every message's anchor is there, once before the next message's, below the
+// one before it.
+void ExpectAnchorsInOrder(wxHtml* v, int count) {
+    float previous = -1;
+    for (int i = 1; i <= count; ++i) {
+        std::string name = "msg_" + std::to_string(i);
+        LinkArea* anchor = v->FindAnchor(name.c_str());
+        ASSERT_NE(anchor, nullptr) << name;
+        EXPECT_GT(anchor->y, previous) << name;
+        previous = anchor->y;
+    }
+}
+
+TEST_F(ShowMail, NoMessageReachesBeyondItsOwnBody) {
+    std::string local = Page("local.html", "<P>a local page");
+    std::vector<std::string> bodies = {
+        "text <!-- a comment never closed",
+        "<PLAINTEXT>the rest as plain text",
+        "<XMP>never closed",
+        "<FORM><TEXTAREA>never closed",
+        "<TITLE>never closed",
+        "<META HTTP-EQUIV=\"Refresh\" CONTENT=\"0; URL=" + URL(local) + "\">",
+        "<BASE href=\"http://elsewhere.invalid/\">",
+        "<A name=\"msg_10\">a jump target of another message</A>",
+        "<FRAMESET ROWS=\"50%,50%\"><FRAME SRC=\"" + URL(local) + "\"><FRAME SRC=\"" + URL(local) + "\">",
+        "the last message, and a tag never ended <B",
+    };
+    std::vector<std::string> box;
+    for (size_t i = 0; i < bodies.size(); ++i)
+        box.push_back("From: m" + std::to_string(i) + "@example.org\r\nSubject: Message " + std::to_string(i + 1) +
+                      "\r\n\r\n" + bodies[i] + "\r\n");
+    mailtest::Dovecot hostile("tester", "s3cret", box);
+    ASSERT_TRUE(hostile.Started()) << hostile.Log();
+    std::string hostilePort = hostile.Port();
+    BrowserFrame::PopService = hostilePort.c_str();
+    // Shown after a text file, whose plain-text reading must not carry over.
+    std::string text = Page("notes.txt", "plain <b>notes</b>");
+    frame->view->LoadURL(URL(text).c_str(), 0, 0, 0);
+    Flush();
+    std::string base = frame->view->baseURL.Text();
+    answers = {"127.0.0.1", "tester", "s3cret"};
+    frame->OnMenuCommand(kCmdShowMail);
+    Flush();
+    ASSERT_NE(MailPage().find("Messages = 10"), std::string::npos) << MailPage().substr(0, 300);
+    // Long enough for a refresh of no delay to have fired.
+    for (int i = 0; i < 5; ++i) {
+        wxMilliSleep(100);
+        Flush();
+    }
+    wxHtml* v = frame->view;
+    EXPECT_NE(MailPage().find("Messages = 10"), std::string::npos) << "the page was left";
+    EXPECT_EQ(v->plainText, 0);
+    EXPECT_TRUE(v->childFrames.IsEmpty());
+    EXPECT_EQ(std::string(v->baseURL.Text()), base);
+    ExpectAnchorsInOrder(v, 10);
+    // The text of each body is still on the page.
+    for (const char* seen : {"a comment never closed", "the rest as plain text", "a jump target", "never ended"})
+        EXPECT_NE(MailPage().find(seen), std::string::npos) << seen;
+}
+
 }  // namespace
