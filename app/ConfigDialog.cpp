@@ -65,6 +65,8 @@ ConfigDialog::ConfigDialog(wxWindow* parent, wxHtml* v, ConfigDialogMode mode)
     rows->Add(buttons, 0);
     okButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ConfigOK(); });
     cancelButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ConfigCancel(); });
+    // Enter in a text field applies, as OK does.
+    okButton->SetDefault();
     // The close box cancels: nothing is applied.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { ConfigCancel(); });
     SetEscapeId(wxID_NONE);

@@ -98,6 +98,9 @@ SendMailDialog::SendMailDialog(wxHtml* v, const RefString& fromAddress, const Re
     currentPageButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CurrentPageButtonProc(); });
     okButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SendMailOKProc(); });
     cancelButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SendMailCancelProc(); });
+    // Escape acts as Cancel (nothing while a mail is going out). Enter keeps
+    // to the field: a line typed in To or Subject is not a finished mail.
+    SetEscapeId(cancelButton->GetId());
 }
 
 SendMailDialog::~SendMailDialog() = default;

@@ -24,6 +24,8 @@ LoginDialog::LoginDialog(wxWindow* parent, const RefString& title)
                                 wxDefaultValidator, "button");
     okButton->Bind(wxEVT_BUTTON, &LoginDialog::OnLoginOK, this);
     cancelButton->Bind(wxEVT_BUTTON, &LoginDialog::OnLoginCancel, this);
+    // Enter in either field answers as OK does.
+    okButton->SetDefault();
     Bind(wxEVT_CLOSE_WINDOW, &LoginDialog::OnCloseBox, this);
     Fit();
     Centre(wxBOTH);

@@ -1,0 +1,126 @@
+// The keys a user presses in the program's own dialogs, sent through the X
+// server as typed keys: Enter in a field of the login and configuration
+// dialogs answers OK, Escape in the send-mail dialog cancels it.
+#include "app/ConfigDialog.h"
+#include "app/SendMailDialog.h"
+#include "net/LoginCredentials.h"
+#include "net/wx/LoginDialog.h"
+#include "tests/app/AppFixture.h"
+
+#include <wx/button.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <functional>
+
+namespace {
+
+template <class Dialog>
+Dialog* OpenModal() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (Dialog* d = dynamic_cast<Dialog*>(w); d && d->IsModal()) return d;
+    return nullptr;
+}
+
+// Works the dialog from inside its modal run: once it shows, fill runs;
+// then the key is typed into the field (again now and then, as another
+// window on the shared display may take the keyboard for a moment) until
+// the dialog has gone. When it never goes, giveUp ends it, so that a
+// failing case ends too.
+template <class Dialog>
+class KeyOperator : public wxTimer {
+public:
+    KeyOperator(std::function<wxWindow*(Dialog*)> fill, int key, std::function<void(Dialog*)> giveUp)
+        : fill(std::move(fill)), giveUp(std::move(giveUp)), key(key) {
+        Start(50);
+    }
+    void Notify() override {
+        Dialog* d = OpenModal<Dialog>();
+        if (!d) {
+            if (field || ++waits > 200) Stop();
+            return;
+        }
+        if (!field) field = fill(d);
+        if (++presses > 20) {
+            Stop();
+            giveUp(d);
+            return;
+        }
+        if (presses % 4 != 1) return;  // lets the toolkit deliver the last one
+        d->Raise();
+        field->SetFocus();
+        wxUIActionSimulator().Char(key);
+    }
+    bool Pressed() const { return field && presses <= 20; }
+
+private:
+    std::function<wxWindow*(Dialog*)> fill;
+    std::function<void(Dialog*)> giveUp;
+    int key;
+    wxWindow* field = nullptr;
+    int waits = 0, presses = 0;
+};
+
+void Click(wxButton* b) {
+    wxCommandEvent e(wxEVT_BUTTON, b->GetId());
+    e.SetEventObject(b);
+    b->ProcessWindowEvent(e);
+}
+
+}  // namespace
+
+class DialogKeys : public AppFixture {};
+
+TEST_F(DialogKeys, EnterInTheLoginDialogAnswersAsOk) {
+    KeyOperator<LoginDialog> op(
+        [](LoginDialog* d) -> wxWindow* {
+            d->userIdItem->SetValue("Aladdin");
+            d->passwordItem->SetValue("open sesame");
+            return d->passwordItem;
+        },
+        WXK_RETURN, [](LoginDialog* d) { Click(d->cancelButton); });
+    RefString answer = AskLoginCredentials("example.org", "80", "realm=\"Files\"");
+    EXPECT_TRUE(op.Pressed()) << "Enter left the dialog open";
+    EXPECT_EQ(LoginAccepted, 1);
+    EXPECT_EQ(answer, "QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
+    Flush();
+}
+
+TEST_F(DialogKeys, EnterInTheConfigurationDialogApplies) {
+    BrowserFrame* f = StartBrowser({});
+    Flush();
+    KeyOperator<ConfigDialog> op(
+        [](ConfigDialog* d) -> wxWindow* {
+            d->hostText->SetValue("proxy.example.org");
+            d->portText->SetValue("3128");
+            return d->hostText;
+        },
+        WXK_RETURN, [](ConfigDialog* d) { Click(d->cancelButton); });
+    f->OnMenuCommand(kCmdConfigure);
+    EXPECT_TRUE(op.Pressed()) << "Enter left the dialog open";
+    RefString host, port, exclusion;
+    int enabled = 0;
+    URLTransfer::GetProxy(host, port, enabled, exclusion);
+    EXPECT_EQ(host, "proxy.example.org");
+    EXPECT_EQ(port, "3128");
+    EXPECT_EQ(Profile("ProxyServer"), "proxy.example.org");
+}
+
+TEST_F(DialogKeys, EscapeCancelsTheSendMailDialog) {
+    ProfileWriteString("TARPA", "SmtpServer", "127.0.0.1");
+    ProfileWriteString("TARPA", "FromAddress", "me@example.org");
+    BrowserFrame* f = StartBrowser({Page("shown.html", "<P>the page shown")});
+    Flush();
+    KeyOperator<SendMailDialog> op(
+        [](SendMailDialog* d) -> wxWindow* {
+            d->subjectText->SetValue("a line");
+            return d->subjectText;
+        },
+        WXK_ESCAPE, [](SendMailDialog* d) { Click(d->cancelButton); });
+    f->OnMenuCommand(kCmdSendMail);
+    EXPECT_TRUE(op.Pressed()) << "Escape left the dialog open";
+    Flush();
+    // Nothing was sent: the page stays.
+    EXPECT_STREQ(f->view->documentText, "<P>the page shown");
+}
