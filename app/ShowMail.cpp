@@ -9,6 +9,7 @@
 #include "platform/Profile.h"
 #include "platform/wx/EventYield.h"
 
+#include <wx/button.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
@@ -41,6 +42,9 @@ void BrowserFrame::ShowMail() {
     wxWeakRef<wxHtml> shown(view);
     view->PushHistory();
     std::string page;
+    // Stop ends the read: the page then shows what came before it.
+    if (stopButton) stopButton->Enable(true);
+    throbber.Start(100);
     {
         // Counted as a fetch of the view: a load or a close asked for while
         // the mailbox is read waits until the page is there.
@@ -53,5 +57,7 @@ void BrowserFrame::ShowMail() {
     }
     WipeText(password);
     mailRunning = false;
+    if (stopButton) stopButton->Enable(false);
+    throbber.Stop();
     if (shown) shown->SetOutsidePage(page.c_str());
 }

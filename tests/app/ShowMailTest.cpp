@@ -6,10 +6,15 @@
 #include "tests/app/AppFixture.h"
 #include "tests/app/PromptAnswers.h"
 #include "tests/net/MailServers.h"
+#include "tests/net/MailTestSupport.h"
 #include "tests/net/NginxServer.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
+
+#include <wx/button.h>
+#include <wx/timer.h>
 
 namespace {
 
@@ -173,6 +178,49 @@ TEST_F(ShowMail, BackReturnsToThePageBefore) {
     frame->OnMenuCommand(kCmdBack);
     Flush();
     EXPECT_EQ(std::string(frame->view->currentURL.Text()), URL(first));
+}
+
+TEST_F(ShowMail, StopEndsTheReadOfAMailboxThatStopsAnswering) {
+    std::atomic<bool> waiting{false};
+    nettest::ScriptedServer silent({[&waiting](nettest::ServerConnection& c) {
+        mailtest::LineReader r(c);
+        c.Send("+OK ready\r\n");
+        for (const char* reply : {"+OK\r\n", "+OK\r\n", "+OK 2 100\r\n",
+                                  "+OK 40 octets\r\nSubject: One\r\n\r\nfirst body\r\n.\r\n"}) {
+            if (r.Line().empty()) return;
+            c.Send(reply);
+        }
+        if (r.Line().empty()) return;  // the second RETR, never answered
+        waiting = true;
+        c.WaitClosed();
+    }});
+    std::string silentPort = silent.Port();
+    BrowserFrame::PopService = silentPort.c_str();
+    // The clock stands still: no time-out ends the wait, only Stop can.
+    MailClient::Clock = mailtest::MailClock;
+    bool stopOffered = false, pressed = false;
+    wxTimer presser;
+    presser.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!waiting || pressed) return;
+        pressed = true;
+        stopOffered = frame->stopButton->IsEnabled();
+        wxCommandEvent press(wxEVT_BUTTON, frame->stopButton->GetId());
+        press.SetEventObject(frame->stopButton);
+        frame->stopButton->ProcessWindowEvent(press);
+    });
+    presser.Start(20);
+    answers = {"127.0.0.1", "tester", "s3cret"};
+    frame->OnMenuCommand(kCmdShowMail);
+    presser.Stop();
+    mailtest::ResetMailClock();
+    Flush();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(stopOffered);
+    EXPECT_FALSE(frame->stopButton->IsEnabled());
+    std::string page = MailPage();
+    EXPECT_NE(page.find("Messages = 2<OL><LI><A href=\"#msg_1\">One</A><LI>Error = </OL>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<PRE>first body\r\n</PRE>"), std::string::npos) << page;
+    silent.Stop();
 }
 
 // Every message's anchor is there, once before the next message's, below the
