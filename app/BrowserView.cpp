@@ -178,6 +178,10 @@ int BrowserView::FetchHTTP(const RefString& host, const RefString& port, const R
         result = Request(host, port, path, file, inlineLoad, post, head, secure ? kHttps : kHttp, postData);
     }
     if (localFile) *localFile = file;
+    if (!result && !inlineLoad && !refusal.IsEmpty()) {
+        ++refusedFetches;
+        lastRefusal = refusal;
+    }
     if (!result) {
         // The server's own error page (a 404, say) is shown in place of the
         // document: it stands at the address that was asked for, so that its
@@ -198,8 +202,14 @@ int BrowserView::FetchHTTP(const RefString& host, const RefString& port, const R
 
 int BrowserView::LoadURL(const RefString& url, int post, int head, int extra) {
     int refusals = secureRefusals;
+    int refused = refusedFetches;
+    const RefString resolved = ResolveURL(url);
     int result = wxHtml::LoadURL(url, post, head, extra);
     if (!result && secureRefusals != refusals) SetStatusText(kHttpsRefused, 0);
+    // Why, not only that: the user can tell an expired certificate from a
+    // server that is down.
+    else if (!result && refusedFetches != refused)
+        SetStatusText((RefString("Refused (") + lastRefusal + "): " + resolved).Text(), 0);
     return result;
 }
 

@@ -94,6 +94,11 @@ private:
     void OpenCache();
     void CloseCache();
     static void FreeFileRoots();
+
+    // Top-level fetches of this view whose server was refused (a TLS
+    // certificate that does not hold), and why the last one was.
+    int refusedFetches = 0;
+    RefString lastRefusal;
 };
 
 // The texts of "tarpadir.db" and "tarpamap.db" paths.

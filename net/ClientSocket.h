@@ -18,6 +18,9 @@ public:
     // Lets the transfer tell a TLS connection from a plain one (which cookies
     // it may send, which waits apply).
     virtual bool IsSecure() const { return false; }
+    // Why the last Connect refused the server although it answered (its TLS
+    // certificate, say); empty when it did not.
+    virtual const char* Refusal() const { return ""; }
 
     const char* Host() const { return host; }
     const char* Service() const { return service; }

@@ -121,19 +121,20 @@ bool CachedFileThere(const RefString& file) {
     return !file.IsEmpty() && ::stat(file.Text(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool RecentlyUnreachable(const RefString& host, const RefString& port, time_t now) {
+const UnreachableHost* RecentlyUnreachable(const RefString& host, const RefString& port, time_t now) {
     for (PointerListNode* n = URLTransfer::UnreachableList.head; n; n = n->next) {
         UnreachableHost* u = static_cast<UnreachableHost*>(n->data);
-        if (Same(u->host, host) && Same(u->port, port) && now - u->time < 2) return true;
+        if (Same(u->host, host) && Same(u->port, port) && now - u->time < 2) return u;
     }
-    return false;
+    return nullptr;
 }
 
-void MarkUnreachable(const RefString& host, const RefString& port) {
+void MarkUnreachable(const RefString& host, const RefString& port, const char* refusal = "") {
     UnreachableHost* u = new UnreachableHost;
     u->host = host;
     u->port = port;
     u->time = URLTransfer::Now();
+    u->refusal = refusal;
     URLTransfer::UnreachableList.Append(static_cast<void*>(u));
 }
 
@@ -157,6 +158,7 @@ struct Outcome {
     int bytesReceived = 0;
     bool setServer = false;
     RefString serverText = "";
+    RefString refusal = "";
     bool setSecure = false;
     int secure = 0;
     bool setFinal = false;
@@ -395,7 +397,10 @@ int TransferPass::Run() {
                 socket = pooled->socket;
                 number = pooled->connectionNumber;
             } else {
-                if (RecentlyUnreachable(host, portCopy, URLTransfer::Now())) return kFailed;
+                if (const UnreachableHost* u = RecentlyUnreachable(host, portCopy, URLTransfer::Now())) {
+                    if (TopLevel()) out.refusal = u->refusal;
+                    return kFailed;
+                }
                 number = ++URLTransfer::ConnectionCount;
                 if (TopLevel()) {
                     if (proxied)
@@ -408,10 +413,12 @@ int TransferPass::Run() {
                 socket = MakeSocket(tls);
                 IdleLimit limit(t);
                 if (!socket || socket->ConnectWithin(connectHost.Text(), connectPort.Text(), limit) < 0) {
+                    const RefString refusal = socket ? socket->Refusal() : "";
                     delete socket;
                     socket = nullptr;
                     if (t.abort) return stop();
-                    MarkUnreachable(host, portCopy);
+                    if (TopLevel()) out.refusal = refusal;
+                    MarkUnreachable(host, portCopy, refusal.Text());
                     Show(std::string("Unreachable: ") + host.Text());
                     LogLine(0, "Unreachable: %s", host.Text());
                     return kFailed;
@@ -737,7 +744,10 @@ int URLTransfer::Transact(const RefString& host, const RefString& port, const Re
     expires = out.expires;
     contentType = out.contentType;
     bytesReceived = out.bytesReceived;
-    if (out.setServer) serverText = out.serverText;
+    if (out.setServer) {
+        serverText = out.serverText;
+        refusal = out.refusal;
+    }
     if (out.setSecure) secure = out.secure;
     if (out.setFinal) finalURL = finalURLCopy = out.finalURL;
     return result;

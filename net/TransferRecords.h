@@ -25,6 +25,7 @@ struct UnreachableHost {
     RefString host;
     RefString port;
     time_t time = 0;
+    RefString refusal;  // why the server was refused, when it answered
 };
 
 // Credentials a server accepted for one URL.

@@ -60,6 +60,9 @@ public:
     int statusCode = 0;
     RefString location;
     RefString serverText;
+    // Why the server of the last top-level transfer was refused although it
+    // answered (its TLS certificate, say); empty when it was not.
+    RefString refusal;
     RefString finalURL;
     RefString finalURLCopy;
     RefString lastModified;

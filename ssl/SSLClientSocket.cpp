@@ -1,5 +1,7 @@
 #include "ssl/SSLClientSocket.h"
 
+#include "ssl/TlsRefusal.h"
+
 #include "net/WaitLimit.h"
 #include "platform/SocketLayer.h"
 
@@ -191,6 +193,7 @@ int SSLClientSocket::Connect(const char* hostText, const char* serviceText) {
 
 int SSLClientSocket::ConnectWithin(const char* hostText, const char* serviceText, WaitLimit& limit) {
     Release();
+    refusal.clear();
     int rc = ClientSocket::ConnectWithin(hostText, serviceText, limit);
     if (rc < 0) return rc;
     auto failed = [this] {
@@ -215,7 +218,10 @@ int SSLClientSocket::ConnectWithin(const char* hostText, const char* serviceText
         int err = SSL_get_error(ssl, r);
         int flags = err == SSL_ERROR_WANT_READ ? kWaitRead : err == SSL_ERROR_WANT_WRITE ? kWaitWrite : 0;
         // The handshake or a check of the certificate failed.
-        if (!flags) return failed();
+        if (!flags) {
+            refusal = TlsRefusal(SSL_get_verify_result(ssl), err, ERR_peek_error());
+            return failed();
+        }
         int ready = SockWait(handle, limit.stepMilliseconds, flags);
         if (ready < 0) return failed();
         if (ready > 0) {
@@ -227,7 +233,10 @@ int SSLClientSocket::ConnectWithin(const char* hostText, const char* serviceText
             return kStopped;
         }
     }
-    if (SSL_get_verify_result(ssl) != X509_V_OK) return failed();
+    if (long verified = SSL_get_verify_result(ssl); verified != X509_V_OK) {
+        refusal = TlsRefusal(verified, SSL_ERROR_NONE, 0);
+        return failed();
+    }
     return handle;
 }
 

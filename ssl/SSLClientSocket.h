@@ -7,6 +7,8 @@
 
 #include "net/ClientSocket.h"
 
+#include <string>
+
 typedef struct ssl_st SSL;
 typedef struct ssl_ctx_st SSL_CTX;
 
@@ -32,6 +34,7 @@ public:
     int Connect(const char* host, const char* service) override;
     int ConnectWithin(const char* host, const char* service, WaitLimit& limit) override;
     bool IsSecure() const override { return true; }
+    const char* Refusal() const override { return refusal.c_str(); }
 
     // One context for every connection of the run.
     static SSL_CTX* SharedContext;
@@ -44,6 +47,7 @@ private:
 
     SSL* ssl = nullptr;
     Want writeWants = kNothing;
+    std::string refusal;
 };
 
 // The factory the transfer uses for https.

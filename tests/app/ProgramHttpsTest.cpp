@@ -16,10 +16,6 @@
 #include "tests/ssl/TestCertificates.h"
 #include "tests/support/TestSupport.h"
 
-// The test authority's maker lives with the TLS tests; this binary links it
-// only here.
-#include "tests/ssl/TestCertificates.cpp"
-
 namespace {
 
 bool Green(std::uint32_t p) { return (p >> 16) < 60 && ((p >> 8) & 255) > 200 && (p & 255) < 60; }

@@ -77,21 +77,32 @@ TEST_F(Tls, HandshakeGetAndASecondRequestOnThePooledConnection) {
     EXPECT_NE(log[2].find(" 1 \"GET /a.html HTTP/1.1\" 200"), std::string::npos) << log[2];
 }
 
-TEST_F(Tls, CertificatesAndProtocolsThatMustFail) {
+TEST_F(Tls, CertificatesAndProtocolsThatMustFailSayWhy) {
     const auto& c = TestCertificates();
     struct Case {
         const char* what;
         TlsSite site;
+        const char* host;
+        const char* why;
     } cases[] = {
-        {"untrusted certificate", Site(c.selfSigned, c.selfSignedKey)},
-        {"certificate for another host", Site(c.otherHost, c.otherHostKey)},
-        {"expired certificate", Site(c.expired, c.expiredKey)},
+        {"untrusted certificate", Site(c.selfSigned, c.selfSignedKey), "localhost", "self-signed certificate"},
+        {"certificate for another host", Site(c.otherHost, c.otherHostKey), "localhost",
+         "certificate for another host"},
+        {"certificate without the address", Site(c.otherHost, c.otherHostKey), "127.0.0.1",
+         "certificate for another address"},
+        {"expired certificate", Site(c.expired, c.expiredKey), "localhost", "certificate expired"},
         {"TLS 1.0 and 1.1 only", [&] {
              TlsSite s = Site(c.good, c.goodKey);
              s.protocols = "TLSv1 TLSv1.1";
              s.ciphers = "DEFAULT:@SECLEVEL=0";
              return s;
-         }()},
+         }(), "localhost", "no TLS version in common with the server"},
+        {"only ciphers without encryption", [&] {
+             TlsSite s = Site(c.good, c.goodKey);
+             s.protocols = "TLSv1.2";
+             s.ciphers = "NULL-SHA256:@SECLEVEL=0";
+             return s;
+         }(), "localhost", "no cipher in common with the server"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -102,13 +113,36 @@ TEST_F(Tls, CertificatesAndProtocolsThatMustFail) {
         ASSERT_TRUE(WriteFile(nginx.Root() + "/a.html", "never"));
         ssltest::movedPort = std::to_string(nginx.port);
         SSLClientSocket s(0, '\n');
-        EXPECT_EQ(s.Connect("localhost", ssltest::movedPort.c_str()), -1);
-        EXPECT_EQ(GetHttps("localhost", "a.html"), 0);
-        EXPECT_TRUE(t->Showed("Unreachable: localhost"));
+        EXPECT_EQ(s.Connect(k.host, ssltest::movedPort.c_str()), -1);
+        EXPECT_STREQ(s.Refusal(), k.why);
+        EXPECT_EQ(GetHttps(k.host, "a.html"), 0);
+        EXPECT_TRUE(t->Showed(std::string("Unreachable: ") + k.host));
+        EXPECT_EQ(t->refusal, k.why);
+        // Asked again at once, the host is still unreachable, for the same reason.
+        EXPECT_EQ(GetHttps(k.host, "a.html"), 0);
+        EXPECT_EQ(t->refusal, k.why);
         EXPECT_TRUE(FilesIn(dir).empty());
         usleep(50000);
         EXPECT_EQ(nginx.AccessLog(), "");  // no request reached the server
     }
+}
+
+TEST_F(Tls, ServerThatIsNoTlsServerIsRefusedAndAnAnswerClearsTheRefusal) {
+    nettest::ScriptedServer plain({[](nettest::ServerConnection& conn) {
+        conn.Send("HTTP/1.0 400 Bad Request\r\n\r\n");
+    }});
+    ssltest::movedPort = plain.Port();
+    EXPECT_EQ(GetHttps("localhost", "a.html"), 0);
+    EXPECT_EQ(t->refusal, "the server does not speak TLS");
+
+    const auto& c = TestCertificates();
+    Nginx nginx(Site(c.good, c.goodKey));
+    ASSERT_TRUE(nginx.Started());
+    ASSERT_TRUE(WriteFile(nginx.Root() + "/a.html", "fine"));
+    ssltest::movedPort = std::to_string(nginx.port);
+    URLTransfer::ClearUnreachable();
+    EXPECT_EQ(GetHttps("localhost", "a.html"), 1);
+    EXPECT_EQ(t->refusal, "");
 }
 
 TEST_F(Tls, PollWaitsNoLongerThanItsTimeOutAndSeesData) {
