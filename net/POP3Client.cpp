@@ -105,7 +105,7 @@ int POP3Client::Retrieve(int number) {
 }
 
 // Reads up to the line that is "." alone; everything after it stays queued
-// for the next reply. The text keeps the server's line ends and dots.
+// for the next reply. The text keeps the server's line ends.
 int POP3Client::ReadMessage(long announced) {
     std::free(message);
     message = nullptr;
@@ -163,9 +163,22 @@ int POP3Client::ReadMessage(long announced) {
         length = consumeTo;
         if (done) break;
     }
-    text[lineStart] = 0;
+    // The server doubled the dot that begins a line; the text is the message
+    // as it was sent.
+    long kept = 0;
+    bool atLineStart = true;
+    for (long i = 0; i < lineStart; ++i) {
+        char c = text[i];
+        if (atLineStart && c == '.') {
+            atLineStart = false;
+            continue;
+        }
+        text[kept++] = c;
+        atLineStart = c == '\n';
+    }
+    text[kept] = 0;
     message = text;
-    messageLength = static_cast<int>(lineStart);
+    messageLength = static_cast<int>(kept);
     return 1;
 }
 

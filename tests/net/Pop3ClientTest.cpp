@@ -50,9 +50,9 @@ TEST_F(Pop3Dovecot, ReadsEveryMessageWithItsHeaderParts) {
         EXPECT_EQ(c.GetMessageLength(), static_cast<int>(texts.back().size()));
     }
     EXPECT_EQ(texts[0], kMailbox[0]);
-    // The server's dot-stuffing stays in the text; the line "." alone did not
-    // end the message early, and neither did ".x".
-    EXPECT_EQ(texts[1], "Date: Mon, 1 Jan 2024 00:00:00 +0000\r\n\r\nNo subject, no sender.\r\n..\r\n...two dots\r\n..x\r\n");
+    // The server's dot-stuffing is undone: the lines "." and ".x" did not end
+    // the message early, and each line keeps the dots it was sent with.
+    EXPECT_EQ(texts[1], kMailbox[1]);
     EXPECT_EQ(texts[2], kMailbox[2]);
 
     c.SetMessage(strdup(texts[0].c_str()));
