@@ -188,7 +188,11 @@ int wxHtml::OpenURL(const RefString& urlArgument, int inlineLoad, RefString* loc
         // A query after the address (?subject=...) is no part of it: left
         // in, the mail would go to a recipient that does not exist.
         const char* query = std::strchr(path.Text(), '?');
+        int generation = pageGeneration;
         MailTo(query ? RefString(path.Text(), static_cast<unsigned>(query - path.Text())) : path, "", "");
+        // Nothing loads for a mail: a mail not sent leaves no "Loading..."
+        // of the link behind.
+        if (pageGeneration == generation) SetStatusText("", 0);
         return 1;
     } else if (SameTextIgnoringCase(s, "about")) {
         plainText = 0;  // a generated page, whatever the last file was

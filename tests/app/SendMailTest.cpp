@@ -2,6 +2,7 @@
 // prompts and the profile, plain and MIME mail with attachments, "Current
 // page?" and the page that tells how it went.
 #include "app/SendMailDialog.h"
+#include "engine/links/LinkArea.h"
 #include "net/MimeText.h"
 #include "platform/wx/Latin1.h"
 #include "tests/app/AppFixture.h"
@@ -11,6 +12,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include <string>
@@ -122,6 +124,31 @@ TEST_F(SendMail, AMailtoLinkThatSendsLeavesNoLoadShowing) {
         EXPECT_FALSE(frame->throbber.IsRunning()) << fails;
     }
     EXPECT_TRUE(sink.WaitFor(1));
+}
+
+TEST_F(SendMail, AMailtoLinkLeftUnsentLeavesNoLoadingStatus) {
+    std::string page = Page("links.html", "<P><A HREF=\"mailto:you@example.org\">write</A>");
+    frame->view->LoadURL(URL(page).c_str(), 0, 0, 0);
+    Flush();
+    LinkArea* link = nullptr;
+    PointerListIterator it(frame->view->linkAreas);
+    void* d;
+    while (it.Next(d)) link = static_cast<LinkArea*>(d);
+    ASSERT_NE(link, nullptr);
+    // Cancelled at the first prompt, then with the dialog cancelled.
+    for (bool dialog : {false, true}) {
+        if (dialog) KnownServer();
+        SendMailDialog::runDialog = [&](SendMailDialog&) { dialogs++; };
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        up.SetPosition(wxPoint((int)link->x + 2, (int)link->y + 2));
+        up.SetEventObject(frame->view);
+        frame->view->ProcessWindowEvent(up);
+        Flush();
+        EXPECT_EQ(dialogs, dialog ? 1 : 0);
+        EXPECT_NE(frame->GetStatusBar()->GetStatusText(0), "Loading...") << dialog;
+        EXPECT_EQ(std::string(frame->view->currentURL.Text()), URL(page));
+    }
+    EXPECT_TRUE(sink.Messages().empty());
 }
 
 TEST_F(SendMail, AMailtoLinkWithAQueryOffersOnlyTheAddress) {
