@@ -67,7 +67,7 @@ TEST(FuzzSeeds, PngSeedsReachTheirPaths) {
     ExpectSeeds("png_read", {
                                 {"grey.png", 4, 3, 8, 1, -1, 0, 0, 0, 0},
                                 {"grey2bit.png", 8, 2, 8, 1, -1, 0, 0, 0, 0},
-                                {"grey_alpha.png", 3, 2, 8, 1, -1, 0, 0, 0, 0},
+                                {"grey_alpha.png", 3, 2, 24, 0, -1, 0, 0, 0, 0},
                                 {"interlaced.png", 2, 2, 24, 0, -1, 0, 0, 0, 0},
                                 {"pal.png", 6, 3, 8, 1, -1, 0, 0, 0, 0},
                                 {"rgb.png", 5, 4, 24, 0, -1, 0, 0, 0, 0},
@@ -76,7 +76,7 @@ TEST(FuzzSeeds, PngSeedsReachTheirPaths) {
                                 // alpha 255 stays, alpha 0 is the background
                                 {"rgba.png", 3, 2, 24, 0, 0, 0, 255, 0, 0},
                                 {"rgba.png", 3, 2, 24, 0, 2, 0, 31, 127, 255},
-                                {"grey16_trns.png", 3, 2, 8, 1, 2, 0, 255, 255, 255},
+                                {"grey16_trns.png", 3, 2, 24, 0, 2, 0, 255, 255, 255},
                                 {"pal4.png", 5, 3, 8, 1, 1, 1, 96, 159, 240},
                                 {"pal1_interlaced.png", 9, 9, 8, 1, 1, 1, 0, 0, 0},
                                 {"pal1_interlaced.png", 9, 9, 8, 1, 1, 2, 255, 255, 0},

@@ -23,6 +23,7 @@ struct PngPicture {
     bool interlaced = false;
     std::vector<png_color> palette;
     std::vector<png_byte> transparency;  // tRNS alpha per palette entry
+    int transparentGrey = -1;            // tRNS grey sample of a grey file
 };
 
 // Writes a PNG whose samples come from fill(x, y, channel) in the file's own
@@ -46,6 +47,11 @@ std::string MakePng(const std::string& name, const PngPicture& s, Fill fill) {
     if (!s.palette.empty()) png_set_PLTE(png, info, s.palette.data(), static_cast<int>(s.palette.size()));
     if (!s.transparency.empty())
         png_set_tRNS(png, info, s.transparency.data(), static_cast<int>(s.transparency.size()), nullptr);
+    if (s.transparentGrey >= 0) {
+        png_color_16 grey{};
+        grey.gray = static_cast<png_uint_16>(s.transparentGrey);
+        png_set_tRNS(png, info, nullptr, 0, &grey);
+    }
     png_write_info(png, info);
     int channels = png_get_channels(png, info);
     int bytesPerSample = s.depth == 16 ? 2 : 1;
@@ -196,16 +202,14 @@ TEST_F(PngJpeg, GreyPngsUseTheGreyRamp) {
         const char* name;
     } cases[] = {{PNG_COLOR_TYPE_GRAY, 8, "g8.png"},
                  {PNG_COLOR_TYPE_GRAY, 16, "g16.png"},
-                 {PNG_COLOR_TYPE_GRAY, 4, "g4.png"},
-                 {PNG_COLOR_TYPE_GRAY_ALPHA, 8, "ga8.png"}};
+                 {PNG_COLOR_TYPE_GRAY, 4, "g4.png"}};
     for (const Case& c : cases) {
         PngPicture s;
         s.width = 16;
         s.height = 2;
         s.colourType = c.type;
         s.depth = c.depth;
-        auto fill = [&](int x, int, int ch) -> unsigned {
-            if (ch == 1) return 255;  // opaque
+        auto fill = [&](int x, int, int) -> unsigned {
             return c.depth == 16 ? static_cast<unsigned>(x * 17) << 8 : c.depth == 4 ? x : x * 17;
         };
         Image image(MakePng(c.name, s, fill), -1);
@@ -214,6 +218,45 @@ TEST_F(PngJpeg, GreyPngsUseTheGreyRamp) {
         ASSERT_NE(image.GetPalette(), nullptr) << c.name;
         EXPECT_EQ(image.GetPalette()->Count(), 256);
         for (int x = 0; x < 16; ++x) EXPECT_EQ(At(image, x, 0), (Rgb{x * 17, x * 17, x * 17})) << c.name << " " << x;
+    }
+}
+
+// Icons and favicons are often grey with an alpha channel: their transparent
+// parts must show the same colour as those of colour pictures, not black.
+TEST_F(PngJpeg, GreyPngsWithTransparencyShowTheBackgroundColour) {
+    struct Case {
+        int type, depth, transparentGrey;
+        const char* name;
+    } cases[] = {{PNG_COLOR_TYPE_GRAY_ALPHA, 8, -1, "ga8.png"},
+                 {PNG_COLOR_TYPE_GRAY_ALPHA, 16, -1, "ga16.png"},
+                 {PNG_COLOR_TYPE_GRAY, 8, 0, "g8trns.png"},
+                 {PNG_COLOR_TYPE_GRAY, 4, 0, "g4trns.png"},
+                 {PNG_COLOR_TYPE_GRAY, 2, 0, "g2trns.png"},
+                 {PNG_COLOR_TYPE_GRAY, 1, 0, "g1trns.png"}};
+    for (const Case& c : cases) {
+        for (bool interlaced : {false, true}) {
+            PngPicture s;
+            s.width = 9;
+            s.height = 3;
+            s.colourType = c.type;
+            s.depth = c.depth;
+            s.interlaced = interlaced;
+            s.transparentGrey = c.transparentGrey;
+            const unsigned top = (1u << c.depth) - 1;
+            // Column 0 is transparent, every other column opaque white.
+            auto fill = [&](int x, int, int ch) -> unsigned {
+                if (ch == 1) return x == 0 ? 0 : top;
+                return x == 0 && c.transparentGrey >= 0 ? static_cast<unsigned>(c.transparentGrey) : top;
+            };
+            Image image(MakePng(c.name, s, fill), -1);
+            ASSERT_EQ(image.Width(), 9) << c.name;
+            EXPECT_EQ(image.BitsPerPixel(), 24) << c.name;
+            for (int y = 0; y < 3; ++y) {
+                EXPECT_EQ(At(image, 0, y), (Rgb{31, 127, 255})) << c.name << " interlaced " << interlaced;
+                for (int x = 1; x < 9; ++x)
+                    ASSERT_EQ(At(image, x, y), (Rgb{255, 255, 255})) << c.name << " " << x << "," << y;
+            }
+        }
     }
 }
 

@@ -59,8 +59,15 @@ int PngFormat::ReadFrom(std::FILE* file) {
     background.blue = 255;
     background.gray = 0;
     // Only a file with transparency has anything to compose.
-    if ((fileColourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS))
-        png_set_background(png, &background, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
+    const bool transparency = (fileColourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    const bool grey = (fileColourType & PNG_COLOR_MASK_COLOR) == 0;
+    if (grey && transparency) {
+        // A grey picture has no blue to show its transparent parts in, so it
+        // is read as colour; its transparent grey turns into an alpha first.
+        png_set_expand(png);
+        png_set_gray_to_rgb(png);
+    }
+    if (transparency) png_set_background(png, &background, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
     if (depth == 16) png_set_strip_16(png);
     // DIBs have no 2-bit rows; narrow greys and palettes widen to bytes.
     if (fileColourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -89,7 +96,7 @@ int PngFormat::ReadFrom(std::FILE* file) {
             triples[i * 3 + 2] = plte[i].blue;
         }
         SetPaletteRGB(entries, triples);
-    } else if ((fileColourType & PNG_COLOR_MASK_COLOR) == 0 && bits == 8) {
+    } else if (grey && bits == 8) {
         SetGreyPalette(256);
     }
 
