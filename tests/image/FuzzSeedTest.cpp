@@ -97,8 +97,8 @@ TEST(FuzzSeeds, JpegSeedsReachTheirPaths) {
                                  {"rgb_space.jpg", 9, 7, 8, 1, -1, 0, 0, 0, 0},
                                  {"subsampled_restart.jpg", 20, 12, 8, 1, -1, 0, 0, 0, 0},
                                  {"subsampled_progressive.jpg", 18, 10, 8, 1, -1, 0, 0, 0, 0},
-                                 // four channels have no palette form here
-                                 {"cmyk.jpg", 0, 0, 0, 0, -1, 0, 0, 0, 0},
+                                 // inks quantized to a palette of their colours
+                                 {"cmyk.jpg", 8, 8, 8, 1, -1, 0, 0, 0, 0},
                              });
 }
 

@@ -333,6 +333,68 @@ TEST_F(PngJpeg, GreyJpegUsesTheGreyRamp) {
     EXPECT_EQ(At(image, 100, 0).r, image.GetIndex(100, 7));
 }
 
+// Print programs save photographs in CMYK with inverted inks; the picture
+// shows the colours the inks make, the black taken into account.
+TEST_F(PngJpeg, CmykJpegShowsTheColoursOfItsInks) {
+    struct Patch {
+        int c, m, y, k;  // ink amounts, 0 none and 255 full
+        Rgb shown;
+    } patches[] = {{0, 0, 0, 0, {255, 255, 255}},   {255, 0, 0, 0, {0, 255, 255}},
+                   {0, 255, 255, 0, {255, 0, 0}},   {0, 0, 0, 255, {0, 0, 0}},
+                   {0, 0, 255, 128, {127, 127, 0}}, {255, 255, 0, 0, {0, 0, 255}}};
+    const int side = 16, count = static_cast<int>(std::size(patches));
+    std::string path = TempPath("cmyk.jpg");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = static_cast<JDIMENSION>(side * count);
+    c.image_height = side;
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 100, TRUE);
+    ASSERT_TRUE(c.write_Adobe_marker);  // the library writes the inks inverted
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(side * count * 4));
+    for (int x = 0; x < side * count; ++x) {
+        const Patch& p = patches[x / side];
+        const int inks[4] = {p.c, p.m, p.y, p.k};
+        for (int i = 0; i < 4; ++i) row[static_cast<std::size_t>(x * 4 + i)] = static_cast<JSAMPLE>(255 - inks[i]);
+    }
+    for (int y = 0; y < side; ++y) {
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&c, &p, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::fclose(f);
+
+    Image image(path, -1);
+    ASSERT_EQ(image.Width(), side * count);
+    EXPECT_EQ(image.BitsPerPixel(), 8);
+    ASSERT_NE(image.GetPalette(), nullptr);
+    EXPECT_LE(image.GetPalette()->Count(), 128);
+    // The middle of each patch, averaged, for the palette has few levels and
+    // the dithering spreads them.
+    for (int i = 0; i < count; ++i) {
+        int sum[3] = {0, 0, 0}, n = 0;
+        for (int y = 4; y < 12; ++y)
+            for (int x = i * side + 4; x < i * side + 12; ++x) {
+                Rgb p = At(image, x, y);
+                sum[0] += p.r;
+                sum[1] += p.g;
+                sum[2] += p.b;
+                ++n;
+            }
+        EXPECT_NEAR(sum[0] / n, patches[i].shown.r, 24) << "patch " << i;
+        EXPECT_NEAR(sum[1] / n, patches[i].shown.g, 24) << "patch " << i;
+        EXPECT_NEAR(sum[2] / n, patches[i].shown.b, 24) << "patch " << i;
+    }
+}
+
 TEST_F(PngJpeg, TruncatedJpegGivesAnEmptyImage) {
     std::string path = MakeJpeg("full.jpg", 80, 80, false, [](int x, int y, int k) -> unsigned { return (x ^ y) + k * 40; });
     std::string bytes = testsupport::ReadFile(path);

@@ -1,6 +1,7 @@
 #include "engine/image/jpeg/JpegFormat.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +34,22 @@ void InstallErrors(jpeg_error_mgr* pub) {
     pub->emit_message = EmitMessage;
     pub->output_message = OutputMessage;
 }
+
+// Each entry's ink covers what the black leaves; files from the usual
+// print programs (those with the Adobe marker) store every ink inverted.
+void SetCmykPalette(DibImage& image, int count, JSAMPARRAY map, bool inverted) {
+    std::uint8_t rgb[3][256];
+    if (count > 256) count = 256;
+    for (int i = 0; i < count; ++i) {
+        int k = map[3][i];
+        if (!inverted) k = 255 - k;
+        for (int c = 0; c < 3; ++c) {
+            int ink = inverted ? map[c][i] : 255 - map[c][i];
+            rgb[c][i] = static_cast<std::uint8_t>((ink * k + 127) / 255);
+        }
+    }
+    image.SetPalette(count, rgb[0], rgb[1], rgb[2]);
+}
 }  // namespace
 
 void RegisterJpegFormat() {
@@ -58,8 +75,12 @@ int JpegFormat::ReadFrom(std::FILE* file) {
     jpeg_stdio_src(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
     bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
-    if (!grey && cinfo.jpeg_color_space != JCS_YCbCr && cinfo.jpeg_color_space != JCS_RGB)
-        ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);  // CMYK and YCCK have no palette form here
+    // Pictures made for print keep CMYK (or YCCK, which the library turns
+    // into CMYK); their palette is quantized in CMYK and turned into RGB below.
+    bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    if (!grey && !cmyk && cinfo.jpeg_color_space != JCS_YCbCr && cinfo.jpeg_color_space != JCS_RGB)
+        ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
+    if (cmyk) cinfo.out_color_space = JCS_CMYK;
     if (!DibSizeAcceptable(cinfo.image_width, cinfo.image_height)) ERREXIT(&cinfo, JERR_IMAGE_TOO_BIG);
     if (!grey) {
         cinfo.quantize_colors = TRUE;
@@ -70,10 +91,13 @@ int JpegFormat::ReadFrom(std::FILE* file) {
     if (bits != 8) ERREXIT(&cinfo, JERR_BAD_IN_COLORSPACE);
     Create(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), bits, -1);
     if (!dib) ERREXIT(&cinfo, JERR_OUT_OF_MEMORY);
-    if (grey)
+    if (grey) {
         SetGreyPalette(256);
-    else
+    } else if (cmyk) {
+        SetCmykPalette(*this, cinfo.actual_number_of_colors, cinfo.colormap, cinfo.saw_Adobe_marker);
+    } else {
         SetPalette(cinfo.actual_number_of_colors, cinfo.colormap[0], cinfo.colormap[1], cinfo.colormap[2]);
+    }
 
     // Scanlines go straight into the DIB, the picture's top row last in memory.
     JSAMPROW targets[16];
