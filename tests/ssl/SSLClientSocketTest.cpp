@@ -39,6 +39,13 @@ protected:
         s.key = key;
         return s;
     }
+    // The good certificate, with only these protocols and ciphers offered.
+    TlsSite Offering(const char* protocols, const char* ciphers) const {
+        TlsSite s = Site(TestCertificates().good, TestCertificates().goodKey);
+        s.protocols = protocols;
+        s.ciphers = ciphers;
+        return s;
+    }
     int GetHttps(const char* host, const char* path, RefString* file = nullptr) {
         RefString local = "";
         int rc = t->Request(host, "", path, local, 0, 0, 0, URLTransfer::kHttps, "");
@@ -91,18 +98,10 @@ TEST_F(Tls, CertificatesAndProtocolsThatMustFailSayWhy) {
         {"certificate without the address", Site(c.otherHost, c.otherHostKey), "127.0.0.1",
          "certificate for another address"},
         {"expired certificate", Site(c.expired, c.expiredKey), "localhost", "certificate expired"},
-        {"TLS 1.0 and 1.1 only", [&] {
-             TlsSite s = Site(c.good, c.goodKey);
-             s.protocols = "TLSv1 TLSv1.1";
-             s.ciphers = "DEFAULT:@SECLEVEL=0";
-             return s;
-         }(), "localhost", "no TLS version in common with the server"},
-        {"only ciphers without encryption", [&] {
-             TlsSite s = Site(c.good, c.goodKey);
-             s.protocols = "TLSv1.2";
-             s.ciphers = "NULL-SHA256:@SECLEVEL=0";
-             return s;
-         }(), "localhost", "no cipher in common with the server"},
+        {"TLS 1.0 and 1.1 only", Offering("TLSv1 TLSv1.1", "DEFAULT:@SECLEVEL=0"), "localhost",
+         "no TLS version in common with the server"},
+        {"only ciphers without encryption", Offering("TLSv1.2", "NULL-SHA256:@SECLEVEL=0"), "localhost",
+         "no cipher in common with the server"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
