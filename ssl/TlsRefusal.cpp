@@ -23,6 +23,11 @@ std::string CertificateRefusal(long code) {
         return "certificate for another host";
     case X509_V_ERR_IP_ADDRESS_MISMATCH:
         return "certificate for another address";
+    case X509_V_ERR_EE_KEY_TOO_SMALL:
+    case X509_V_ERR_CA_KEY_TOO_SMALL:
+        return "certificate with too weak a key";
+    case X509_V_ERR_CA_MD_TOO_WEAK:
+        return "certificate with too weak a signature";
     default:
         return std::string("certificate refused: ") + X509_verify_cert_error_string(code);
     }

@@ -98,6 +98,13 @@ TEST_F(Tls, CertificatesAndProtocolsThatMustFailSayWhy) {
         {"certificate without the address", Site(c.otherHost, c.otherHostKey), "127.0.0.1",
          "certificate for another address"},
         {"expired certificate", Site(c.expired, c.expiredKey), "localhost", "certificate expired"},
+        {"certificate without the intermediate that signed it", Site(c.leafOnly, c.leafKey), "localhost",
+         "certificate of an untrusted authority"},
+        {"1024-bit key", [&] {
+             TlsSite s = Site(c.weakKey, c.weakKeyKey);
+             s.ciphers = "DEFAULT:@SECLEVEL=0";
+             return s;
+         }(), "localhost", "certificate with too weak a key"},
         {"TLS 1.0 and 1.1 only", Offering("TLSv1 TLSv1.1", "DEFAULT:@SECLEVEL=0"), "localhost",
          "no TLS version in common with the server"},
         {"only ciphers without encryption", Offering("TLSv1.2", "NULL-SHA256:@SECLEVEL=0"), "localhost",
@@ -141,6 +148,18 @@ TEST_F(Tls, ServerThatIsNoTlsServerIsRefusedAndAnAnswerClearsTheRefusal) {
     ssltest::movedPort = std::to_string(nginx.port);
     URLTransfer::ClearUnreachable();
     EXPECT_EQ(GetHttps("localhost", "a.html"), 1);
+    EXPECT_EQ(t->refusal, "");
+}
+
+TEST_F(Tls, CertificateOfAnIntermediateAuthorityThatTheServerSends) {
+    const auto& c = TestCertificates();
+    Nginx nginx(Site(c.chained, c.leafKey));
+    ASSERT_TRUE(nginx.Started());
+    ssltest::movedPort = std::to_string(nginx.port);
+    ASSERT_TRUE(WriteFile(nginx.Root() + "/a.html", "<P>chained"));
+    RefString file;
+    ASSERT_EQ(GetHttps("localhost", "a.html", &file), 1);
+    EXPECT_EQ(ReadFile(file.Text()), "<P>chained");
     EXPECT_EQ(t->refusal, "");
 }
 

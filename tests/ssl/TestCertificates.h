@@ -17,6 +17,10 @@ struct Certificates {
     std::string otherHost, otherHostKey;  // for other.example only
     std::string expired, expiredKey;      // signed by the authority, ran out in 2020
     std::string selfSigned, selfSignedKey;  // not signed by the authority
+    // Signed by an intermediate that the authority signed: the certificate
+    // followed by the intermediate, the certificate alone, and its key.
+    std::string chained, leafOnly, leafKey;
+    std::string weakKey, weakKeyKey;  // a 1024-bit RSA key, signed by the authority
 };
 
 const Certificates& TestCertificates();
