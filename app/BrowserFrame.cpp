@@ -464,6 +464,11 @@ void BrowserFrame::OnMenuCommand(int id) {
             break;
         case kCmdSaveAs:
         case kCmdSaveGeneratedAs: {
+            // A page still being laid out (a frameset until its last frame
+            // has loaded) is not all in its elements yet: the generated text
+            // waits for the end, as printing does.
+            if (id == kCmdSaveGeneratedAs && DeferWhileBusy(view, [this] { OnMenuCommand(kCmdSaveGeneratedAs); }))
+                break;
             std::string name = WxToFileName(ask("Save file", FileNameToWx(view->ProposedFileName().Text()), true));
             if (name.empty()) break;
             if (id == kCmdSaveAs)
@@ -520,6 +525,7 @@ void BrowserFrame::OnMenuCommand(int id) {
             if (view->documentText && *view->documentText) OpenSourceWindow(view->documentText);
             break;
         case kCmdViewGenerated:
+            if (DeferWhileBusy(view, [this] { OnMenuCommand(kCmdViewGenerated); })) break;
             OpenSourceWindow(view->GetGeneratedHtml().Text());
             break;
         case kCmdConfigure:

@@ -4,6 +4,7 @@
 #include <wx/event.h>
 #include <wx/textctrl.h>
 
+#include "app/SourceFrame.h"
 #include "engine/links/LinkArea.h"
 #include "tests/app/AppFixture.h"
 
@@ -92,6 +93,42 @@ TEST_F(FrameReentrancy, TogglesAndPrintWaitForTheLayout) {
     EXPECT_EQ(imagesDuring, 1);
     Flush();
     EXPECT_EQ(v->imagesEnabled, 0);
+}
+
+// A frameset page is laid out until its last frame has loaded: asked for
+// meanwhile, its generated text would lack the frameset.
+TEST_F(FrameReentrancy, GeneratedSourceAndSaveWaitForTheLayout) {
+    BrowserFrame* f = StartBrowser({});
+    wxHtml* v = f->view;
+    Page("small.html", "<P>small frame");
+    BigPage();
+    std::string set = Page("set.html",
+                           "<HTML><HEAD><TITLE>Set</TITLE></HEAD>\n<FRAMESET COLS=\"50%,50%\">\n"
+                           "<FRAME SRC=\"big.html\" NAME=\"left\">\n<FRAME SRC=\"small.html\" NAME=\"right\">\n"
+                           "</FRAMESET></HTML>\n");
+    std::string saved = dir + "/generated.html";
+    BrowserFrame::fileSelector = [&](const wxString&, const wxString&, bool) { return wxString(saved); };
+    // One command per load: a later command asked for during a layout
+    // takes the place of an earlier one.
+    for (int command : {kCmdViewGenerated, kCmdSaveGeneratedAs}) {
+        bool during = false;
+        v->CallAfter([&] {
+            during = v->IsBusy();
+            f->OnMenuCommand(command);
+        });
+        v->LoadURL(URL(set).c_str(), 0, 0, 0);
+        EXPECT_TRUE(during);
+        Flush();
+    }
+    SourceFrame* source = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* s = dynamic_cast<SourceFrame*>(w)) source = s;
+    ASSERT_NE(source, nullptr);
+    const char* shown = source->htmlView->documentText;
+    EXPECT_NE(std::string(shown ? shown : "").find("<FRAME SRC=\"small.html\" NAME=\"right\">"), std::string::npos)
+        << (shown ? shown : "");
+    EXPECT_NE(testsupport::ReadFile(saved).find("</FRAMESET>"), std::string::npos) << testsupport::ReadFile(saved);
+    source->Destroy();
 }
 
 TEST_F(FrameReentrancy, ClosingTheWindowWhileTheProgramStarts) {
