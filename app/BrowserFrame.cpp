@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "app/CloseWhenIdle.h"
 #include "app/ConfigDialog.h"
 #include "app/FrameView.h"
 #include "app/PagePrintout.h"
@@ -294,19 +295,8 @@ void BrowserFrame::CloseWhenIdle() {
     // The parse or fetch running in the view (or the start-up, which yields
     // before its first load) is still on the call stack: the window goes
     // once it has returned.
-    closePending = true;
     ViewAbortFlag = 1;
-    Hide();
-    Bind(wxEVT_IDLE, [this, busy, destroy](wxIdleEvent& event) {
-        event.Skip();
-        if (!closePending) return;
-        if (busy()) {
-            event.RequestMore();
-            return;
-        }
-        closePending = false;
-        destroy();
-    });
+    DestroyAfterBusy(this, &closePending, busy, destroy);
 }
 
 // ---------------------------------------------------------------- toolbar

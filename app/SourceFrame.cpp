@@ -4,7 +4,9 @@
 #include <wx/menu.h>
 
 #include "app/BrowserFrame.h"
+#include "app/CloseWhenIdle.h"
 #include "engine/base/Deliverable.h"
+#include "engine/view/StoppableLoad.h"
 #include "engine/view/wxHtml.h"
 #include "platform/wx/Latin1.h"
 
@@ -21,6 +23,7 @@ SourceFrame::SourceFrame(const wxString& title, int x, int y, int width, int hei
     SetMenuBar(bar);
     Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnMenuCommand(e.GetId()); });
     Bind(wxEVT_SIZE, &SourceFrame::OnSizeEvent, this);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { CloseWhenIdle(); });
     int w = 0, h = 0;
     GetClientSize(&w, &h);
     htmlView = new wxHtml(this, 0, 0, w, h, wxBORDER_SIMPLE);
@@ -35,6 +38,8 @@ SourceFrame::~SourceFrame() {
 
 void SourceFrame::ShowText(const char* text) {
     if (!htmlView || !text) return;
+    // A load like any other: closing the window stops it.
+    StoppableLoad running;
     htmlView->plainText = 1;
     htmlView->SetPage(const_cast<char*>(text), 1);
     htmlView->plainText = 0;
@@ -42,7 +47,7 @@ void SourceFrame::ShowText(const char* text) {
 
 void SourceFrame::OnMenuCommand(int id) {
     if (id == kCmdClose) {
-        Destroy();
+        CloseWhenIdle();
         return;
     }
     if (id != kCmdSaveAs || !htmlView) return;
@@ -53,6 +58,20 @@ void SourceFrame::OnMenuCommand(int id) {
                                            small ? "*.htm" : "*.htm;*.html", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
     std::string name = WxToFileName(chosen);
     if (!name.empty()) htmlView->SaveSource(name.c_str());
+}
+
+void SourceFrame::CloseWhenIdle() {
+    if (closePending) return;
+    auto busy = [this] { return htmlView && htmlView->IsBusy(); };
+    if (!busy()) {
+        Destroy();
+        return;
+    }
+    // A long text is still being laid out, and the toolkit deletes closed
+    // windows in the yields of that layout: the parse is cut short, and the
+    // window goes once it has returned.
+    AbortRunningLoads();
+    DestroyAfterBusy(this, &closePending, busy, [this] { Destroy(); });
 }
 
 void SourceFrame::OnSizeEvent(wxSizeEvent& event) {

@@ -18,8 +18,12 @@ public:
     void OnMenuCommand(int id);
     // A source window can always be closed.
     bool OnClose() { return true; }
+    // Closes the window, once the layout of its text (which lets the window
+    // run) has returned.
+    void CloseWhenIdle();
 
     wxHtml* htmlView = nullptr;  // owned
+    bool closePending = false;
 
 private:
     void OnSizeEvent(wxSizeEvent& event);

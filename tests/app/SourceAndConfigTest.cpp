@@ -4,6 +4,7 @@
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "app/ConfigDialog.h"
 #include "app/SourceFrame.h"
@@ -102,6 +103,42 @@ TEST_F(SourceWindow, GeneratedSourceAndAnEmptyDocument) {
     ASSERT_NE(s, nullptr);
     EXPECT_NE(std::string(s->htmlView->documentText).find("<B>"), std::string::npos);
     EXPECT_NE(LaidOutText(s->htmlView).find("<B>bold"), std::string::npos) << LaidOutText(s->htmlView);
+}
+
+// A long source takes a while to lay out, and the layout lets the window
+// run: closing the source window meanwhile (by its menu or its close box)
+// ends the layout, and the window goes after it.
+TEST_F(SourceWindow, ClosingWhileTheTextIsLaidOut) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "<P>line " + std::to_string(i) + " of a long source\n";
+    BrowserFrame* f = StartBrowser({Page("long.html", text)});
+    Flush();
+    for (bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Close command");
+        bool ran = false, stillThere = false, busyWhenClosed = false;
+        wxTheApp->CallAfter([&] {
+            SourceFrame* s = OpenSource();
+            if (!s) return;
+            ran = true;
+            busyWhenClosed = s->htmlView->IsBusy();
+            wxWeakRef<SourceFrame> watch(s);
+            if (closeBox) s->Close();
+            else s->OnMenuCommand(SourceFrame::kCmdClose);
+            testsupport::YieldTimes(3);
+            if (wxTheApp) wxTheApp->ProcessIdle();
+            stillThere = watch.get() != nullptr;
+        });
+        f->OnMenuCommand(kCmdViewSource);
+        ASSERT_TRUE(ran);
+        EXPECT_TRUE(busyWhenClosed);
+        EXPECT_TRUE(stillThere) << "the window went from under its layout";
+        Flush();
+        EXPECT_EQ(OpenSource(), nullptr);
+        EXPECT_EQ(OpenFrameCount, 1);
+        EXPECT_EQ(ViewAbortFlag, 0) << "the stop ended with the layout";
+    }
+    // The page itself was not stopped.
+    EXPECT_STREQ(f->view->documentText, text.c_str());
 }
 
 class Configure : public AppFixture {
