@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -161,6 +162,28 @@ TEST_F(Tls, CertificateOfAnIntermediateAuthorityThatTheServerSends) {
     ASSERT_EQ(GetHttps("localhost", "a.html", &file), 1);
     EXPECT_EQ(ReadFile(file.Text()), "<P>chained");
     EXPECT_EQ(t->refusal, "");
+}
+
+TEST_F(Tls, StopDuringASlowBodyEndsTheTransferAndKeepsNothing) {
+    const auto& c = TestCertificates();
+    Nginx nginx(Site(c.good, c.goodKey));
+    ASSERT_TRUE(nginx.Started());
+    ssltest::movedPort = std::to_string(nginx.port);
+    // Twenty seconds of body at the slow site's rate.
+    std::filesystem::create_directories(nginx.Root() + "/slow");
+    ASSERT_TRUE(WriteFile(nginx.Root() + "/slow/big.html", std::string(400000, 'x')));
+    t->onYield = [this] { t->abort = t->Showed("Receiving: "); };
+    EXPECT_EQ(GetHttps("localhost", "slow/big.html"), 0);
+    t->onYield = nullptr;
+    EXPECT_TRUE(t->Showed("Receiving: "));
+    EXPECT_TRUE(FilesIn(dir).empty());
+    EXPECT_EQ(PoolSize(), 0);
+    EXPECT_EQ(t->refusal, "");
+    // The next request gets a connection of its own, and all of its answer.
+    ASSERT_TRUE(WriteFile(nginx.Root() + "/a.html", "after"));
+    RefString file;
+    ASSERT_EQ(GetHttps("localhost", "a.html", &file), 1);
+    EXPECT_EQ(ReadFile(file.Text()), "after");
 }
 
 TEST_F(Tls, PollWaitsNoLongerThanItsTimeOutAndSeesData) {
