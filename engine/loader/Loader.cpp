@@ -16,6 +16,7 @@
 #include "engine/draw/SurfaceColours.h"
 #include "engine/elements/PageElement.h"
 #include "engine/image/Image.h"
+#include "engine/view/StoppableLoad.h"
 #include "engine/view/wxHtml.h"
 #include "platform/DrawSurface.h"
 
@@ -110,7 +111,13 @@ void LoadImageEntry(wxHtml* view, PendingLoad* entry) {
     wxWeakRef<wxHtml> alive(view);
     if (!ViewAbortFlag && !entry->imageURL.IsEmpty()) {
         RefString localFile;
-        if (view->OpenURL(entry->imageURL, 1, &localFile, 0, 0, 0) && alive.get()) {
+        const int stops = StoppableLoad::StopCount();
+        // A picture that arrives after a Stop (a click on a link while the
+        // pictures come, say) is left undrawn: showing it repaints the page,
+        // and the repaint queues again every picture the Stop dropped. It is
+        // in the cache for the next repaint.
+        if (view->OpenURL(entry->imageURL, 1, &localFile, 0, 0, 0) && alive.get() &&
+            StoppableLoad::StopCount() == stops) {
             DrawSurface* dc = view->GetDrawSurface();
             if (dc && !view->DrawImageFile(0, dc, localFile, entry->x, entry->y, &entry->width, &entry->height)) {
                 dc->SetPen(ToSurfaceColour(view->textColour), 1, kDrawSolid);

@@ -135,3 +135,59 @@ TEST_F(FetchStop, StopEndsATransferThatKeepsReceiving) {
         Flush();
     }
 }
+
+// A click on a link while a page's pictures come only stops the loading; the
+// picture that arrives after it must not start the rest again.
+TEST_F(FetchStop, ALinkClickWhilePicturesComeStopsThem) {
+    URLTransfer::Clock = [] { return time(nullptr); };
+    nettest::Nginx nginx;
+    ASSERT_TRUE(nginx.Started());
+    std::filesystem::create_directories(nginx.Root() + "/slow");
+    const std::string picture = SolidPicture(wxBITMAP_TYPE_BMP, 200, 30, 30, 96);
+    constexpr int kPictures = 10;
+    std::string page = "<P><A HREF=\"other.html\">elsewhere</A><P>";
+    for (int i = 0; i < kPictures; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".bmp";
+        ASSERT_TRUE(testsupport::WriteFile(nginx.Root() + "/slow/" + name, picture));
+        page += "<IMG SRC=\"slow/" + name + "\" WIDTH=48 HEIGHT=48> ";
+    }
+    ASSERT_TRUE(testsupport::WriteFile(nginx.Root() + "/pictures.html", page));
+    ASSERT_TRUE(testsupport::WriteFile(nginx.Root() + "/other.html", "<P>other"));
+    auto picturesAsked = [&] {
+        const std::string log = nginx.AccessLog();
+        int n = 0;
+        for (size_t at = log.find("/slow/p"); at != std::string::npos; at = log.find("/slow/p", at + 1)) ++n;
+        return n;
+    };
+
+    BrowserFrame* f = StartBrowser({});
+    wxHtml* v = f->view;
+    Flush();
+    int askedAtClick = -1;
+    wxTimer click;
+    click.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        askedAtClick = picturesAsked();
+        PointerListIterator it(v->linkAreas);
+        void* d;
+        while (it.Next(d)) {
+            LinkArea* a = static_cast<LinkArea*>(d);
+            if (a->isName) continue;
+            wxMouseEvent e(wxEVT_LEFT_UP);
+            e.SetPosition(wxPoint((int)a->x + 2, (int)a->y + 2));
+            e.SetEventObject(v);
+            v->ProcessWindowEvent(e);
+            break;
+        }
+    });
+    click.StartOnce(2500);
+    ASSERT_TRUE(v->LoadURL(("http://127.0.0.1:" + std::to_string(nginx.port) + "/pictures.html").c_str(), 0, 0, 0));
+    ASSERT_TRUE(Until([&] { return askedAtClick >= 0 && Settled(f); }));
+    Flush();
+    ASSERT_GE(askedAtClick, 1);
+    ASSERT_LT(askedAtClick, kPictures - MaxRequests);
+    // Those on their way when the click came may still end; no new one starts.
+    EXPECT_LE(picturesAsked(), askedAtClick + MaxRequests);
+    EXPECT_NE(Str(v->currentURL).find("pictures.html"), std::string::npos);
+    delete f;
+    Flush();
+}
