@@ -55,9 +55,12 @@ std::string BuildMailPage(POP3Client& client, const std::string& host, const cha
         client.SetMessage(messages[k]);
         std::string number = PageNumber(static_cast<double>(k + 1));
         std::string subject = EscapeHtmlText(client.GetSubject());
-        std::string sender = EscapeHtmlText(client.GetSender());
-        page += "<HR><A name=\"msg_" + number + "\">" + subject + "</A> <A href=\"mailto:" + sender + "\">(" + sender +
-                ")</A><P><PRE>" + MailBodyHtml(client.GetBody()) + "</PRE><P>";
+        std::string sender = client.GetSender();
+        // Inside the tag an entity is taken as it stands: the link keeps the
+        // address itself.
+        page += "<HR><A name=\"msg_" + number + "\">" + subject + "</A> <A href=\"mailto:" +
+                EscapeHtmlAttribute(sender) + "\">(" + EscapeHtmlText(sender) + ")</A><P><PRE>" +
+                MailBodyHtml(client.GetBody()) + "</PRE><P>";
     }
     return page;
 }

@@ -223,6 +223,24 @@ TEST_F(ShowMail, StopEndsTheReadOfAMailboxThatStopsAnswering) {
     silent.Stop();
 }
 
+TEST_F(ShowMail, TheSendersLinkWritesToTheSendersOwnAddress) {
+    mailtest::Dovecot box("tester", "s3cret", {"From: Jo <jo&co@example.org>\r\nSubject: Hi\r\n\r\nx\r\n"});
+    ASSERT_TRUE(box.Started()) << box.Log();
+    std::string boxPort = box.Port();
+    BrowserFrame::PopService = boxPort.c_str();
+    answers = {"127.0.0.1", "tester", "s3cret"};
+    frame->OnMenuCommand(kCmdShowMail);
+    Flush();
+    ASSERT_NE(MailPage().find("Messages = 1"), std::string::npos) << MailPage();
+    std::vector<std::string> mailtos;
+    PointerListIterator it(frame->view->linkAreas);
+    void* d;
+    while (it.Next(d))
+        if (std::string href = static_cast<LinkArea*>(d)->href.Text(); href.rfind("mailto:", 0) == 0) mailtos.push_back(href);
+    EXPECT_EQ(mailtos, std::vector<std::string>{"mailto:jo&co@example.org"});
+    EXPECT_NE(MailPage().find("(jo&amp;co@example.org)"), std::string::npos);
+}
+
 // Every message's anchor is there, once before the next message's, below the
 // one before it.
 void ExpectAnchorsInOrder(wxHtml* v, int count) {
