@@ -1,5 +1,6 @@
 #include "app/CloseWhenIdle.h"
 
+#include <wx/app.h>
 #include <wx/event.h>
 #include <wx/window.h>
 
@@ -15,5 +16,8 @@ void DestroyAfterBusy(wxWindow* window, bool* pending, std::function<bool()> bus
         }
         *pending = false;
         destroy();
+        // The toolkit deletes the window at its next idle time, and a hidden
+        // window brings no event that would make one.
+        wxWakeUpIdle();
     });
 }

@@ -241,6 +241,43 @@ TEST_F(ShowMail, TheSendersLinkWritesToTheSendersOwnAddress) {
     EXPECT_NE(MailPage().find("(jo&amp;co@example.org)"), std::string::npos);
 }
 
+TEST_F(ShowMail, ClosingTheWindowDuringAReadClosesItOnceTheReadEnds) {
+    std::atomic<bool> waiting{false};
+    nettest::ScriptedServer silent({[&waiting](nettest::ServerConnection& c) {
+        mailtest::LineReader r(c);
+        c.Send("+OK ready\r\n");
+        for (const char* reply : {"+OK\r\n", "+OK\r\n", "+OK 1 100\r\n"}) {
+            if (r.Line().empty()) return;
+            c.Send(reply);
+        }
+        if (r.Line().empty()) return;  // RETR, never answered
+        waiting = true;
+        c.WaitClosed();
+    }});
+    std::string silentPort = silent.Port();
+    BrowserFrame::PopService = silentPort.c_str();
+    frame->OnMenuCommand(kCmdNewBrowser);
+    BrowserFrame* second = OnlyOtherFrame(frame);
+    ASSERT_NE(second, nullptr);
+    wxWeakRef<BrowserFrame> watch(second);
+    bool pressed = false;
+    wxTimer presser;
+    presser.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!waiting || pressed) return;
+        pressed = true;
+        second->OnMenuCommand(kCmdExit);
+    });
+    presser.Start(20);
+    answers = {"127.0.0.1", "tester", "s3cret"};
+    second->OnMenuCommand(kCmdShowMail);
+    presser.Stop();
+    EXPECT_TRUE(pressed);
+    for (int i = 0; i < 20 && watch.get(); ++i) Flush();
+    EXPECT_EQ(watch.get(), nullptr);
+    EXPECT_EQ(OpenFrameCount, 1);
+    silent.Stop();
+}
+
 // Every message's anchor is there, once before the next message's, below the
 // one before it.
 void ExpectAnchorsInOrder(wxHtml* v, int count) {
