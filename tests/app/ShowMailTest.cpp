@@ -180,20 +180,27 @@ TEST_F(ShowMail, BackReturnsToThePageBefore) {
     EXPECT_EQ(std::string(frame->view->currentURL.Text()), URL(first));
 }
 
-TEST_F(ShowMail, StopEndsTheReadOfAMailboxThatStopsAnswering) {
-    std::atomic<bool> waiting{false};
-    nettest::ScriptedServer silent({[&waiting](nettest::ServerConnection& c) {
+// A POP3 server that greets, answers the commands with replies in turn and
+// then never answers the next one; waiting is set once that one came.
+nettest::ScriptedServer::Handler SilentAfter(std::vector<const char*> replies, std::atomic<bool>& waiting) {
+    return [replies, &waiting](nettest::ServerConnection& c) {
         mailtest::LineReader r(c);
         c.Send("+OK ready\r\n");
-        for (const char* reply : {"+OK\r\n", "+OK\r\n", "+OK 2 100\r\n",
-                                  "+OK 40 octets\r\nSubject: One\r\n\r\nfirst body\r\n.\r\n"}) {
+        for (const char* reply : replies) {
             if (r.Line().empty()) return;
             c.Send(reply);
         }
-        if (r.Line().empty()) return;  // the second RETR, never answered
+        if (r.Line().empty()) return;
         waiting = true;
         c.WaitClosed();
-    }});
+    };
+}
+
+TEST_F(ShowMail, StopEndsTheReadOfAMailboxThatStopsAnswering) {
+    std::atomic<bool> waiting{false};
+    nettest::ScriptedServer silent({SilentAfter(
+        {"+OK\r\n", "+OK\r\n", "+OK 2 100\r\n", "+OK 40 octets\r\nSubject: One\r\n\r\nfirst body\r\n.\r\n"},
+        waiting)});
     std::string silentPort = silent.Port();
     BrowserFrame::PopService = silentPort.c_str();
     // The clock stands still: no time-out ends the wait, only Stop can.
@@ -243,17 +250,7 @@ TEST_F(ShowMail, TheSendersLinkWritesToTheSendersOwnAddress) {
 
 TEST_F(ShowMail, ClosingTheWindowDuringAReadClosesItOnceTheReadEnds) {
     std::atomic<bool> waiting{false};
-    nettest::ScriptedServer silent({[&waiting](nettest::ServerConnection& c) {
-        mailtest::LineReader r(c);
-        c.Send("+OK ready\r\n");
-        for (const char* reply : {"+OK\r\n", "+OK\r\n", "+OK 1 100\r\n"}) {
-            if (r.Line().empty()) return;
-            c.Send(reply);
-        }
-        if (r.Line().empty()) return;  // RETR, never answered
-        waiting = true;
-        c.WaitClosed();
-    }});
+    nettest::ScriptedServer silent({SilentAfter({"+OK\r\n", "+OK\r\n", "+OK 1 100\r\n"}, waiting)});
     std::string silentPort = silent.Port();
     BrowserFrame::PopService = silentPort.c_str();
     frame->OnMenuCommand(kCmdNewBrowser);
