@@ -289,7 +289,20 @@ int wxHtml::TileImage(DrawSurface* dc, const RefString& file, float x, float wid
     Image* image = TileImageFor(this, file, type);
     if (!image) return 0;
     const float w = (float)image->Width(), h = (float)image->Height();
+    // The palette holds black under a transparent index, so a tile drawn
+    // as it stands would cover the page with black: such a tile lets the
+    // page's colour show through it instead.
+    const bool transparent = image->TransparentIndex() >= 0 && image->GetPalette();
+    if (transparent) {
+        dc->SetBackground(ToSurfaceColour(backgroundColour), kDrawSolid);
+        dc->Clear();
+    }
     for (float cy = y; cy < y + height; cy += h)
-        for (float cx = x; cx < x + width; cx += w) DrawImageAt(dc, *image, cx, cy);
+        for (float cx = x; cx < x + width; cx += w) {
+            if (transparent)
+                StretchDrawImage(dc, *image, cx, cy, w, h);
+            else
+                DrawImageAt(dc, *image, cx, cy);
+        }
     return 1;
 }

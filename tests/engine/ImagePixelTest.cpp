@@ -111,6 +111,30 @@ TEST_F(ImagePixelTest, BodyBackgroundIsTiledFromOneDecodedPicture) {
     EXPECT_EQ(WxDibSurface::ConversionCount(), conversions);
 }
 
+// A background picture with a transparent colour (a pattern on nothing, say)
+// shows the page's own colour there, not black under black text.
+TEST_F(ImagePixelTest, TransparentBackgroundTileShowsThePageColour) {
+    fixtures::GifPicture s;
+    s.width = 4;
+    s.height = 4;
+    s.globalTable = {0x000000, 0xFF0000, 0x0000FF, 0xFFFFFF};
+    s.transparentIndex = 0;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) s.pixels.push_back(x < 2 ? 1 : 0);  // left half red
+    testsupport::WriteFile(dir + "/tile.gif", fixtures::ToString(fixtures::MakeGif(s)));
+    testsupport::WriteFile(dir + "/bg.html", "<BODY BGCOLOR=#00FF00 BACKGROUND=\"tile.gif\">text");
+    view->LoadURL(PathToFileURL(dir + "/bg.html").c_str(), 0, 0, 0);
+    WaitForImages();
+    for (int pass = 0; pass < 2; ++pass) {  // the first paint and a repaint
+        EXPECT_EQ(view->backgroundImageFile, (dir + "/tile.gif").c_str());
+        EXPECT_EQ(Pixel(200 + 0, 152), SurfaceColour(255, 0, 0)) << pass;
+        EXPECT_EQ(Pixel(200 + 2, 152), SurfaceColour(0, 255, 0)) << "the page colour through the tile " << pass;
+        EXPECT_EQ(Pixel(299, 199), SurfaceColour(0, 255, 0)) << pass;
+        view->Refresh();
+        Flush();
+    }
+}
+
 // A Stop ends the loads running at that moment, not the ones a later repaint
 // starts: the page's images come back, here after Stop and after Back from a
 // jump to a named anchor on the same page.
