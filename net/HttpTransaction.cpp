@@ -510,7 +510,10 @@ int TransferPass::Run() {
         // The bodies of a 401 and a 302 are thrown away: nothing to ask about.
         const bool bodyKept = !head.needAuth && status != 302;
 
-        if (TopLevel() && !putFlag && bodyKept && !TypeShown(head.mediaType)) {
+        // Only a document is offered for saving: the server's answer to a
+        // failed request (a 301 or 404 without a type, say) is no file the
+        // user asked for.
+        if (TopLevel() && !putFlag && bodyKept && !head.errorFlag && !TypeShown(head.mediaType)) {
             localFile = t.AskSaveFileName(target.path);
             if (localFile.IsEmpty()) {
                 release();

@@ -563,3 +563,21 @@ TEST_F(Transfer, UsedUpHttp10ConnectionIsKilledAtTheNextStart) {
     EXPECT_NE(log.find(" Kill limited connection"), std::string::npos);
     EXPECT_EQ(log.find(" Kill timed connection"), std::string::npos);
 }
+
+TEST_F(Transfer, AnErrorAnswerOfAnUnlistedTypeIsNotOfferedForSaving) {
+    // A directory asked for without its slash, as a small file server answers it.
+    const std::string moved = "HTTP/1.0 301 Moved Permanently\r\nLocation: /pics/\r\nContent-Length: 0\r\n\r\n";
+    const std::string missing = Response("HTTP/1.1 404 Not Found", "Content-Type: application/json\r\n", "{}");
+    for (const std::string& answer : {moved, missing}) {
+        ScriptedServer server({Answer(server, answer)});
+        URLTransfer::CachingDisabled = 0;
+        t->saveAnswer = dir + "/never.bin";
+        t->added.clear();
+        RefString file = "";
+        EXPECT_EQ(Get("127.0.0.1", server.Port(), "pics", &file), 0);
+        EXPECT_TRUE(t->askedSave.empty());
+        ASSERT_EQ(t->added.size(), 1u);
+        EXPECT_EQ(t->added[0].error, 1);
+        EXPECT_NE(file, t->saveAnswer.c_str());
+    }
+}
