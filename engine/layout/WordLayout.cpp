@@ -313,6 +313,12 @@ void HtmlParse::KeepBreak(TextElement* placed, char dropped) {
         carriedBreak = dropped;
 }
 
+void HtmlParse::KeepBlankAtLineStart() {
+    // Only while nothing has been placed since the break.
+    if (blankOwedBy && view.lastElement == blankOwedBy) KeepBreak(blankOwedBy, ' ');
+    blankOwedBy = nullptr;
+}
+
 void HtmlParse::SkipWhite() {
     while (*scan == ' ' || *scan == '\t' || *scan == '\r' || *scan == '\n') ++scan;
 }
@@ -340,12 +346,16 @@ void HtmlParse::LineBreak() {
     // (the tag that ends the skipping reads them there); a line break places
     // them instead of losing them.
     if (v.skipText && write == word && word[0]) write = word + strnlen(word, kWordSize - 1);
+    blankOwedBy = nullptr;
     if (write != word) {
         TextElement* placed = nullptr;
         h = AddText(*this, word, WordLength(), &placed).height;
         if (dropped && dropped != ' ' && blankStripped) KeepBreak(placed, ' ');
         KeepBreak(placed, dropped);
         if (dropped && dropped != ' ' && blankSkipped) KeepBreak(placed, ' ');
+        // A break at the '<' of a tag: a blank after the tag is read at the
+        // next line's start.
+        if (dropped && dropped != ' ' && !blankSkipped && *scan == '<') blankOwedBy = placed;
         write = word;
         word[0] = 0;
     } else {

@@ -94,6 +94,10 @@ public:
     // that had no text before it on its line, waiting for the next text.
     char pendingBreak = 0;
     char carriedBreak = 0;
+    // The text a '-' or '/' wrap ended while a tag stood between the break
+    // and the blank after it: the blank falls at the start of the next line,
+    // where it is not stored, yet it was all that kept two words apart.
+    class TextElement* blankOwedBy = nullptr;
     RefString sharedBreaks[256];
 
     // ---- scanner parts (ParseHtml.cpp)
@@ -122,5 +126,6 @@ public:
     // Gives the dropped break to the text just placed, else to the last
     // element when that is text, else carries it to the next text.
     void KeepBreak(class TextElement* placed, char dropped);
+    void KeepBlankAtLineStart();
     const RefString& SharedBreak(char dropped);
 };

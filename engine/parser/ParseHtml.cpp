@@ -369,6 +369,8 @@ void HtmlParse::Run() {
                 PreLineEnd();
             } else if (last != ' ' && !(v.currentX == v.leftMargin && write == word)) {
                 Store(' ', scan - 1, scan);
+            } else if (last != ' ') {
+                KeepBlankAtLineStart();
             }
             continue;
         }
@@ -419,6 +421,7 @@ void HtmlParse::Run() {
         // 11. blank or tab
         if (!v.plainText && !v.preformatted && IsBlank(c)) {
             if (last != ' ' && !(v.currentX == v.leftMargin && write == word)) Store(' ', scan, scan + 1);
+            else if (last != ' ') KeepBlankAtLineStart();
             ++scan;
             while (IsWhite((unsigned char)*scan)) ++scan;
             continue;

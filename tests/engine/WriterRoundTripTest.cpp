@@ -130,3 +130,31 @@ TEST_F(WriterRoundTrip, RegeneratedPagesLayOutTheSameContent) {
     }
     SetParserMessageHook(old);
 }
+
+// Where the window breaks a line must not change the text the writer gets:
+// each page, laid out at every width over a range, holds the words and
+// blanks it holds in a window wide enough for it to need no break.
+TEST_F(WriterRoundTrip, WrappedPagesKeepTheirWordsApart) {
+    struct Case {
+        const char* name;
+        const char* html;
+    } cases[] = {
+        {"a slash before an end tag, then a blank", "to the <TT>$CARGO_HOME/log/</TT> directory each"},
+        {"a slash before an end tag, then a line feed", "to the <TT>$CARGO_HOME/log/</TT>\ndirectory each"},
+        {"a dash before an end tag, then a blank", "the <B>well-known-</B> word and more"},
+        {"a slash before two tags, then a blank", "to the <TT><B>$CARGO_HOME/log/</B></TT> directory"},
+        {"a slash before a tag that leaves no element, then a tag", "to the <TT>$HOME/log/</TT> <B>directory</B>"},
+    };
+    for (const Case& c : cases) {
+        MakeProbeView(4000, 400);
+        Layout(c.html, 4000, 400);
+        const std::string wide = roundtrip::Joined(roundtrip::Content(*view, true));
+        DestroyView();
+        for (int width = 60; width <= 400; width += 3) {
+            MakeProbeView(width, 400);
+            Layout(c.html, width, 400);
+            EXPECT_EQ(roundtrip::Joined(roundtrip::Content(*view, true)), wide) << c.name << " at " << width;
+            DestroyView();
+        }
+    }
+}
