@@ -112,12 +112,7 @@ void LoadImageEntry(wxHtml* view, PendingLoad* entry) {
     if (!ViewAbortFlag && !entry->imageURL.IsEmpty()) {
         RefString localFile;
         const int stops = StoppableLoad::StopCount();
-        // A picture that arrives after a Stop (a click on a link while the
-        // pictures come, say) is left undrawn: showing it repaints the page,
-        // and the repaint queues again every picture the Stop dropped. It is
-        // in the cache for the next repaint.
-        if (view->OpenURL(entry->imageURL, 1, &localFile, 0, 0, 0) && alive.get() &&
-            StoppableLoad::StopCount() == stops) {
+        if (view->OpenURL(entry->imageURL, 1, &localFile, 0, 0, 0) && alive.get()) {
             DrawSurface* dc = view->GetDrawSurface();
             if (dc && !view->DrawImageFile(0, dc, localFile, entry->x, entry->y, &entry->width, &entry->height)) {
                 dc->SetPen(ToSurfaceColour(view->textColour), 1, kDrawSolid);
@@ -125,8 +120,12 @@ void LoadImageEntry(wxHtml* view, PendingLoad* entry) {
                 dc->DrawRectangle(entry->x, entry->y, entry->width, entry->height);
             }
             // Only the back buffer changed: show it without redrawing the
-            // lines, which would queue this image again.
-            view->ShowDrawing();
+            // lines, which would queue this image again. A picture that
+            // arrives after a Stop (a click on a link while the pictures
+            // come, say) waits in the buffer for the next paint: a paint now
+            // would take up the page's repaint that the Stop asked for, and
+            // that queues again every picture the Stop dropped.
+            if (StoppableLoad::StopCount() == stops) view->ShowDrawing();
         }
     }
     delete entry;
