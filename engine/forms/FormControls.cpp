@@ -92,12 +92,44 @@ void Unchecked(wxHtml* view, FormControl* control, bool initial) {
 
 }  // namespace
 
+FormControl* ImplicitSubmitter(wxHtml* view, FormControl* field) {
+    FormControl* onlyField = nullptr;
+    int fields = 0;
+    for (auto& other : view->pageControls) {
+        FormControl* o = other.get();
+        if (o->form != field->form) continue;
+        if (o->kind == FormControlKind::Submit || o->kind == FormControlKind::Image) {
+            auto* button = dynamic_cast<wxButton*>(o->window);
+            return button && button->IsEnabled() ? o : nullptr;
+        }
+        if (o->kind == FormControlKind::Text || o->kind == FormControlKind::Password) {
+            ++fields;
+            onlyField = o;
+        }
+    }
+    // Without a submit button only a form of one line to fill goes.
+    return fields == 1 ? onlyField : nullptr;
+}
+
 wxWindow* MakeTextField(wxHtml* view, FormControl* control, ControlBox box, bool password, bool readOnly,
                         const RefString& text) {
-    long style = (password ? wxTE_PASSWORD : 0) | (readOnly ? wxTE_READONLY : 0);
+    bool entersForm =
+        !readOnly && (control->kind == FormControlKind::Text || control->kind == FormControlKind::Password);
+    long style = (password ? wxTE_PASSWORD : 0) | (readOnly ? wxTE_READONLY : 0) | (entersForm ? wxTE_PROCESS_ENTER : 0);
     auto* field = Hidden<wxTextCtrl>();
     field->Create(view, wxID_ANY, Latin1ToWx(text.Text()), At(box), Size(box), style, wxDefaultValidator, "text");
     control->window = field;
+    if (entersForm) {
+        // A user who types a search word and presses Enter expects the form
+        // to go, as its first submit button would send it.
+        ControlRef ref(view, control);
+        field->Bind(wxEVT_TEXT_ENTER, [ref](wxCommandEvent&) {
+            wxHtml* v = nullptr;
+            FormControl* c = ref.Get(&v);
+            if (!c) return;
+            if (FormControl* by = ImplicitSubmitter(v, c)) AsHandler([&] { SubmitForm(v, by); });
+        });
+    }
     return field;
 }
 

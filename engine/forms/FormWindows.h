@@ -28,6 +28,11 @@ void SetControlText(FormControl* control, const RefString& text);
 void CheckRadio(wxHtml* view, FormControl* control);
 void SetRadio(FormControl* control, bool checked);
 
+// What Enter in a single-line field of a form submits as: the form's first
+// submit button (none when that one is disabled); without one, the field
+// itself when it is the form's only field to type in; else null.
+FormControl* ImplicitSubmitter(wxHtml* view, FormControl* field);
+
 // The callbacks of the push buttons.
 void SubmitForm(wxHtml* view, FormControl* pressed);
 void ResetForm(wxHtml* view, FormControl* pressed);

@@ -4,6 +4,9 @@
 #include "tests/engine/FormFixture.h"
 #include "tests/engine/FormPages.h"
 
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
 
@@ -155,4 +158,89 @@ TEST_F(FormSubmit, ControlsGoSafelyWhenTheirOwnPressReplacesThePage) {
     EXPECT_TRUE(aliveInside);
     EXPECT_EQ(browseWindow.get(), nullptr);
     EXPECT_EQ(std::string(submit->documentText), "<P>elsewhere");
+}
+
+namespace {
+void PressEnter(FormControl* c) {
+    ASSERT_NE(c, nullptr);
+    auto* field = dynamic_cast<wxTextCtrl*>(c->window);
+    ASSERT_NE(field, nullptr);
+    // Without this style the toolkit keeps Enter to itself.
+    ASSERT_TRUE(field->HasFlag(wxTE_PROCESS_ENTER));
+    wxCommandEvent e(wxEVT_TEXT_ENTER, field->GetId());
+    e.SetEventObject(field);
+    field->ProcessWindowEvent(e);
+}
+}  // namespace
+
+TEST_F(FormSubmit, EnterInALineFieldSubmitsAsTheFirstSubmitButton) {
+    const char* action = "http://127.0.0.1:1/s";
+    struct Case {
+        const char* form;  // inside <FORM ACTION=action>
+        const char* field;
+        const char* loads;  // "" for none
+    } cases[] = {
+        {"<INPUT NAME=q VALUE=\"a b\"><INPUT TYPE=SUBMIT NAME=go VALUE=Find><INPUT TYPE=SUBMIT NAME=no>", "q",
+         "GET http://127.0.0.1:1/s?go=Find&q=a+b"},
+        {"<INPUT TYPE=PASSWORD NAME=p VALUE=x><INPUT TYPE=SUBMIT NAME=go>", "p",
+         "GET http://127.0.0.1:1/s?go=Submit+Form&p=x"},
+        // No button: a form with one line to fill goes without a button's pair.
+        {"<INPUT NAME=q VALUE=w>", "q", "GET http://127.0.0.1:1/s?q=w"},
+        // No button and two lines to fill: Enter is no answer yet.
+        {"<INPUT NAME=q VALUE=w><INPUT NAME=r VALUE=v>", "q", ""},
+        // The first submit button is disabled: nothing goes.
+        {"<INPUT NAME=q VALUE=w><INPUT TYPE=SUBMIT NAME=go DISABLED><INPUT TYPE=SUBMIT NAME=b>", "q", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.form);
+        delete frame;
+        frame = nullptr;
+        submit = nullptr;
+        view = nullptr;
+        MakeFormView();
+        Show(std::string("<FORM ACTION=\"") + action + "\">" + k.form + "</FORM>");
+        FormControl* field = Control(FormControlKind::Text, k.field);
+        if (!field) field = Control(FormControlKind::Password, k.field);
+        PressEnter(field);
+        Settle();
+        if (*k.loads) {
+            ASSERT_EQ(submit->loads.size(), 1u);
+            EXPECT_EQ(submit->loads[0], k.loads);
+        } else {
+            EXPECT_TRUE(submit->loads.empty());
+        }
+    }
+    // Enter in one form sends that form alone.
+    Show("<FORM ACTION=\"http://127.0.0.1:1/a\"><INPUT NAME=x VALUE=1><INPUT TYPE=SUBMIT NAME=s1></FORM>"
+         "<FORM ACTION=\"http://127.0.0.1:1/b\"><INPUT NAME=y VALUE=2><INPUT TYPE=SUBMIT NAME=s2></FORM>");
+    submit->loads.clear();
+    PressEnter(Control(FormControlKind::Text, "y"));
+    Settle();
+    ASSERT_EQ(submit->loads.size(), 1u);
+    EXPECT_EQ(submit->loads[0], "GET http://127.0.0.1:1/b?y=2&s2=Submit+Form");
+}
+
+TEST_F(FormSubmit, EnterTypedOnTheKeyboardInASearchFieldSubmits) {
+    MakeFormView();
+    Show("<FORM ACTION=\"http://127.0.0.1:1/search\"><INPUT NAME=q><INPUT TYPE=SUBMIT VALUE=Go></FORM>");
+    FormControl* q = Control(FormControlKind::Text, "q");
+    ASSERT_NE(q, nullptr);
+    Type(q, "word");
+    frame->Show();
+    q->window->Show();
+    // Another window on the shared display may take the keyboard for a
+    // moment: the key goes again until the form has gone.
+    for (int tries = 0; tries < 10 && submit->loads.empty(); ++tries) {
+        frame->Raise();
+        q->window->SetFocus();
+        Flush(5);
+        wxUIActionSimulator().Char(WXK_RETURN);
+        for (int i = 0; i < 20 && submit->loads.empty(); ++i) {
+            Flush(2);
+            wxMilliSleep(10);
+        }
+    }
+    Settle();
+    ASSERT_EQ(submit->loads.size(), 1u);
+    EXPECT_EQ(submit->loads[0], "GET http://127.0.0.1:1/search?=Go&q=word");
 }
