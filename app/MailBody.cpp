@@ -130,7 +130,7 @@ std::string MailBodyHtml(const char* body) {
         size_t nameEnd = 0;
         while (nameEnd < tag.size() && std::isalnum(static_cast<unsigned char>(tag[nameEnd]))) ++nameEnd;
         std::string name = tag.substr(0, nameEnd);
-        bool pageWide = NameIn(name, {"META", "BASE", "FRAMESET", "FRAME", "BODY"}) ||
+        bool pageWide = NameIn(name, {"META", "BASE", "FRAMESET", "FRAME", "BODY", "WSML"}) ||
                         (NameIs(name, "A") && HasNameAttribute(tag));
         bool unclosed = NameIn(name, {"PLAINTEXT", "COMMENT", "SCRIPT", "NOFRAMES", "TITLE", "XMP", "LISTING",
                                       "TEXTAREA", "SELECT"}) &&

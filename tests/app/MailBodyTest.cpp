@@ -36,6 +36,7 @@ TEST(MailBody, KeepsWhatStaysWithinAndDisarmsWhatReachesBeyond) {
         {"<BASEFONT SIZE=3>", "<BASEFONT SIZE=3>"},
         {"<FRAMESET ROWS=\"*,*\"><FRAME SRC=x>", "&lt;FRAMESET ROWS=\"*,*\">&lt;FRAME SRC=x>"},
         {"<BODY BGCOLOR=black>", "&lt;BODY BGCOLOR=black>"},
+        {"<WSML><INCLUDE SRC=\"file:///etc/hostname\">", "&lt;WSML><INCLUDE SRC=\"file:///etc/hostname\">"},
         {"<a name=\"msg_2\">t</a>", "&lt;a name=\"msg_2\">t</a>"},
         {"<A HREF=x  NAME = y>t</A>", "&lt;A HREF=x  NAME = y>t</A>"},
         {"<A HREF=\"#msg_2\">t</A> <a href=\"name=x\">u</a>", "<A HREF=\"#msg_2\">t</A> <a href=\"name=x\">u</a>"},

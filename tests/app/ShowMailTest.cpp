@@ -2,6 +2,7 @@
 // profile, the page and its links.
 #include "app/FrameView.h"
 #include "engine/links/LinkArea.h"
+#include "engine/parser/ParseHtml.h"
 #include "net/MailClient.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/PromptAnswers.h"
@@ -275,6 +276,8 @@ TEST_F(ShowMail, ClosingTheWindowDuringAReadClosesItOnceTheReadEnds) {
     silent.Stop();
 }
 
+std::vector<std::string> parserMessages;
+
 // Every message's anchor is there, once before the next message's, below the
 // one before it.
 void ExpectAnchorsInOrder(wxHtml* v, int count) {
@@ -300,6 +303,7 @@ TEST_F(ShowMail, NoMessageReachesBeyondItsOwnBody) {
         "<BASE href=\"http://elsewhere.invalid/\">",
         "<A name=\"msg_10\">a jump target of another message</A>",
         "<FRAMESET ROWS=\"50%,50%\"><FRAME SRC=\"" + URL(local) + "\"><FRAME SRC=\"" + URL(local) + "\">",
+        "<WSML><INCLUDE SRC=\"" + URL(local) + "\">",
         "the last message, and a tag never ended <B",
     };
     std::vector<std::string> box;
@@ -316,20 +320,26 @@ TEST_F(ShowMail, NoMessageReachesBeyondItsOwnBody) {
     Flush();
     std::string base = frame->view->baseURL.Text();
     answers = {"127.0.0.1", "tester", "s3cret"};
+    parserMessages.clear();
+    ParserMessageHook oldHook = SetParserMessageHook([](const char* text) { parserMessages.push_back(text); });
     frame->OnMenuCommand(kCmdShowMail);
     Flush();
-    ASSERT_NE(MailPage().find("Messages = 10"), std::string::npos) << MailPage().substr(0, 300);
+    SetParserMessageHook(oldHook);
+    ASSERT_NE(MailPage().find("Messages = 11"), std::string::npos) << MailPage().substr(0, 300);
     // Long enough for a refresh of no delay to have fired.
     for (int i = 0; i < 5; ++i) {
         wxMilliSleep(100);
         Flush();
     }
     wxHtml* v = frame->view;
-    EXPECT_NE(MailPage().find("Messages = 10"), std::string::npos) << "the page was left";
+    EXPECT_NE(MailPage().find("Messages = 11"), std::string::npos) << "the page was left";
     EXPECT_EQ(v->plainText, 0);
     EXPECT_TRUE(v->childFrames.IsEmpty());
     EXPECT_EQ(std::string(v->baseURL.Text()), base);
-    ExpectAnchorsInOrder(v, 10);
+    ExpectAnchorsInOrder(v, 11);
+    EXPECT_EQ(MailPage().find("a local page"), std::string::npos);
+    EXPECT_EQ(parserMessages, std::vector<std::string>{});
+    EXPECT_EQ(v->isWsmlProject, 0);
     // The text of each body is still on the page.
     for (const char* seen : {"a comment never closed", "the rest as plain text", "a jump target", "never ended"})
         EXPECT_NE(MailPage().find(seen), std::string::npos) << seen;
