@@ -23,6 +23,7 @@
 #include "app/PagePrintout.h"
 #include "app/SourceFrame.h"
 #include "engine/base/Deliverable.h"
+#include "engine/view/StoppableLoad.h"
 #include "engine/view/wxHtml.h"
 #include "engine/view/wxHtmlLoad.h"
 #include "engine/view/wxHtmlNavigation.h"
@@ -266,6 +267,7 @@ void BrowserFrame::OnSizeEvent(wxSizeEvent& event) {
 int BrowserFrame::OnClose() {
     if (this == FirstBrowserFrame && OpenFrameCount != 1) return 0;
     AbortTransfer();
+    StopLoadsAndRuns();
     if (view) view->Stop();
     return 1;
 }
@@ -448,6 +450,7 @@ void BrowserFrame::OnMenuCommand(int id) {
             break;
         case kCmdStop:
             AbortTransfer();
+            StopLoadsAndRuns();
             view->Stop();
             if (stopButton) stopButton->Enable(false);
             throbber.Stop();

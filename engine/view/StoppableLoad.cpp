@@ -5,6 +5,8 @@
 namespace {
 int runningLoads = 0;
 int stopCount = 0;
+int runningRuns = 0;
+bool runsStopped = false;
 }
 
 StoppableLoad::StoppableLoad() { ++runningLoads; }
@@ -24,6 +26,22 @@ void AbortRunningLoads() {
     EndAbortWhenLoadsEnded();
 }
 
+StoppableRun::StoppableRun() { ++runningRuns; }
+
+StoppableRun::~StoppableRun() {
+    if (--runningRuns == 0) runsStopped = false;
+    EndAbortWhenLoadsEnded();
+}
+
+void StopLoadsAndRuns() {
+    if (runningRuns > 0) runsStopped = true;
+    AbortRunningLoads();
+}
+
 void EndAbortWhenLoadsEnded() {
-    if (runningLoads == 0 && ActiveRequestCount == 0) ViewAbortFlag = 0;
+    if (runningLoads == 0 && ActiveRequestCount == 0 && !runsStopped) ViewAbortFlag = 0;
+}
+
+void ClearAbortForNewLoad() {
+    if (!runsStopped) ViewAbortFlag = 0;
 }

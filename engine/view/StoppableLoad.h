@@ -19,9 +19,28 @@ public:
     static int StopCount();
 };
 
+// A Compile, Verify or site check, for as long as the object lives. Between
+// its pages it yields with no load running, so a Stop that comes then would
+// reach nothing: the user's Stop keeps the flag raised until the last run
+// has ended.
+class StoppableRun {
+public:
+    StoppableRun();
+    ~StoppableRun();
+    StoppableRun(const StoppableRun&) = delete;
+    StoppableRun& operator=(const StoppableRun&) = delete;
+};
+
+// The user's Stop (the Stop command, closing the window): raises
+// ViewAbortFlag for the running loads and for the runs in progress.
+void StopLoadsAndRuns();
+
 // Raises ViewAbortFlag for the running loads; with none running there is
 // nothing to stop, and the flag stays down.
 void AbortRunningLoads();
 
-// Clears ViewAbortFlag when no load it stopped is still running.
+// Clears ViewAbortFlag when no load or run it stopped is still running.
 void EndAbortWhenLoadsEnded();
+
+// A new load starts afresh, unless it is a page of a run the user stopped.
+void ClearAbortForNewLoad();

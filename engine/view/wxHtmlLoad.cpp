@@ -117,7 +117,7 @@ int wxHtml::LoadURL(const RefString& urlArgument, int post, int head, int extra)
     // The argument may be currentURL itself (Reload), which PushHistory clears.
     RefString url = urlArgument;
     if (DeferWhileBusy(this, [this, url, post, head, extra] { LoadURL(url, post, head, extra); })) return 1;
-    ViewAbortFlag = 0;
+    ClearAbortForNewLoad();
     if (editMode) return 0;
     // When the load shows nothing, the page stays, and so must its URL and
     // its place in the history.

@@ -8,10 +8,13 @@
 #include <string>
 
 #include "engine/base/RefString.h"
+#include "engine/view/StoppableLoad.h"
 #include "engine/view/wxHtml.h"
 
 // Sets the modes for a run and gives the earlier values back at its end, so
 // that a run nested in an outer one leaves the outer one's modes as they were.
+// A run is stopped as a load is: a Stop that comes in the yield between two
+// pages, when no page is loading, must still be there when the run looks.
 class RunModes {
 public:
     RunModes(wxHtml& view, int analysis, int project)
@@ -31,6 +34,7 @@ public:
 private:
     wxWeakRef<wxHtml> view;
     int analysis, project;
+    StoppableRun running;
 };
 
 // The hidden view a run loads its pages into: just below the visible client

@@ -187,3 +187,25 @@ TEST_F(SiteVerify, CircularServedSiteIsFetchedOncePerPageWithCachingOnAndOff) {
         SetUp();
     }
 }
+
+TEST_F(SiteVerify, StopWhileNoPageLoadsEndsTheRun) {
+    std::string site = dir + "/site";
+    ASSERT_EQ(mkdir(site.c_str(), 0777), 0);
+    for (int i = 0; i < 5; ++i) testsupport::WritePage(site, "p" + std::to_string(i + 1) + ".html", SitePage(i));
+    BrowserFrame* f = StartBrowser({site + "/p1.html"});
+    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    // The small pages load without a yield of their own: the Stop comes in
+    // a yield of the run itself, when no page is loading, and the next
+    // page's load must not forget it.
+    wxTheApp->CallAfter([f] { f->OnMenuCommand(kCmdStop); });
+    std::map<std::string, int> lines = Verify(f);
+    int visited = 0;
+    for (int i = 1; i <= 5; ++i) visited += lines[URL(site) + "/p" + std::to_string(i) + ".html"];
+    EXPECT_GE(visited, 1);
+    EXPECT_LT(visited, 5) << Output();
+    EXPECT_TRUE(BrowserView::VerifyQueue.empty());
+    // The Stop ended with the run: the next page the user opens loads.
+    EXPECT_EQ(ViewAbortFlag, 0);
+    EXPECT_EQ(f->view->LoadURL((URL(site) + "/p2.html").c_str(), 0, 0, 0), 1);
+    EXPECT_EQ(std::string(f->view->title.Text()), "Page 2");
+}
