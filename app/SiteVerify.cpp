@@ -1,13 +1,16 @@
 // Site verification: from the page shown, every page its links lead to
 // under the starting page's directory is loaded in a hidden child view and
 // reported; pages that do not load are reported as not found.
+#include <unistd.h>
 #include <wx/utils.h>
 
 #include <set>
 #include <string>
+#include <strings.h>
 
 #include "app/BrowserView.h"
 #include "engine/links/LinkArea.h"
+#include "engine/view/wxHtmlNavigation.h"
 #include "engine/wsml/RunSupport.h"
 #include "platform/wx/EventYield.h"
 
@@ -30,11 +33,25 @@ bool UnderPrefix(const std::string& url, const std::string& prefix) {
     return url.size() > prefix.size() && url.compare(0, prefix.size(), prefix) == 0 && url[prefix.size()] == '/';
 }
 
+// For a local file, whether it can be read; -1 for a URL of another scheme.
+int LocalFileReadable(const RefString& url) {
+    std::string path;
+    if (strncasecmp(url.Text(), "file:", 5) != 0 || !FileURLToPath(url.Text(), &path)) return -1;
+    return access(path.c_str(), R_OK) == 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int BrowserView::VerifySitePage(const RefString& url, wxHtml* child) {
     AppendOutput(url + "\n");
-    if (!child || !LoadIntoChild(*child, url)) {
+    // A local picture shows as a small page of its name whether the file is
+    // there or not, and a local file of a type the view does not show (a
+    // drawing, a download) shows nothing though it is there: for local files
+    // the file itself answers.
+    int readable = LocalFileReadable(url);
+    bool loaded = readable != 0 && child && LoadIntoChild(*child, url);
+    if (!loaded && readable == 1 && child && !ViewAbortFlag) return 1;
+    if (!loaded) {
         AppendOutput("***ERROR*** NOT FOUND: " + url + "\n");
         wxBell();
         return 0;

@@ -209,3 +209,23 @@ TEST_F(SiteVerify, StopWhileNoPageLoadsEndsTheRun) {
     EXPECT_EQ(f->view->LoadURL((URL(site) + "/p2.html").c_str(), 0, 0, 0), 1);
     EXPECT_EQ(std::string(f->view->title.Text()), "Page 2");
 }
+
+TEST_F(SiteVerify, LocalFilesThatAreNoPagesAreCheckedByTheFile) {
+    // A picture that is there, one that is not, and a file of a type the
+    // view does not show: only the missing picture is not found.
+    std::string site = dir + "/pictures";
+    ASSERT_EQ(mkdir(site.c_str(), 0777), 0);
+    ASSERT_TRUE(testsupport::WriteFile(site + "/logo.gif", fixtures::ToString(fixtures::HalvesGif(4, 4))));
+    ASSERT_TRUE(testsupport::WriteFile(site + "/drawing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"));
+    testsupport::WritePage(site, "index.html",
+                           "<IMG SRC=\"logo.gif\"> <IMG SRC=\"gone.gif\"> <A HREF=\"drawing.svg\">drawing</A>");
+    BrowserFrame* f = StartBrowser({site + "/index.html"});
+    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    std::map<std::string, int> lines = Verify(f);
+    const std::string base = URL(site) + "/";
+    for (const char* name : {"index.html", "logo.gif", "gone.gif", "drawing.svg"})
+        EXPECT_EQ(lines[base + name], 1) << name << "\n" << Output();
+    EXPECT_EQ(lines["***ERROR*** NOT FOUND: " + base + "gone.gif"], 1) << Output();
+    EXPECT_EQ(lines["***ERROR*** NOT FOUND: " + base + "logo.gif"], 0) << Output();
+    EXPECT_EQ(lines["***ERROR*** NOT FOUND: " + base + "drawing.svg"], 0) << Output();
+}
