@@ -1,5 +1,6 @@
-// What each kind of element writes back; the writer's current style moves
-// along with every element, so only text writes the tags that change it.
+// What each kind of element writes back. Only text writes the tags that
+// change the style; the tags of links and headings change it in the reader
+// too, which the writer's current style follows.
 #include <cctype>
 #include <strings.h>
 
@@ -62,12 +63,14 @@ void AnchorElement::WriteHtml(HtmlWriter& w) {
         w.AppendQuotedURL(href);
     }
     w.Append('>');
+    w.ReadAnchorStart(*this, isName != 0);
 }
 
 void AnchorEndElement::WriteHtml(HtmlWriter& w) {
     w.EnterModes(*this);
     w.Append("</A>");
     w.Record(*this);
+    w.RestoreStyle();
 }
 
 void ImageElement::WriteHtml(HtmlWriter& w) {
@@ -191,6 +194,7 @@ void HeadingElement::WriteHtml(HtmlWriter& w) {
         w.AppendBare(align);
     }
     w.Append('>');
+    w.ReadHeadingStart(level);
 }
 
 void HeadingEndElement::WriteHtml(HtmlWriter& w) {
@@ -198,4 +202,5 @@ void HeadingEndElement::WriteHtml(HtmlWriter& w) {
     w.Append("</H");
     w.AppendNumber(level);
     w.Append(">\n");
+    w.ReadHeadingEnd();
 }

@@ -178,8 +178,17 @@ void HtmlWriter::AppendBare(const RefString& value) {
 }
 
 void HtmlWriter::LeaveRawText() {
-    out.append(rawText == kSkipping ? "</SCRIPT>" : "</PLAINTEXT>");
+    bool skipping = rawText == kSkipping;
+    out.append(skipping ? "</SCRIPT>" : "</PLAINTEXT>");
     rawText = kNotRaw;
+    if (!skipping) SetTeletype(false);
+}
+
+void HtmlWriter::SetTeletype(bool on) {
+    if (on)
+        styleBits |= kStyleTeletype;
+    else
+        styleBits &= ~kStyleTeletype;
 }
 
 void HtmlWriter::EnterModes(const PageElement& e) {
@@ -194,21 +203,61 @@ void HtmlWriter::EnterModes(const PageElement& e) {
     if (pre) {
         out.append(e.preformatted ? "<PRE>" : "</PRE>");
         preformatted = e.preformatted;
+        SetTeletype(preformatted);
     }
     if (e.rawText && rawText == kNotRaw) {
         out.append("<PLAINTEXT>");
         rawText = kPlainText;
+        SetTeletype(true);
     }
 }
 
 void HtmlWriter::Record(const PageElement& e) {
     EnterModes(e);
     modesEnd = out.size();
-    // An element without a colour leaves the colour as it is.
-    if (e.colour) colour = e.colour;
-    fontSize = e.fontSize;
-    family = e.family;
-    styleBits = e.styleBits;
+}
+
+void HtmlWriter::SaveStyle() { savedStyles.push_back(SavedStyle{colour, fontSize, family, styleBits}); }
+
+void HtmlWriter::RestoreStyle() {
+    if (savedStyles.empty()) return;
+    const SavedStyle& s = savedStyles.back();
+    colour = s.colour;
+    fontSize = s.fontSize;
+    family = s.family;
+    styleBits = s.styleBits;
+    savedStyles.pop_back();
+}
+
+void HtmlWriter::ReadAnchorStart(const PageElement& anchor, bool isName) {
+    SaveStyle();
+    if (isName) {
+        styleBits |= kStyleBold;
+        fontSize = view.fontSizeH4;
+        return;
+    }
+    // The reader colours the link by its own history; the page's link had
+    // the colour of the page's.
+    if (anchor.colour) colour = anchor.colour;
+    styleBits |= kStyleUnderline;
+    fontSize = view.fontSizeN0;
+}
+
+void HtmlWriter::ReadHeadingStart(int level) {
+    SaveStyle();
+    SaveStyle();
+    const int sizes[7] = {0, view.fontSizeH1, view.fontSizeH2, view.fontSizeH3, view.fontSizeH4, view.fontSizeH5,
+                          view.fontSizeH6};
+    if (level >= 1 && level <= 6) fontSize = sizes[level];
+    styleBits |= kStyleBold;
+    openHeading = level;
+}
+
+void HtmlWriter::ReadHeadingEnd() {
+    if (!openHeading) return;
+    RestoreStyle();
+    RestoreStyle();
+    openHeading = 0;
 }
 
 std::string HtmlWriter::ColourValue(const wxColour& c) {
@@ -247,16 +296,25 @@ void HtmlWriter::WriteStyleChange(const PageElement& e) {
         out.append("<FONT color=");
         out.append(ColourValue(*e.colour));
         out.push_back('>');
+        SaveStyle();
+        colour = e.colour;
     }
     if (face) {
         out.append("<FONT face=");
         out.append(face);
         out.push_back('>');
+        SaveStyle();
+        family = e.family;
     }
-    if (e.fontSize != fontSize) {
+    // The reader takes a FONT size from the base size, not from the size it
+    // has, and only within seven steps of it.
+    int step = std::clamp(e.fontSize - view.fontSizeN0, -6, 6);
+    if (e.fontSize != fontSize && view.fontSizeN0 + step != fontSize) {
         out.append("<FONT size=");
-        AppendNumber((double)e.fontSize - (double)fontSize);
+        AppendNumber(step);
         out.push_back('>');
+        SaveStyle();
+        fontSize = view.fontSizeN0 + step;
     }
     if (e.styleBits != styleBits) {
         struct Bit {
@@ -273,6 +331,7 @@ void HtmlWriter::WriteStyleChange(const PageElement& e) {
             if ((styleBits & b.bit) && !(e.styleBits & b.bit)) out.append(b.close);
         for (const Bit& b : kOpen)
             if (!(styleBits & b.bit) && (e.styleBits & b.bit)) out.append(b.open);
+        styleBits = e.styleBits;
     }
     Record(e);
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/base/RefString.h"
 
@@ -43,8 +44,10 @@ public:
     // blank, a quote, an angle bracket or a comment start is quoted instead.
     void AppendBare(const RefString& value);
 
-    // The element's style becomes the writer's current style, once the
-    // reader is in the element's raw-text and preformatted modes.
+    // Puts the reader into the element's raw-text and preformatted modes.
+    // The style stays: only the tags written change the reader's style, and
+    // the writer's current style is what the reader will have (a paragraph
+    // end after bold text leaves the reader bold until a "</B>").
     void Record(const PageElement& element);
     // Writes what puts the reader into the element's raw-text and
     // preformatted modes. These decide how the reader takes the text and
@@ -75,11 +78,33 @@ public:
     int analysisMode;
     std::string out;
 
-    // The writer's current style.
+    // The writer's current style: the style the reader of the written page
+    // has at this point.
     wxColour* colour;
     int fontSize;
     int family;
     int styleBits;
+    // What reading a written tag does to the reader's style. FONT, A, the
+    // headings and the table's TABLE, TR, TD and TH save the style, and the
+    // end tags of A, the headings and the table's parts give back the last
+    // one saved, whichever tag saved it (a FONT inside a link, never ended,
+    // is what the link's end gives back).
+    struct SavedStyle {
+        wxColour* colour;
+        int fontSize;
+        int family;
+        int styleBits;
+    };
+    std::vector<SavedStyle> savedStyles;
+    void SaveStyle();
+    void RestoreStyle();
+    void ReadAnchorStart(const PageElement& anchor, bool isName);
+    void ReadHeadingStart(int level);
+    void ReadHeadingEnd();
+    // PRE and PLAINTEXT turn teletype on in the reader, their ends off.
+    void SetTeletype(bool on);
+    // The level of the heading the reader has open (0 when none).
+    int openHeading = 0;
     // The reader's raw mode: kNotRaw, kPlainText (a written PLAINTEXT) or
     // kSkipping (inside a written NOFRAMES with frames shown, where text is
     // not placed).

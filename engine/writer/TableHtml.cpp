@@ -60,6 +60,9 @@ void HtmlTable::WriteHtml(HtmlWriter& w) {
         w.AppendNumber(cellSpacing);
     }
     w.Append('>');
+    // The table, each row and each cell save the reader's style and their
+    // ends give it back; a header cell is bold.
+    w.SaveStyle();
     if (!captionLines.IsEmpty()) {
         w.Append("\n<CAPTION");
         if (captionTop)
@@ -76,6 +79,7 @@ void HtmlTable::WriteHtml(HtmlWriter& w) {
         Attribute(w, " align=", Horizontal(row->alignLeft, row->alignCenter, row->alignRight));
         Attribute(w, " valign=", Vertical(row->valignTop, row->valignMiddle, row->valignBottom));
         w.Append('>');
+        w.SaveStyle();
         for (PointerListNode* cn = row->cells.head; cn; cn = cn->next) {
             HtmlTableCell* cell = static_cast<HtmlTableCell*>(cn->data);
             if (cell->isHeader) {
@@ -106,6 +110,8 @@ void HtmlTable::WriteHtml(HtmlWriter& w) {
             }
             if (cell->noWrap) w.Append(" nowrap");
             w.Append('>');
+            w.SaveStyle();
+            if (cell->isHeader) w.styleBits |= kStyleBold;
             WriteCellHtml(cell->lines, w);
             if (cell->isHeader) {
                 if (cell->endElement) cell->endElement->WriteHtml(w);
@@ -113,8 +119,11 @@ void HtmlTable::WriteHtml(HtmlWriter& w) {
             } else {
                 w.Append("</TD>");
             }
+            w.RestoreStyle();
         }
         w.Append("\n</TR>");
+        w.RestoreStyle();
     }
     w.Append("\n</TABLE>\n");
+    w.RestoreStyle();
 }

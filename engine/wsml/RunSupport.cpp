@@ -10,9 +10,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 #include "engine/base/URLUtil.h"
+#include "engine/view/wxHtmlNavigation.h"
 #include "platform/wx/Latin1.h"
 
 RunChild::RunChild(wxHtml& view, int projectMode) {
@@ -36,6 +38,7 @@ RunChild::~RunChild() {
 }
 
 int LoadIntoChild(wxHtml& child, const RefString& url) {
+    RefString resolved = child.ResolveURL(url);
     errno = 0;
     int generation = child.pageGeneration;
     int ok = child.LoadURL(url, 0, 0, 0);
@@ -44,7 +47,18 @@ int LoadIntoChild(wxHtml& child, const RefString& url) {
         return 0;
     }
     if (!ok || child.pageGeneration == generation) {
-        if (errno == 0) errno = ENOENT;
+        // The window's drawing during the load leaves its own error numbers
+        // behind (the display connection's reads end in EAGAIN): a local
+        // file tells why it could not be read itself.
+        std::string path;
+        if (strncasecmp(resolved.Text(), "file:", 5) == 0 && FileURLToPath(resolved.Text(), &path)) {
+            int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) return 0;
+            close(fd);
+            errno = EINVAL;  // there, but nothing the view shows as a page
+            return 0;
+        }
+        if (errno == 0 || errno == EAGAIN) errno = ENOENT;
         return 0;
     }
     return 1;

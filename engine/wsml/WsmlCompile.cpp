@@ -120,7 +120,7 @@ bool MayWrite(wxHtml& view, const std::vector<PageLinkCopy>& links) {
     return ConfirmCompile(question);
 }
 
-int CopyObject(wxHtml& view, const PageLinkCopy& pl, const std::string& out, const std::string& root) {
+int CopyObject(wxHtml& view, const PageLinkCopy& pl, const std::string& out, const std::string& root, int refused) {
     RefString local;
     errno = 0;
     if (!view.OpenURL(pl.href, 1, &local, 0, 0, 0) || local.IsEmpty()) {
@@ -144,6 +144,7 @@ int CopyObject(wxHtml& view, const PageLinkCopy& pl, const std::string& out, con
         ErrorText(view, "Could not open input: ");
         return 0;
     }
+    if (out.empty()) errno = refused;
     if (out.empty() || !WriteConfinedFile(root, out, bytes.data(), bytes.size())) {
         ErrorText(view, "Could not create output: \n");
         return 0;
@@ -155,7 +156,9 @@ int CompileLinkedPage(wxHtml& view, wxHtml& child, const PageLinkCopy& pl) {
     view.AppendOutput(pl.href + " => " + pl.outputPath + "\n");
     std::string root = AbsoluteTargetDirectory(pl.targetRoot);
     std::string out = ConfinedOutputPath(pl.targetRoot, pl.outputPath);
-    if (pl.isObject) return CopyObject(view, pl, out, root);
+    // Why the path was refused, kept past the load that comes first.
+    int refused = errno;
+    if (pl.isObject) return CopyObject(view, pl, out, root, refused);
     PrepareChild(view, child, pl);
     int result = 1;
     if (!LoadIntoChild(child, pl.href)) {
@@ -164,6 +167,7 @@ int CompileLinkedPage(wxHtml& view, wxHtml& child, const PageLinkCopy& pl) {
     } else {
         std::string html;
         child.WriteDocumentHtml(html);
+        if (out.empty()) errno = refused;
         if (out.empty() || !WriteConfinedFile(root, out, html.data(), html.size())) {
             int e = errno;
             ShowViewMessage("Could not save: " + (out.empty() ? std::string(pl.outputPath.Text()) : out));

@@ -5,6 +5,9 @@
 // marks) and the raw-text switches add nothing.
 #pragma once
 
+#include <wx/colour.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -102,6 +105,40 @@ inline std::vector<std::string> Content(wxHtml& view, bool written) {
     }
     flush();
     return tokens;
+}
+
+// The characters of the page's texts in runs of one style, each run with
+// its bits, size, family and colour (an element without a colour keeps the
+// one before it), whatever elements the characters stand in.
+inline std::vector<std::string> TextStyles(wxHtml& view) {
+    std::vector<std::string> runs;
+    if (!view.lines) return runs;
+    std::string style, run;
+    const wxColour* colour = nullptr;
+    auto flush = [&] {
+        if (!run.empty()) runs.push_back(run + " " + style);
+        run.clear();
+    };
+    for (PointerListNode* n = view.lines->head; n; n = n->next) {
+        PageLine* line = static_cast<PageLine*>(n->data);
+        for (PointerListNode* en = line->elements.head; en; en = en->next) {
+            auto* t = dynamic_cast<TextElement*>(static_cast<PageElement*>(en->data));
+            if (!t) continue;
+            if (t->colour) colour = t->colour;
+            char rgb[16] = "none";
+            if (colour) std::snprintf(rgb, sizeof rgb, "%02X%02X%02X", colour->Red(), colour->Green(), colour->Blue());
+            std::string s = "b" + std::to_string(t->styleBits) + " s" + std::to_string(t->fontSize) + " f" +
+                            std::to_string(t->family) + " c" + rgb;
+            for (const char* c = t->text.Text(); *c; ++c) {
+                if (*c == ' ' || *c == '\t' || *c == '\n' || *c == '\r') continue;
+                if (s != style) flush();
+                style = s;
+                run += *c;
+            }
+        }
+    }
+    flush();
+    return runs;
 }
 
 inline std::string Joined(const std::vector<std::string>& tokens) {

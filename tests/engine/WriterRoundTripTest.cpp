@@ -158,3 +158,42 @@ TEST_F(WriterRoundTrip, WrappedPagesKeepTheirWordsApart) {
         }
     }
 }
+
+// The pages of documentation met in use: a bold title in a paragraph, bold
+// terms in definition lists, links inside and around phrase styles, colours
+// and sizes inside links, headings and tables.
+TEST_F(WriterRoundTrip, RegeneratedPagesKeepTheStyleOfEveryText) {
+    const struct {
+        const char* name;
+        const char* html;
+    } pages[] = {
+        {"bold title in a paragraph", "<P><B>Table of Contents</B></P><DL><DT>term<DD>text</DL>after"},
+        {"bold terms", "<DL><DT><B>--help</B><DD>shows help<DT><I>file</I> <B>x</B><DD>the file</DL>plain"},
+        {"link inside bold", "x <B><A HREF=\"l.html\">link</A></B> y <B>b <A HREF=m>m</A> c</B> d"},
+        {"bold inside a link", "x <A HREF=\"l.html\"><B>link</B> more</A> y"},
+        {"colour inside a link", "x <A HREF=l><FONT COLOR=RED>red</FONT> blue</A> after <FONT COLOR=GREEN>g</FONT> z"},
+        {"sizes", "<SMALL>small <B>bold</B></SMALL> normal <BIG>big</BIG> <FONT SIZE=2>two <FONT SIZE=-1>less</FONT> "
+                  "back</FONT> end <SUB>sub</SUB> after"},
+        {"headings", "<H1>Head <I>it</I></H1>text <B>b</B><H2><A NAME=x>Named</A> two</H2><H3>three<BR>more</H3>z"},
+        {"named anchors", "<A NAME=top>top</A> after <B><A NAME=b>bold name</A></B> end"},
+        {"tables", "<TABLE><TR><TH>head <I>i</I><TD><B>bold cell<TD><FONT COLOR=RED>red</TD></TR><TR><TD>plain"
+                   "</TABLE>after <B>b</B>"},
+        {"preformatted", "<PRE>code <B>bold</B>\n<I>it</I></PRE>after <TT>tt</TT> end"},
+        {"code in list items", "<UL><LI><CODE>os</CODE> - <A HREF=a><TT>name</TT></A><LI>next</UL>done"},
+        {"styles left open", "<B>bold <P>still <I>both</P><BR>and</I> plain</B> end"},
+        {"form controls", "<FORM><B>Name:</B> <INPUT NAME=n> <I>hint</I></FORM>after"},
+    };
+    for (const auto& p : pages) {
+        // Shown as a page is, from the page's own text colour.
+        MakeProbeView(600, 400);
+        std::string page = p.html;
+        view->SetPage(page.data(), 1);
+        std::vector<std::string> first = roundtrip::TextStyles(*view);
+        std::string html;
+        view->WriteDocumentHtml(html);
+        view->SetPage(html.data(), 1);
+        std::vector<std::string> second = roundtrip::TextStyles(*view);
+        EXPECT_EQ(second, first) << p.name << "\nregenerated:\n" << html;
+        DestroyView();
+    }
+}

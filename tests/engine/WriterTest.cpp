@@ -134,8 +134,12 @@ TEST_F(Writer, StyleChangesWriteOnlyTheDifference) {
         {"swap italic for strike", {black, 12, 70, 2, 0, 0}, {black, 12, 70, 16, 0, 0}, "</I><S>x"},
         {"colour", {black, 12, 70, 0, 0, 0}, {red, 12, 70, 0, 0, 0}, "<FONT color=\"RED\">x"},
         {"no colour keeps the colour", {black, 12, 70, 0, 0, 0}, {nullptr, 12, 70, 0, 0, 0}, "x"},
-        {"larger", {black, 12, 70, 0, 0, 0}, {black, 20, 70, 0, 0, 0}, "<FONT size=8>x"},
-        {"smaller", {black, 20, 70, 0, 0, 0}, {black, 12, 70, 0, 0, 0}, "<FONT size=-8>x"},
+        // The reader takes a FONT size from the base size, within seven
+        // steps of it: 20 is out of reach, 18 the nearest.
+        {"larger", {black, 12, 70, 0, 0, 0}, {black, 20, 70, 0, 0, 0}, "<FONT size=6>x"},
+        {"smaller", {black, 12, 70, 0, 0, 0}, {black, 10, 70, 0, 0, 0}, "<FONT size=-2>x"},
+        {"back to the base size", {black, 20, 70, 0, 0, 0}, {black, 12, 70, 0, 0, 0}, "<FONT size=0>x"},
+        {"a size the reader cannot give stays unwritten", {black, 18, 70, 0, 0, 0}, {black, 20, 70, 0, 0, 0}, "x"},
         {"swiss", {black, 12, 70, 0, 0, 0}, {black, 12, 74, 0, 0, 0}, "<FONT face=\"Lucida Sans\">x"},
         {"roman", {black, 12, 70, 0, 0, 0}, {black, 12, 72, 0, 0, 0}, "<FONT face=\"Times Roman\">x"},
         {"default", {black, 12, 72, 0, 0, 0}, {black, 12, 70, 0, 0, 0}, "<FONT face=\"Arial\">x"},
@@ -179,14 +183,17 @@ TEST_F(Writer, StyleChangesWriteOnlyTheDifference) {
     }
 }
 
-TEST_F(Writer, NonTextElementsPassTheirStyleOnWithoutTags) {
-    // A bold link: the anchor records the bold style, so its bold text
-    // writes no <B> either.
-    EXPECT_EQ(LayoutBody("x <B><A HREF=\"l.html\">link</A></B> y"), "x <A href=\"l.html\">link</A></B> y");
-    // The link's end restores the style from before the link, silently, as
-    // the end tag does when the page is read again.
+TEST_F(Writer, OnlyTheTagsWrittenChangeTheReadersStyle) {
+    // A bold link: A does not make the reader bold, so the link's text
+    // writes its <B>; the link's end gives back the style from before the
+    // link, bold off, as the end tag does when the page is read again.
+    EXPECT_EQ(LayoutBody("x <B><A HREF=\"l.html\">link</A></B> y"), "x <A href=\"l.html\"><B>link</A> y");
     EXPECT_EQ(LayoutBody("x <A HREF=\"l.html\"><B>link</B></A> y"), "x <A href=\"l.html\"><B>link</A> y");
-    EXPECT_EQ(LayoutBody("<FONT SIZE=2>a</FONT>b"), "<FONT size=2>a<FONT size=-2>b");
+    // A paragraph's end leaves the reader bold: the text after it ends the
+    // bold itself.
+    EXPECT_EQ(LayoutBody("<P><B>Title</B></P>text"), "\n<P>\n<B>Title\n</P>\n</B>text");
+    // FONT sizes count from the base size.
+    EXPECT_EQ(LayoutBody("<FONT SIZE=2>a</FONT>b"), "<FONT size=2>a<FONT size=0>b");
     EXPECT_EQ(LayoutBody("<I>a<BR>b</I>"), "<I>a<BR>\nb");
 }
 
