@@ -10,6 +10,7 @@
 class ProjectErrors : public AppFixture {
 protected:
     std::string Compile(const std::string& project) {
+        Page("a.html", "<B>a</B> page");
         Page("p.wsml", project);
         BrowserFrame* f = StartBrowser({dir + "/p.wsml"});
         Flush();
@@ -23,8 +24,6 @@ protected:
 };
 
 TEST_F(ProjectErrors, EachErrorNamesItsReason) {
-    Page("a.html", "<B>a</B> page");
-    const std::string out = dir + "/out";
     const struct {
         const char* name;
         std::string pages, error;
@@ -36,7 +35,7 @@ TEST_F(ProjectErrors, EachErrorNamesItsReason) {
         {"a missing object", "<OBJECT HREF=none.gif>", "***ERROR*** Could not open input: No such file or directory\n"},
     };
     for (const auto& c : cases) {
-        std::string o = Compile("<WSML TARGET=\"" + out + "\"><PROJECT>" + c.pages + "</PROJECT></WSML>");
+        std::string o = Compile("<WSML TARGET=\"" + dir + "/out\"><PROJECT>" + c.pages + "</PROJECT></WSML>");
         EXPECT_NE(o.find(c.error), std::string::npos) << c.name << "\n" << o;
         TearDown();
         SetUp();
