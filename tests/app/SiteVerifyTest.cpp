@@ -203,6 +203,8 @@ TEST_F(SiteVerify, StopWhileNoPageLoadsEndsTheRun) {
     for (int i = 1; i <= 5; ++i) visited += lines[URL(site) + "/p" + std::to_string(i) + ".html"];
     EXPECT_GE(visited, 1);
     EXPECT_LT(visited, 5) << Output();
+    // The page the Stop cut short is there: it is not reported missing.
+    EXPECT_EQ(Output().find("NOT FOUND"), std::string::npos) << Output();
     EXPECT_TRUE(BrowserView::VerifyQueue.empty());
     // The Stop ended with the run: the next page the user opens loads.
     EXPECT_EQ(ViewAbortFlag, 0);
