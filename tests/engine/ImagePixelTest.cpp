@@ -26,16 +26,22 @@ protected:
     }
 };
 
-TEST_F(ImagePixelTest, TransparentGifShowsTheBackgroundThrough) {
-    // 8 x 8: a red cross on the transparent index 0.
+// A side x side GIF, red where red(x, y) holds and the transparent index 0
+// elsewhere.
+std::string RedOnTransparentGif(int side, const std::function<bool(int, int)>& red) {
     fixtures::GifPicture s;
-    s.width = 8;
-    s.height = 8;
+    s.width = side;
+    s.height = side;
     s.globalTable = {0x000000, 0xFF0000, 0x0000FF, 0xFFFFFF};
     s.transparentIndex = 0;
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) s.pixels.push_back(x == 3 || y == 3 ? 1 : 0);
-    testsupport::WriteFile(dir + "/cross.gif", fixtures::ToString(fixtures::MakeGif(s)));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) s.pixels.push_back(red(x, y) ? 1 : 0);
+    return fixtures::ToString(fixtures::MakeGif(s));
+}
+
+TEST_F(ImagePixelTest, TransparentGifShowsTheBackgroundThrough) {
+    // 8 x 8: a red cross on the transparent index 0.
+    testsupport::WriteFile(dir + "/cross.gif", RedOnTransparentGif(8, [](int x, int y) { return x == 3 || y == 3; }));
     testsupport::WriteFile(dir + "/page.html",
                            "<BODY BGCOLOR=#00FF00><IMG SRC=\"cross.gif\" WIDTH=32 HEIGHT=32> after");
     view->LoadURL(PathToFileURL(dir + "/page.html").c_str(), 0, 0, 0);
@@ -114,14 +120,7 @@ TEST_F(ImagePixelTest, BodyBackgroundIsTiledFromOneDecodedPicture) {
 // A background picture with a transparent colour (a pattern on nothing, say)
 // shows the page's own colour there, not black under black text.
 TEST_F(ImagePixelTest, TransparentBackgroundTileShowsThePageColour) {
-    fixtures::GifPicture s;
-    s.width = 4;
-    s.height = 4;
-    s.globalTable = {0x000000, 0xFF0000, 0x0000FF, 0xFFFFFF};
-    s.transparentIndex = 0;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) s.pixels.push_back(x < 2 ? 1 : 0);  // left half red
-    testsupport::WriteFile(dir + "/tile.gif", fixtures::ToString(fixtures::MakeGif(s)));
+    testsupport::WriteFile(dir + "/tile.gif", RedOnTransparentGif(4, [](int x, int) { return x < 2; }));
     testsupport::WriteFile(dir + "/bg.html", "<BODY BGCOLOR=#00FF00 BACKGROUND=\"tile.gif\">text");
     view->LoadURL(PathToFileURL(dir + "/bg.html").c_str(), 0, 0, 0);
     WaitForImages();

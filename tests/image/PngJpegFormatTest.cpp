@@ -275,7 +275,11 @@ TEST_F(PngJpeg, TruncatedPngGivesAnEmptyImage) {
     }
 }
 
-std::string MakeJpeg(const std::string& name, int w, int h, bool grey, unsigned (*fill)(int, int, int)) {
+// Writes a JPEG in the given colour space whose samples come from
+// fill(x, y, component); CMYK is written with its inks inverted, as the
+// library (and every print program) marks with the Adobe marker.
+template <class Fill>
+std::string MakeJpeg(const std::string& name, int w, int h, J_COLOR_SPACE space, Fill fill) {
     std::string path = TempPath(name);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     jpeg_compress_struct c;
@@ -285,8 +289,8 @@ std::string MakeJpeg(const std::string& name, int w, int h, bool grey, unsigned 
     jpeg_stdio_dest(&c, f);
     c.image_width = static_cast<JDIMENSION>(w);
     c.image_height = static_cast<JDIMENSION>(h);
-    c.input_components = grey ? 1 : 3;
-    c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    c.input_components = space == JCS_GRAYSCALE ? 1 : space == JCS_CMYK ? 4 : 3;
+    c.in_color_space = space;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 95, TRUE);
     jpeg_start_compress(&c, TRUE);
@@ -305,7 +309,7 @@ std::string MakeJpeg(const std::string& name, int w, int h, bool grey, unsigned 
 }
 
 TEST_F(PngJpeg, ColourJpegIsQuantizedToAtMost128Colours) {
-    std::string path = MakeJpeg("colour.jpg", 64, 48, false, [](int x, int y, int k) -> unsigned {
+    std::string path = MakeJpeg("colour.jpg", 64, 48, JCS_RGB, [](int x, int y, int k) -> unsigned {
         return k == 0 ? x * 4 : k == 1 ? y * 5 : 128;
     });
     Image image(path, -1);
@@ -324,7 +328,7 @@ TEST_F(PngJpeg, ColourJpegIsQuantizedToAtMost128Colours) {
 }
 
 TEST_F(PngJpeg, GreyJpegUsesTheGreyRamp) {
-    Image image(MakeJpeg("grey.jpg", 256, 8, true, [](int x, int, int) -> unsigned { return x; }), -1);
+    Image image(MakeJpeg("grey.jpg", 256, 8, JCS_GRAYSCALE, [](int x, int, int) -> unsigned { return x; }), -1);
     ASSERT_EQ(image.Width(), 256);
     EXPECT_EQ(image.BitsPerPixel(), 8);
     ASSERT_NE(image.GetPalette(), nullptr);
@@ -343,35 +347,11 @@ TEST_F(PngJpeg, CmykJpegShowsTheColoursOfItsInks) {
                    {0, 255, 255, 0, {255, 0, 0}},   {0, 0, 0, 255, {0, 0, 0}},
                    {0, 0, 255, 128, {127, 127, 0}}, {255, 255, 0, 0, {0, 0, 255}}};
     const int side = 16, count = static_cast<int>(std::size(patches));
-    std::string path = TempPath("cmyk.jpg");
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, f);
-    c.image_width = static_cast<JDIMENSION>(side * count);
-    c.image_height = side;
-    c.input_components = 4;
-    c.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 100, TRUE);
-    ASSERT_TRUE(c.write_Adobe_marker);  // the library writes the inks inverted
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(side * count * 4));
-    for (int x = 0; x < side * count; ++x) {
+    std::string path = MakeJpeg("cmyk.jpg", side * count, side, JCS_CMYK, [&](int x, int, int k) -> unsigned {
         const Patch& p = patches[x / side];
         const int inks[4] = {p.c, p.m, p.y, p.k};
-        for (int i = 0; i < 4; ++i) row[static_cast<std::size_t>(x * 4 + i)] = static_cast<JSAMPLE>(255 - inks[i]);
-    }
-    for (int y = 0; y < side; ++y) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&c, &p, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::fclose(f);
-
+        return static_cast<unsigned>(255 - inks[k]);
+    });
     Image image(path, -1);
     ASSERT_EQ(image.Width(), side * count);
     EXPECT_EQ(image.BitsPerPixel(), 8);
@@ -396,7 +376,7 @@ TEST_F(PngJpeg, CmykJpegShowsTheColoursOfItsInks) {
 }
 
 TEST_F(PngJpeg, TruncatedJpegGivesAnEmptyImage) {
-    std::string path = MakeJpeg("full.jpg", 80, 80, false, [](int x, int y, int k) -> unsigned { return (x ^ y) + k * 40; });
+    std::string path = MakeJpeg("full.jpg", 80, 80, JCS_RGB, [](int x, int y, int k) -> unsigned { return (x ^ y) + k * 40; });
     std::string bytes = testsupport::ReadFile(path);
     for (std::size_t cut : {std::size_t{2}, std::size_t{100}, bytes.size() / 2, bytes.size() - 3}) {
         std::string part = TempPath("cut.jpg");
