@@ -80,6 +80,8 @@ TEST(FuzzSeeds, PngSeedsReachTheirPaths) {
                                 {"pal4.png", 5, 3, 8, 1, 1, 1, 96, 159, 240},
                                 {"pal1_interlaced.png", 9, 9, 8, 1, 1, 1, 0, 0, 0},
                                 {"pal1_interlaced.png", 9, 9, 8, 1, 1, 2, 255, 255, 0},
+                                {"grey_alpha_icon.png", 16, 16, 24, 0, 0, 0, 31, 127, 255},
+                                {"grey2bit_trns_interlaced.png", 13, 7, 24, 0, 1, 0, 31, 127, 255},
                                 {"rgb_trns.png", 3, 2, 24, 0, 1, 0, 4, 5, 6},
                                 {"rgb_trns.png", 3, 2, 24, 0, 0, 0, 31, 127, 255},
                                 {"filters.png", 6, 5, 24, 0, 5, 4, (5 * 37 + 4 * 11) & 255,
@@ -99,6 +101,8 @@ TEST(FuzzSeeds, JpegSeedsReachTheirPaths) {
                                  {"subsampled_progressive.jpg", 18, 10, 8, 1, -1, 0, 0, 0, 0},
                                  // inks quantized to a palette of their colours
                                  {"cmyk.jpg", 8, 8, 8, 1, -1, 0, 0, 0, 0},
+                                 {"cmyk_small_photo.jpg", 13, 9, 8, 1, -1, 0, 0, 0, 0},
+                                 {"arithmetic.jpg", 13, 9, 8, 1, -1, 0, 0, 0, 0},
                              });
 }
 
@@ -109,6 +113,11 @@ TEST(FuzzSeeds, GifAndBmpSeedsDecode) {
                                 {"plain.gif", 7, 5, 8, 1, -1, 0, 0, 0, 0},
                                 {"wide.gif", 40, 3, 8, 1, -1, 0, 0, 0, 0},
                                 {"huge_declared.gif", 16384, 4096, 8, 1, 0, 0, 255, 0, 0},
+                                // comment, application and text blocks before the image
+                                {"extensions_first.gif", 9, 9, 8, 1, 1, 0, 111, 17, 216},
+                                // the image's own table; its transparent entry reads black
+                                {"local_table_transparent.gif", 11, 6, 8, 1, 2, 0, 222, 34, 177},
+                                {"local_table_transparent.gif", 11, 6, 8, 1, 1, 0, 0, 0, 0},
                             });
     ExpectSeeds("bmp_read", {
                                 {"core8.bmp", 3, 2, -1, -1, -1, 0, 0, 0, 0},
@@ -119,6 +128,9 @@ TEST(FuzzSeeds, GifAndBmpSeedsDecode) {
                                 {"rle8.bmp", 8, 4, -1, -1, -1, 0, 0, 0, 0},
                                 {"topdown24.bmp", 2, 2, -1, -1, -1, 0, 0, 0, 0},
                                 {"v5_16.bmp", 2, 2, -1, -1, -1, 0, 0, 0, 0},
+                                {"v3_565_odd.bmp", 7, 5, 16, 0, -1, 0, 0, 0, 0},
+                                {"v5_32_alpha.bmp", 7, 5, 32, 0, -1, 0, 0, 0, 0},
+                                {"core4_photo.bmp", 13, 9, 4, 1, -1, 0, 0, 0, 0},
                             });
 }
 
