@@ -43,7 +43,7 @@ long StuffedDots(const std::string& m) {
 }
 
 // The POP3 client: seconds, or -1 when the session failed. bytes: the
-// message text it kept (with the server's dot-stuffing).
+// message text it kept, the dot-stuffing undone as poplib undoes it.
 double OurSession(const std::string& port, long* bytes) {
     *bytes = 0;
     auto start = bench::Clock::now();
@@ -112,7 +112,7 @@ int main() {
     for (int run = 0; run < kRuns; ++run) {
         double a = OurSession(port, &ourBytes);
         double b = PoplibSession(port, &theirBytes);
-        if (a < 0 || b < 0 || ourBytes != total + dots || theirBytes != total) {
+        if (a < 0 || b < 0 || ourBytes != total || theirBytes != total) {
             std::fprintf(stderr, "run %d failed: POP3Client %g s, %ld bytes; poplib %g s, %ld bytes; mailbox %ld\n",
                          run, a, ourBytes, b, theirBytes, total);
             return 1;
@@ -123,7 +123,7 @@ int main() {
     double a = bench::Median(ours), b = bench::Median(theirs);
     std::printf("POP3: %d messages of %zu bytes from loopback dovecot, median of %d runs\n", kMessages, kMessageSize,
                 kRuns);
-    std::printf("  POP3Client  %.3f s  (%ld bytes as sent, with %ld stuffed dots)\n", a, ourBytes, dots);
+    std::printf("  POP3Client  %.3f s  (%ld bytes, %ld stuffed dots undone)\n", a, ourBytes, dots);
     std::printf("  poplib      %.3f s  (%ld octets)\n", b, theirBytes);
     std::printf("  ratio       %.2fx\n", bench::Ratio(a, b));
     return 0;

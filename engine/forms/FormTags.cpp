@@ -46,6 +46,7 @@ public:
     int Run();
 
 private:
+    void BreakIfLineHolds();
     void Form();
     void EndForm();
     void Input();
@@ -130,8 +131,16 @@ FormControlElement* FormTagHandler::Element(float x, float y, float w, float h, 
     return e;
 }
 
+// A form stands on lines of its own: the line it ends was drawn from the
+// margin, so what came before a FORM or follows a /FORM on that line would
+// sit under the controls.
+void FormTagHandler::BreakIfLineHolds() {
+    if (v.currentX != v.leftMargin) v.lineBreakPending = 1;
+}
+
 void FormTagHandler::Form() {
     v.EndLine(dc);
+    BreakIfLineHolds();
     Raw();
     v.formMethod = "GET";
     v.formAction = "";
@@ -148,6 +157,7 @@ void FormTagHandler::Form() {
 void FormTagHandler::EndForm() {
     Raw();
     v.EndLine(dc);
+    BreakIfLineHolds();
     v.formDepth -= 1;
     v.skipText = 0;
 }

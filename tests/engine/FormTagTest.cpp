@@ -177,3 +177,36 @@ TEST_F(FormTags, ANewPageDestroysTheControls) {
     EXPECT_EQ(field.get(), nullptr);
     EXPECT_EQ(view->formControls.Count(), 0);
 }
+
+TEST_F(FormTags, AFormStandsOnLinesOfItsOwn) {
+    MakeFormView();
+    // A CGI's answer: a form, then a link on the line after it, then forms
+    // in a row with words before the next.
+    Show("<H1>Result</H1><FORM ACTION=/x METHOD=POST><INPUT NAME=a><INPUT TYPE=SUBMIT VALUE=Send></FORM>"
+         "<A HREF=again.html>again</A> after the first"
+         "<FORM ACTION=/y><INPUT NAME=b VALUE=second><INPUT TYPE=SUBMIT NAME=s2></FORM>"
+         "<FORM ACTION=/z><INPUT NAME=c VALUE=third><INPUT TYPE=SUBMIT NAME=s3></FORM>words<P>end");
+    std::vector<wxRect> boxes;  // where each control and each text is drawn
+    std::vector<std::string> what;
+    for (PageElement* e : LineElements(view)) {
+        if (auto* f = dynamic_cast<FormControlElement*>(e)) {
+            boxes.push_back(wxRect((int)f->x, (int)f->y, (int)f->width, (int)f->height));
+            what.push_back("control");
+        } else if (auto* t = dynamic_cast<TextElement*>(e)) {
+            boxes.push_back(wxRect((int)t->x, (int)t->y, (int)t->width, (int)t->height));
+            what.push_back(std::string("text ") + t->text.Text());
+        }
+    }
+    ASSERT_GE(boxes.size(), 10u);
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(boxes[i].Intersects(boxes[j])) << what[i] << " over " << what[j];
+    // The controls' windows stand where their elements are.
+    for (const char* name : {"a", "b", "c"}) {
+        FormControl* c = Control(FormControlKind::Text, name);
+        ASSERT_NE(c, nullptr);
+        FormControlElement* e = ElementOf(view, c);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(c->window->GetPosition().y, (int)e->y) << name;
+    }
+}
