@@ -51,6 +51,8 @@ int BrowserView::VerifySitePage(const RefString& url, wxHtml* child) {
     int readable = LocalFileReadable(url);
     bool loaded = readable != 0 && child && LoadIntoChild(*child, url);
     if (!loaded && readable == 1 && child && !ViewAbortFlag) return 1;
+    // So does a served file of such a type: the server is asked for it alone.
+    if (!loaded && readable == -1 && child && !ViewAbortFlag && CheckLink(*child, url, 1) && !ViewAbortFlag) return 1;
     // A page whose load the user stopped is not known to be missing.
     if (!loaded && ViewAbortFlag) return 0;
     if (!loaded) {

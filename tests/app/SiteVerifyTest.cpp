@@ -231,3 +231,20 @@ TEST_F(SiteVerify, LocalFilesThatAreNoPagesAreCheckedByTheFile) {
     EXPECT_EQ(lines["***ERROR*** NOT FOUND: " + base + "logo.gif"], 0) << Output();
     EXPECT_EQ(lines["***ERROR*** NOT FOUND: " + base + "drawing.svg"], 0) << Output();
 }
+
+TEST_F(SiteVerify, ServedFilesThatAreNoPagesAreFound) {
+    Nginx nginx;
+    ASSERT_TRUE(nginx.Started());
+    std::string root = nginx.Root();
+    ASSERT_EQ(mkdir((root + "/site").c_str(), 0777), 0);
+    ASSERT_TRUE(testsupport::WriteFile(root + "/site/drawing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"));
+    ASSERT_TRUE(testsupport::WriteFile(root + "/site/index.html",
+                                       "<IMG SRC=\"drawing.svg\"> <A HREF=\"gone.html\">gone</A>"));
+    const std::string base = "http://127.0.0.1:" + std::to_string(nginx.port) + "/site/";
+    BrowserFrame* f = StartBrowser({base + "index.html"});
+    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    std::map<std::string, int> lines = Verify(f);
+    EXPECT_EQ(lines[base + "drawing.svg"], 1) << Output();
+    EXPECT_EQ(lines["***ERROR*** NOT FOUND: " + base + "drawing.svg"], 0) << Output();
+    EXPECT_EQ(lines["***ERROR*** NOT FOUND: " + base + "gone.html"], 1) << Output();
+}
