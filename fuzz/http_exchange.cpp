@@ -2,6 +2,7 @@
 // transaction must end, and leave no file but the one it returns.
 #include "engine/base/Deliverable.h"
 #include "fuzz/LoopbackListener.h"
+#include "fuzz/PrivateDirectory.h"
 #include "net/ClientSocket.h"
 #include "net/URLTransfer.h"
 #include "net/WaitLimit.h"
@@ -24,8 +25,8 @@ std::string directory;
 
 void Listen() {
     listener = ListenOnLoopback(&listenPort);
-    char name[] = "/tmp/tarpa-fuzz-XXXXXX";
-    directory = mkdtemp(name);
+    directory = fuzzdir::MakePrivateDirectory();
+    if (directory.empty()) abort();
 }
 
 // Connects to the listener and has the server side answer at once: the

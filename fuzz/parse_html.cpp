@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/PrivateDirectory.h"
 #include "fuzz/ViewFuzzToolkit.h"
 
 namespace {
@@ -24,15 +25,15 @@ std::string pageURL;
 
 // The private directory with the picture; false when it cannot be made.
 bool MakeHome() {
-    char dir[] = "/tmp/tarpa-fuzz-XXXXXX";
-    if (!mkdtemp(dir)) return false;
-    setenv("HOME", dir, 1);
-    std::string gif = std::string(dir) + "/fixture.gif";
+    std::string dir = fuzzdir::MakePrivateDirectory();
+    if (dir.empty()) return false;
+    setenv("HOME", dir.c_str(), 1);
+    std::string gif = dir + "/fixture.gif";
     FILE* f = fopen(gif.c_str(), "wb");
     if (!f) return false;
     fwrite(kFixtureGif, 1, sizeof kFixtureGif, f);
     fclose(f);
-    pageURL = std::string("file://") + dir + "/page.html";
+    pageURL = "file://" + dir + "/page.html";
     return true;
 }
 

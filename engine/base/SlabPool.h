@@ -46,7 +46,9 @@ private:
     Slab* NewSlab();
 
     std::size_t blockSize;
-    Slab* partial = nullptr;  // slabs with a free block, the one in use first
+    // Slabs with a free block, the one in use first. (Sanitizer builds hand
+    // every block to the general allocator and never read it.)
+    [[maybe_unused]] Slab* partial = nullptr;
     Slab* spare = nullptr;
     int slabs = 0;
 };
