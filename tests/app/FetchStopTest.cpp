@@ -8,6 +8,7 @@
 
 #include "engine/base/Deliverable.h"
 #include "tests/app/NetFixture.h"
+#include "tests/support/LinkClick.h"
 
 using nettest::ScriptedServer;
 using nettest::ServerConnection;
@@ -167,17 +168,7 @@ TEST_F(FetchStop, ALinkClickWhilePicturesComeStopsThem) {
     wxTimer click;
     click.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         askedAtClick = picturesAsked();
-        PointerListIterator it(v->linkAreas);
-        void* d;
-        while (it.Next(d)) {
-            LinkArea* a = static_cast<LinkArea*>(d);
-            if (a->isName) continue;
-            wxMouseEvent e(wxEVT_LEFT_UP);
-            e.SetPosition(wxPoint((int)a->x + 2, (int)a->y + 2));
-            e.SetEventObject(v);
-            v->ProcessWindowEvent(e);
-            break;
-        }
+        testsupport::ClickFirstLink(v);
     });
     click.StartOnce(2500);
     ASSERT_TRUE(v->LoadURL(("http://127.0.0.1:" + std::to_string(nginx.port) + "/pictures.html").c_str(), 0, 0, 0));

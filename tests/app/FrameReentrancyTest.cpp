@@ -7,6 +7,7 @@
 #include "app/SourceFrame.h"
 #include "engine/links/LinkArea.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/LinkClick.h"
 
 class FrameReentrancy : public AppFixture {
 protected:
@@ -15,19 +16,7 @@ protected:
         for (int i = 0; i < 20000; ++i) text += "<P>line " + std::to_string(i) + " of a long local file\n";
         return Page("big.html", text);
     }
-    static void ClickFirstLink(wxHtml* v) {
-        PointerListIterator it(v->linkAreas);
-        void* d;
-        while (it.Next(d)) {
-            LinkArea* a = static_cast<LinkArea*>(d);
-            if (a->isName) continue;
-            wxMouseEvent e(wxEVT_LEFT_UP);
-            e.SetPosition(wxPoint((int)a->x + 2, (int)a->y + 2));
-            e.SetEventObject(v);
-            v->ProcessWindowEvent(e);
-            return;
-        }
-    }
+    static void ClickFirstLink(wxHtml* v) { testsupport::ClickFirstLink(v); }
 };
 
 TEST_F(FrameReentrancy, ResizeAndLinkClickDuringALayout) {

@@ -4,6 +4,7 @@
 
 #include "engine/links/LinkArea.h"
 #include "tests/engine/LoadFixture.h"
+#include "tests/support/LinkClick.h"
 
 class LoadReentrancy : public LoadFixture {
 protected:
@@ -13,18 +14,7 @@ protected:
         return Page("big.html", text);
     }
     void ClickFirstLink() {
-        void* data = nullptr;
-        PointerListIterator it(view->linkAreas);
-        while (it.Next(data)) {
-            LinkArea* a = static_cast<LinkArea*>(data);
-            if (a->isName) continue;
-            wxMouseEvent e(wxEVT_LEFT_UP);
-            e.SetPosition(wxPoint((int)a->x + 2, (int)a->y + 2));
-            e.SetEventObject(view);
-            view->ProcessWindowEvent(e);
-            clicked = true;
-            return;
-        }
+        if (testsupport::ClickFirstLink(view)) clicked = true;
     }
     bool clicked = false;
 };
