@@ -14,18 +14,14 @@ void Check(bool holds) {
     if (!holds) __builtin_trap();
 }
 
-bool IsTerminatingLine(const char* line) {
-    return line[0] == '.' && (line[1] == '\n' || (line[1] == '\r' && line[2] == '\n'));
-}
-
 void CheckMessage(POP3Client& c, std::size_t inputSize) {
     const char* text = c.GetMessage();
     Check(text != nullptr);
     const int length = c.GetMessageLength();
     Check(length >= 0 && static_cast<std::size_t>(length) <= inputSize && text[length] == 0);
-    // The message ends at the first line that is "." alone: none inside it.
-    for (int at = 0; at < length; ++at)
-        if (at == 0 || text[at - 1] == '\n') Check(!IsTerminatingLine(text + at));
+    // The doubled dots that begin lines are undone, so a line of the text may
+    // be "." alone: it came as "..", which ends no message. The client's
+    // tests check where a message ends against servers that say so.
     const std::size_t shown = std::strlen(text);
     const char* body = c.GetBody();
     Check(body >= text && body <= text + shown);
