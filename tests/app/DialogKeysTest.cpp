@@ -9,6 +9,7 @@
 
 #include <wx/button.h>
 #include <wx/textctrl.h>
+#include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -24,10 +25,11 @@ Dialog* OpenModal() {
 }
 
 // Works the dialog from inside its modal run: once it shows, fill runs;
-// then the key is typed into the field (again now and then, as another
-// window on the shared display may take the keyboard for a moment) until
-// the dialog has gone. When it never goes, giveUp ends it, so that a
-// failing case ends too.
+// then the key is typed into the field (again now and then, as the toolkit
+// may deliver the first one before the dialog has the keyboard) until the
+// dialog has gone. When it never goes, giveUp ends it, so that a failing
+// case ends too. The bounds are times, not ticks: a loaded machine runs the
+// timer late and the X server answers late.
 template <class Dialog>
 class KeyOperator : public wxTimer {
 public:
@@ -38,28 +40,35 @@ public:
     void Notify() override {
         Dialog* d = OpenModal<Dialog>();
         if (!d) {
-            if (field || ++waits > 200) Stop();
+            if (field || watch.Time() > kPatienceMs) Stop();
             return;
         }
-        if (!field) field = fill(d);
-        if (++presses > 20) {
+        if (!field) {
+            field = fill(d);
+            watch.Start();
+        }
+        if (watch.Time() > kPatienceMs) {
             Stop();
+            gaveUp = true;
             giveUp(d);
             return;
         }
-        if (presses % 4 != 1) return;  // lets the toolkit deliver the last one
+        if (++ticks % 4 != 1) return;  // lets the toolkit deliver the last one
         d->Raise();
         field->SetFocus();
         wxUIActionSimulator().Char(key);
     }
-    bool Pressed() const { return field && presses <= 20; }
+    bool Pressed() const { return field && !gaveUp; }
 
 private:
+    static constexpr long kPatienceMs = 30000;
     std::function<wxWindow*(Dialog*)> fill;
     std::function<void(Dialog*)> giveUp;
     int key;
     wxWindow* field = nullptr;
-    int waits = 0, presses = 0;
+    wxStopWatch watch;
+    int ticks = 0;
+    bool gaveUp = false;
 };
 
 void Click(wxButton* b) {
@@ -70,7 +79,16 @@ void Click(wxButton* b) {
 
 }  // namespace
 
-class DialogKeys : public AppFixture {};
+// Typed keys go to the window that has the display's keyboard, which a test
+// in another process could take at any moment: hold the display throughout.
+class DialogKeys : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        ASSERT_TRUE(display.Held()) << "another test kept the display's keyboard";
+    }
+    testsupport::SharedDisplayLock display;
+};
 
 TEST_F(DialogKeys, EnterInTheLoginDialogAnswersAsOk) {
     KeyOperator<LoginDialog> op(

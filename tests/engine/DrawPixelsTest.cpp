@@ -83,6 +83,7 @@ TEST_F(DrawPixelsTest, RuleIsAGroove) {
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/stopwatch.h>
 #include <wx/utils.h>
 
 namespace {
@@ -91,15 +92,18 @@ TEST_F(DrawPixelsTest, PaintCopiesTheBackBufferToTheWindow) {
     view->bgColorName = "teal";
     view->DrawBackground();
     // The X server maps and exposes the window in its own time (slowly under
-    // the sanitizers), and windows of other tests on the same server may
-    // cover it: raise it and read it back until the paint has reached it,
-    // for a bounded number of rounds.
+    // the sanitizers and on a loaded machine), and windows of other tests on
+    // the same server may cover it: raise it and read it back until the
+    // paint has reached it, for a bounded time. Raising takes the display's
+    // keyboard, which a test typing keys must keep: hold the display.
+    testsupport::SharedDisplayLock display;
+    ASSERT_TRUE(display.Held()) << "another test kept the display";
     // The other tests' windows stay within 850x720 from the top left: the
     // far corner of a large enough screen is this window's alone.
     wxSize screen = wxGetDisplaySize();
     if (screen.x >= 1280 && screen.y >= 1000) frame->Move(screen.x - 420, screen.y - 320);
     wxImage image;
-    for (int round = 0; round < 150; ++round) {
+    for (wxStopWatch watch; watch.Time() < 30000;) {
         frame->Raise();
         view->ShowDrawing();
         view->Update();

@@ -10,6 +10,10 @@
 class MousePopup : public LoadFixture {};
 
 TEST_F(MousePopup, CommandsUseTheLinkCapturedWhenTheMenuOpened) {
+    // The open menu grabs the display's keyboard, and the clipboard is the
+    // display's: no other test may use either meanwhile.
+    testsupport::SharedDisplayLock display;
+    ASSERT_TRUE(display.Held()) << "another test kept the display";
     MakeView(400, 300, false);
     Flush();
     std::string page = Page("pop.html", "<P><A HREF=\"captured.html\">a link</A> and more text");

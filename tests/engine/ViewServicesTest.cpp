@@ -40,6 +40,9 @@ TEST_F(ViewServicesTest, StatusTextWithoutAFrameDoesNothing) {
 }
 
 TEST_F(ViewServicesTest, PopupCopiesTheHoveredLink) {
+    // The clipboard is the display's: another test could copy over it.
+    testsupport::SharedDisplayLock display;
+    ASSERT_TRUE(display.Held()) << "another test kept the display";
     MakeView();
     LinkArea area;
     area.href = "http://example.invalid/caf\xe9.html";

@@ -1,11 +1,19 @@
 #include "tests/support/TestSupport.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 namespace testsupport {
 
@@ -75,6 +83,24 @@ std::vector<std::string> NonEmptyLines(const std::string& text) {
     while (std::getline(in, l))
         if (!l.empty()) lines.push_back(l);
     return lines;
+}
+
+SharedDisplayLock::SharedDisplayLock() {
+    // One lock file per display: test runs on other servers do not contend.
+    const char* display = std::getenv("DISPLAY");
+    std::string name = "tarpa-display-";
+    for (const char* c = display && *display ? display : "none"; *c; ++c)
+        name += (std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_');
+    fd = open(("/tmp/" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    // Well inside the test's own time-out, however many such tests queue.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(200);
+    while (!(held = flock(fd, LOCK_EX | LOCK_NB) == 0) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+SharedDisplayLock::~SharedDisplayLock() {
+    if (fd >= 0) close(fd);  // closing the file lets the lock go
 }
 
 }  // namespace testsupport

@@ -22,4 +22,23 @@ long PeakResidentBytes();
 bool ResetPeakResident();
 // The lines of text that are not empty (a server's log, say).
 std::vector<std::string> NonEmptyLines(const std::string& text);
+
+// Held by a test that uses what every process on the X display shares: the
+// keyboard focus (typed keys go to whichever window has it, and a raised
+// window takes it), popup menus (which grab the keyboard) and the clipboard.
+// The tests run as parallel processes on one server, so two such tests at
+// once would type into, or copy over, each other. Waits for the other holder
+// for a bounded time; Held() says whether it got the display.
+class SharedDisplayLock {
+public:
+    SharedDisplayLock();
+    ~SharedDisplayLock();
+    SharedDisplayLock(const SharedDisplayLock&) = delete;
+    SharedDisplayLock& operator=(const SharedDisplayLock&) = delete;
+    bool Held() const { return held; }
+
+private:
+    int fd = -1;
+    bool held = false;
+};
 }  // namespace testsupport
