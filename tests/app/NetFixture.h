@@ -100,7 +100,7 @@ protected:
     // The access log's "connection requests "request" status" lines.
     static std::vector<std::string> LogLines(const nettest::Nginx& nginx, size_t atLeast = 0) {
         std::vector<std::string> lines;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 1000; ++i) {
             lines.clear();
             std::istringstream in(nginx.AccessLog());
             std::string l;

@@ -2,6 +2,7 @@
 // which frame a link target names, and the bounds on frames that hold
 // their own page.
 #include <wx/event.h>
+#include <wx/stopwatch.h>
 #include <wx/utils.h>
 
 #include <string>
@@ -30,10 +31,11 @@ LinkArea* LinkTo(wxHtml* v, const char* href) {
     return nullptr;
 }
 
-// Lets the event loop run (timers included) until done() or two seconds.
+// Lets the event loop run (timers included) until done(), for a time
+// generous enough for a loaded machine.
 template <class F>
 bool WaitFor(F done) {
-    for (int i = 0; i < 400 && !done(); ++i) {
+    for (wxStopWatch watch; watch.Time() < 30000 && !done();) {
         testsupport::YieldTimes(1);
         wxMilliSleep(5);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <wx/frame.h>
+#include <wx/stopwatch.h>
 #include <wx/utils.h>
 
 #include <string>
@@ -50,11 +51,11 @@ protected:
         ParserFixture::TearDown();
     }
     // Runs the event loop until the loader has signalled the end of the page
-    // and no paint has queued anything again for a while; rounds of 5 ms
-    // bound the wait.
-    void WaitForImages(int rounds = 400) {
+    // and no paint has queued anything again for a while; the bound is time,
+    // generous for a loaded machine running the sanitizers.
+    void WaitForImages() {
         int quiet = 0;
-        for (int i = 0; i < rounds && quiet < 10; ++i) {
+        for (wxStopWatch watch; watch.Time() < 30000 && quiet < 10;) {
             YieldToEvents();
             wxMilliSleep(5);
             bool idle = loading->loadedSignals > 0 && view->imageQueue.IsEmpty() && !view->loaderTimer.IsRunning();

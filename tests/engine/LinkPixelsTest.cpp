@@ -1,6 +1,7 @@
 // Link areas against what the links draw: the pointer is put on the pixels
 // the link text and the map image left in the window's back buffer.
 #include <wx/event.h>
+#include <wx/stopwatch.h>
 #include <wx/utils.h>
 
 #include "engine/elements/Elements.h"
@@ -69,8 +70,8 @@ TEST_F(LinkPixels, AServerMapAnswersOverItsImageOnly) {
     ASSERT_EQ(view->LoadURL(URL(page).c_str(), 0, 0, 0), 1);
     PageElement* image = FindElement([](PageElement* e) { return e->IsImage() != 0; });
     ASSERT_NE(image, nullptr);
-    // The loader draws the picture from its timer.
-    for (int i = 0; i < 400; ++i) {
+    // The loader draws the picture from its timer, late on a loaded machine.
+    for (wxStopWatch watch; watch.Time() < 30000;) {
         unsigned char r = 0, g = 0, b = 0;
         view->GetScreenSurface()->ReadPixel((int)image->x + 10, (int)image->y + 10, &r, &g, &b);
         if (r == 255 && g == 0 && b == 0) break;

@@ -39,7 +39,7 @@ public:
             _exit(127);
         }
         pid = child;
-        for (int i = 0; i < 200 && !Listening(port); ++i) {
+        for (int i = 0; i < 1200 && !Listening(port); ++i) {
             int status;
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 pid = -1;

@@ -40,10 +40,11 @@ int Spawn(const std::vector<std::string>& args, const std::string& log) {
     return child;
 }
 
-// Up to 10 seconds until ready() holds, unless the server gives up first.
+// Up to a minute until ready() holds, unless the server gives up first: a
+// loaded machine can take many seconds to start an interpreter.
 template <class Ready>
 bool AwaitStart(int& pid, Ready ready) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1200; ++i) {
         int status;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             pid = -1;
@@ -228,7 +229,7 @@ std::string SmtpSink::Envelope(size_t i) const {
 }
 
 bool SmtpSink::WaitFor(size_t count) const {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1200; ++i) {
         if (Messages().size() >= count) return true;
         usleep(50000);
     }

@@ -104,8 +104,9 @@ bool Nginx::Start(bool withProxy, const TlsSite* tls) {
         _exit(127);
     }
     pid = child;
-    // Up to 10 seconds for the listeners, unless nginx gives up first.
-    for (int i = 0; i < 200; ++i) {
+    // Up to a minute for the listeners (a loaded machine is slow to start
+    // it), unless nginx gives up first.
+    for (int i = 0; i < 1200; ++i) {
         int status;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             pid = -1;
