@@ -95,6 +95,12 @@ WindowPixels ReadWindowPixels(unsigned long id) {
     if (!d) return pixels;
     XWindowAttributes a;
     if (XGetWindowAttributes(d, id, &a) && a.map_state == IsViewable) {
+        // The windows of tests running beside this one share the screen, and
+        // a covered part reads as whatever covers it: bring the window to
+        // the top (which leaves the keyboard where it is). What it uncovers
+        // is painted by the program in its own time, for a later look.
+        XRaiseWindow(d, id);
+        XSync(d, False);
         XImage* image = XGetImage(d, id, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
         if (image) {
             pixels.width = a.width;

@@ -23,7 +23,7 @@ ProgramWindow FindProgramWindow(pid_t pid);
 bool CloseProgramWindow(unsigned long id);
 
 // The pixels of the window as the screen shows them, 0xRRGGBB row by row;
-// empty when the window cannot be read.
+// empty when the window cannot be read. It raises the window first, so poll it.
 struct WindowPixels {
     int width = 0, height = 0;
     std::vector<std::uint32_t> rgb;
