@@ -14,7 +14,7 @@
 namespace {
 
 // Six huge pictures take longer to settle than the fixture's usual bound.
-constexpr int kHugeRounds = 2000;
+constexpr long kHugeMilliseconds = 90000;
 
 class ImageMemoryTest : public ImageViewFixture {
 protected:
@@ -27,12 +27,12 @@ protected:
         testsupport::WriteFile(dir + "/" + name, html);
         loading->loadedSignals = 0;
         view->LoadURL(PathToFileURL(dir + "/" + name).c_str(), 0, 0, 0);
-        WaitForImages(kHugeRounds);
+        WaitForImages(kHugeMilliseconds);
         // Repaints draw from what the cache kept.
         for (int i = 0; i < 2; ++i) {
             view->Refresh();
             Flush();
-            WaitForImages(kHugeRounds);
+            WaitForImages(kHugeMilliseconds);
         }
     }
 };

@@ -53,9 +53,9 @@ protected:
     // Runs the event loop until the loader has signalled the end of the page
     // and no paint has queued anything again for a while; the bound is time,
     // generous for a loaded machine running the sanitizers.
-    void WaitForImages() {
+    void WaitForImages(long milliseconds = 30000) {
         int quiet = 0;
-        for (wxStopWatch watch; watch.Time() < 30000 && quiet < 10;) {
+        for (wxStopWatch watch; watch.Time() < milliseconds && quiet < 10;) {
             YieldToEvents();
             wxMilliSleep(5);
             bool idle = loading->loadedSignals > 0 && view->imageQueue.IsEmpty() && !view->loaderTimer.IsRunning();
