@@ -3,6 +3,7 @@
 #include "engine/forms/FormSubmit.h"
 #include "tests/engine/FormFixture.h"
 #include "tests/engine/FormPages.h"
+#include "tests/support/TestSupport.h"
 
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -221,6 +222,7 @@ TEST_F(FormSubmit, EnterInALineFieldSubmitsAsTheFirstSubmitButton) {
 }
 
 TEST_F(FormSubmit, EnterTypedOnTheKeyboardInASearchFieldSubmits) {
+    testsupport::SharedDisplayLock display;
     MakeFormView();
     Show("<FORM ACTION=\"http://127.0.0.1:1/search\"><INPUT NAME=q><INPUT TYPE=SUBMIT VALUE=Go></FORM>");
     FormControl* q = Control(FormControlKind::Text, "q");
