@@ -436,6 +436,12 @@ void HtmlParse::Run() {
     v.layoutDone += 1;
     v.alignCenter = 0;
     v.centerBlock = 0;
+    // A table is drawn at its end: one whose cells ran below the window was
+    // drawn while drawing was suppressed, and its controls were not placed.
+    if (v.suppressDrawing && !v.pageControls.empty() && dc == v.GetDrawSurface()) {
+        v.controlsUnplaced = 1;
+        v.Refresh();
+    }
     v.suppressDrawing = 0;
     v.ClearStyleStack();
     v.fontSize = v.fontSizeN0;

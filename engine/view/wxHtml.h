@@ -479,6 +479,9 @@ public:
     int formGeneration = 0;
     // Every control the form handler made for the page, in the order made.
     std::vector<std::unique_ptr<FormControl>> pageControls;
+    // The parse drew part of the page while its drawing was suppressed, so
+    // controls in sight may not have been placed: the next paint places them.
+    int controlsUnplaced = 0;
     // Between SELECT or TEXTAREA and its end tag: the control being read.
     struct FormParseState {
         FormControl* open = nullptr;

@@ -154,7 +154,8 @@ void wxHtml::PaintLines() {
     if (!surface) return;
     int newX = 0, newY = 0;
     GetViewStart(&newX, &newY);
-    placeControls = (newX != scrollX || newY != scrollY) ? 1 : 0;
+    placeControls = (newX != scrollX || newY != scrollY || controlsUnplaced) ? 1 : 0;
+    controlsUnplaced = 0;
     scrollX = newX;
     scrollY = newY;
     if (placeControls) ShowFormControls(0);
