@@ -264,7 +264,13 @@ void HtmlParse::WrapTest() {
     int bp = -1;
     for (int i = length - 1; i >= 0; --i) {
         char c = word[i];
-        if (c == ' ' || c == '-' || c == '/') {
+        if (c != ' ' && c != '-' && c != '/') continue;
+        if (bp < 0) bp = i;
+        // What stands before a blank fitted when that blank was read. What
+        // stands before a '-' or '/' may still run past the margin (a long
+        // compound word that came last): then an earlier break that leaves a
+        // part that fits is taken.
+        if (c == ' ' || i == 0 || WordMeasurer::Measure(dc, word, i).width < room) {
             bp = i;
             break;
         }

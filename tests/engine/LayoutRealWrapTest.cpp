@@ -11,14 +11,22 @@ namespace {
 class LayoutRealWrapTest : public ParserFixture {};
 
 TEST_F(LayoutRealWrapTest, MixedStylesStayInsideTheMargin) {
-    const char* const pages[] = {
+    const std::string pages[] = {
         "<P>This is a <B>bold</B>, <I>italic</I>, <U>underlined</U> and <STRIKE>struck</STRIKE> paragraph "
         "with <TT>teletype</TT>, <BIG>big</BIG> and <SMALL>small</SMALL> words and some &lt;entities&gt; &amp; "
         "more, <B>long bold runs of words that go on and on across the whole line</B> to the end.",
         "<P>plain words only, plain words only, plain words only, plain words only, plain words only, "
         "plain words only, plain words only",
+        // Compound words whose part before the '-' or '/' is long: where the
+        // whole word passes the margin, its first part may pass it too, and
+        // the line breaks before the word instead.
+        "<P>" + [] {
+            std::string words;
+            for (int i = 0; i < 40; ++i) words += std::string("word").substr(0, 1 + i % 4) + " margin-bottom/paddingleft-x ";
+            return words;
+        }(),
     };
-    for (const char* page : pages) {
+    for (const std::string& page : pages) {
         SCOPED_TRACE(page);
         DestroyView();
         MakeRealView(600, 400);
