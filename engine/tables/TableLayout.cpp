@@ -88,7 +88,15 @@ void HtmlTable::MeasureCell(HtmlTableCell* cell) {
         // before a link) go with the word after them, even when the source
         // put a line end between the two.
         float lead = 0;
-        for (PointerListNode* n = LineOf(l)->elements.head; n; n = n->next) {
+        // A left-aligned line that starts indented (a list item after its
+        // bullet, a definition, a quotation) needs its indent beside its first
+        // word: narrower, the word would go to a line of its own below the
+        // bullet. Centred and right-aligned lines are placed on the page's
+        // width while the cell is read, so their x says nothing yet.
+        PageLine* line = LineOf(l);
+        bool leftAligned = !line->centerBlock && !line->alignCenter && !line->alignRight;
+        auto start = [&](PageElement* e) { return leftAligned ? std::max(lead, e->x) : lead; };
+        for (PointerListNode* n = line->elements.head; n; n = n->next) {
             PageElement* e = ElementOf(n);
             lineRight = e->x + e->width;
             lineHeight = std::max(lineHeight, e->height);
@@ -101,16 +109,16 @@ void HtmlTable::MeasureCell(HtmlTableCell* cell) {
                 }
                 const char* blank = text.Length() > 1 ? std::strchr(text.Text() + 1, ' ') : nullptr;
                 float word = blank ? MeasureText(e, text.Text(), (int)(blank - text.Text())) : e->width;
-                minWidth = std::max(minWidth, lead + word);
+                minWidth = std::max(minWidth, start(e) + word);
                 first = false;
             } else if (e->IsImage()) {
-                minWidth = std::max(minWidth, lead + e->width);
+                minWidth = std::max(minWidth, start(e) + e->width);
                 first = false;
             } else if (e->IsTable()) {
                 // A nested table cannot be narrower than its own columns'
                 // minimums: counted like a picture, it keeps the enclosing
                 // column from being squeezed until the columns overlap.
-                minWidth = std::max(minWidth, lead + static_cast<TableElement*>(e)->table->MinimumWidth());
+                minWidth = std::max(minWidth, start(e) + static_cast<TableElement*>(e)->table->MinimumWidth());
                 first = false;
             }
         }
@@ -171,8 +179,11 @@ void HtmlTable::Layout(wxHtml* v, float availableWidth) {
         float extra = std::max(w - sumMin, 0.0f);
         float range = sumMax - sumMin;
         if (range == 0) range = 1;
+        // The padding and spacing taken off come back around the column, but
+        // its content keeps at least its own minimum (the 4 added to it).
         for (int c = 0; c < columnCount; ++c)
-            maxWidths[c] = minWidths[c] + extra * (maxWidths[c] - minWidths[c]) / range - (2 * cellPadding + cellSpacing);
+            maxWidths[c] = std::max(minWidths[c] + extra * (maxWidths[c] - minWidths[c]) / range - (2 * cellPadding + cellSpacing),
+                                    minWidths[c] - 4);
     }
     for (int c = 0; c < columnCount; ++c) maxWidths[c] = ClampTableLength(maxWidths[c]);
 

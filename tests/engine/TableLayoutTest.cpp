@@ -157,6 +157,40 @@ TEST_F(TableLayoutTest, AWordMovedOnByASplitPushesTheLinesAfterItDown) {
     }
 }
 
+TEST_F(TableLayoutTest, AMenuItemStaysBesideItsBulletInANarrowColumn) {
+    // A menu column beside a long paragraph: the column is squeezed to its
+    // minimum, which holds each item's indent and bullet with its word.
+    const char* menus[] = {
+        "<UL><LI>Introduction<LI>Home<LI>Documentation</UL>",
+        "<UL><LI><A HREF=a>Introduction</A></LI><LI><A HREF=b>Home</A></LI></UL>",
+    };
+    for (const char* padding : {"", " CELLPADDING=3", " CELLPADDING=0 CELLSPACING=0"}) {
+        for (const char* menu : menus) {
+            SCOPED_TRACE(std::string(padding) + menu);
+            DestroyView();
+            Layout(std::string("<TABLE WIDTH=100") + padding + "><TR><TD>" + menu + "</TD><TD>" +
+                   std::string(60, 'w') + " " + std::string(60, 'v') + "</TD></TR></TABLE>");
+            HtmlTableCell* cell = Cell(FirstTable(), 0, 0);
+            ASSERT_NE(cell, nullptr);
+            std::vector<PageElement*> elements = ElementsOf(cell->lines);
+            int items = 0;
+            for (size_t i = 0; i < elements.size(); ++i) {
+                if (Describe(elements[i]) != "bullet") continue;
+                for (size_t j = i + 1; j < elements.size(); ++j) {
+                    if (!elements[j]->IsText()) continue;
+                    const char* text = static_cast<TextElement*>(elements[j])->text.Text();
+                    if (!text[strspn(text, " ")]) continue;  // what a split left empty
+                    EXPECT_FLOAT_EQ(elements[j]->y, elements[i]->y) << static_cast<TextElement*>(elements[j])->text.Text();
+                    EXPECT_GE(elements[j]->x, elements[i]->x + elements[i]->width);
+                    ++items;
+                    break;
+                }
+            }
+            EXPECT_GE(items, 2);
+        }
+    }
+}
+
 TEST_F(TableLayoutTest, ARowStartsBelowTheLowestLineOfTheRowAbove) {
     // Paragraphs leave room between their lines that no line holds; the
     // row is as tall as its lines reach, with or without a split.
