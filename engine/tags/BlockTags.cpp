@@ -72,6 +72,13 @@ bool StartTagOf(const char* tagText, std::initializer_list<const char*> names) {
     return false;
 }
 
+// A start tag by its name, with or without attributes (<CODE class=x>): a
+// start the handler missed would leave its end tag to undo a style, a size
+// or a shift it never made. End tags are taken whole.
+bool Names(const char* tagText, const char* name) {
+    return name[0] == '/' ? TagIs(tagText, name) : StartTagOf(tagText, {name});
+}
+
 class BlockHandler : TagHandlerBase {
 public:
     using TagHandlerBase::TagHandlerBase;
@@ -409,7 +416,7 @@ int BlockHandler::Run() {
         BlockOut();
         return 1;
     }
-    if (TagIs(tag, "VAR")) {
+    if (Names(tag, "VAR")) {
         v.fontSize = v.baseFontSize - 1;
         Style(kStyleTeletype, true);
         return 1;
@@ -420,12 +427,12 @@ int BlockHandler::Run() {
         return 1;
     }
     for (const Phrase& p : kPhrases) {
-        if (TagIs(tag, p.name)) {
+        if (Names(tag, p.name)) {
             Style(p.bits, p.on);
             return 1;
         }
     }
-    if (TagIs(tag, "Q")) {
+    if (Names(tag, "Q")) {
         PutQuote(v.quoteDepth == 0 ? '"' : '\'');
         v.quoteDepth += 1;
         return 1;
@@ -442,7 +449,7 @@ int BlockHandler::Run() {
     };
     static const Sized kSized[] = {{"HUGE", 6, true}, {"BIG", 4, true}, {"SMALL", -2, false}, {"TINY", -3, false}};
     for (const Sized& s : kSized) {
-        if (TagIs(tag, s.name)) {
+        if (Names(tag, s.name)) {
             v.PushStyle();
             v.fontSize = v.baseFontSize + s.delta;
             if (s.bold) {
@@ -459,8 +466,8 @@ int BlockHandler::Run() {
             return 1;
         }
     }
-    if (TagIs(tag, "SUB") || TagIs(tag, "/SUB") || TagIs(tag, "SUP") || TagIs(tag, "/SUP")) {
-        bool sub = TagIs(tag, "SUB") || TagIs(tag, "/SUB");
+    if (Names(tag, "SUB") || TagIs(tag, "/SUB") || Names(tag, "SUP") || TagIs(tag, "/SUP")) {
+        bool sub = Names(tag, "SUB") || TagIs(tag, "/SUB");
         bool end = tag[0] == '/';
         float shift = (sub ? 0.5f : -0.25f) * v.lineHeight;
         v.currentY += end ? -shift : shift;

@@ -147,6 +147,10 @@ TEST_F(TagBlockTest, QuotesNest) {
     DestroyView();
     Layout("</Q>x");
     EXPECT_EQ(Texts(), "'x");
+    DestroyView();
+    Layout("<Q cite=u>a</Q>");
+    EXPECT_EQ(Texts(), "\"a|\"");
+    EXPECT_EQ(view->quoteDepth, 0);
 }
 
 TEST_F(TagBlockTest, PhraseBitsAndSizes) {
@@ -169,6 +173,16 @@ TEST_F(TagBlockTest, PhraseBitsAndSizes) {
         {"<TINY>x", 0, 9},                {"<BIG>x</BIG>y", 0, 12},          {"<I><SMALL>x</SMALL>y", kStyleItalic, 12},
         {"<SUB>x", 0, 8},                 {"<SUP>x", 0, 8},                  {"<SUB>x</SUB>y", 0, 12},
         {"<ABSTRACT>x", kStyleItalic, 11},
+        // Start tags with attributes, as generated pages write them; their
+        // ends then undo what they did, and no more.
+        {"<CODE class=\"literal\">x", kStyleTeletype, 12},
+        {"<B id=t>x", kStyleBold, 12},     {"<EM class=e>x</EM>y", 0, 12},
+        {"<VAR class=v>x", kStyleTeletype, 11},
+        {"<I><SMALL class=s>x</SMALL>y", kStyleItalic, 12},
+        {"<BIG><SMALL class=s>x</SMALL>y", kStyleBold, 16},
+        {"<SUB class=s>x</SUB>y", 0, 12},
+        // A longer name that begins like a phrase tag is not one.
+        {"<SPAN class=s>x", 0, 12},        {"<BDI>x", 0, 12},
     };
     for (const auto& c : cases) {
         DestroyView();
@@ -193,11 +207,16 @@ TEST_F(TagBlockTest, PhraseFontOnTheSurface) {
 }
 
 TEST_F(TagBlockTest, SubAndSupMoveTheLine) {
-    Layout("ab<SUB><PROBE1>c</SUB><PROBE2>d<SUP><PROBE3>e</SUP><PROBE4>");
-    EXPECT_FLOAT_EQ(ProbeAt(0).y, 4 + 7.5f);
-    EXPECT_FLOAT_EQ(ProbeAt(1).y, 4);
-    EXPECT_FLOAT_EQ(ProbeAt(2).y, 4 - 3.75f);
-    EXPECT_FLOAT_EQ(ProbeAt(3).y, 4);
+    for (const char* html : {"ab<SUB><PROBE1>c</SUB><PROBE2>d<SUP><PROBE3>e</SUP><PROBE4>",
+                             "ab<SUB class=s><PROBE1>c</SUB><PROBE2>d<SUP class=t><PROBE3>e</SUP><PROBE4>"}) {
+        SCOPED_TRACE(html);
+        DestroyView();
+        Layout(html);
+        EXPECT_FLOAT_EQ(ProbeAt(0).y, 4 + 7.5f);
+        EXPECT_FLOAT_EQ(ProbeAt(1).y, 4);
+        EXPECT_FLOAT_EQ(ProbeAt(2).y, 4 - 3.75f);
+        EXPECT_FLOAT_EQ(ProbeAt(3).y, 4);
+    }
 }
 
 TEST_F(TagBlockTest, FontSizesAreClampedOnlyInTheToolkitFont) {
