@@ -423,12 +423,15 @@ int BlockHandler::Run() {
     }
     if (TagIs(tag, "/VAR")) {
         v.fontSize = v.baseFontSize;
-        Style(kStyleTeletype, false);
+        Style(v.preformatted ? 0 : kStyleTeletype, false);
         return 1;
     }
     for (const Phrase& p : kPhrases) {
         if (Names(tag, p.name)) {
-            Style(p.bits, p.on);
+            // Preformatted text keeps its fixed font through the end of a
+            // code phrase inside it: its columns line up only in that font.
+            int bits = !p.on && v.preformatted ? p.bits & ~kStyleTeletype : p.bits;
+            Style(bits, p.on);
             return 1;
         }
     }

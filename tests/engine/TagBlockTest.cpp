@@ -181,6 +181,12 @@ TEST_F(TagBlockTest, PhraseBitsAndSizes) {
         {"<I><SMALL class=s>x</SMALL>y", kStyleItalic, 12},
         {"<BIG><SMALL class=s>x</SMALL>y", kStyleBold, 16},
         {"<SUB class=s>x</SUB>y", 0, 12},
+        // Preformatted text stays in its fixed font after a code phrase in
+        // it; bold goes with its KBD.
+        {"<PRE><CODE>x</CODE> y", kStyleTeletype, 12},
+        {"<PRE><KBD>x</KBD> y", kStyleTeletype, 12},
+        {"<PRE><VAR>x</VAR> y", kStyleTeletype, 12},
+        {"<PRE>x</PRE><TT>y</TT>z", 0, 12},
         // A longer name that begins like a phrase tag is not one.
         {"<SPAN class=s>x", 0, 12},        {"<BDI>x", 0, 12},
     };
