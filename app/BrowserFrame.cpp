@@ -452,8 +452,7 @@ void BrowserFrame::OnMenuCommand(int id) {
             AbortTransfer();
             StopLoadsAndRuns();
             view->Stop();
-            if (stopButton) stopButton->Enable(false);
-            throbber.Stop();
+            ShowLoadIndicators(this, false);
             break;
         case kCmdSaveAs:
         case kCmdSaveGeneratedAs: {

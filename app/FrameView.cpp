@@ -23,26 +23,28 @@ void PaintSolid(wxWindow* w, const char* colourName) {
     w->Refresh(true);
 }
 
-void EndLoadIndicators(BrowserFrame* owner) {
-    if (owner->stopButton) owner->stopButton->Enable(false);
-    owner->throbber.Stop();
-}
-
 }  // namespace
+
+void ShowLoadIndicators(BrowserFrame* owner, bool on) {
+    if (owner->stopButton) owner->stopButton->Enable(on);
+    if (on)
+        owner->throbber.Start(100);
+    else
+        owner->throbber.Stop();
+}
 
 LoadStart FrameViewLoadStarting(BrowserFrame* owner, wxHtml* view) {
     LoadStart start;
     start.pageGeneration = view->pageGeneration;
     if (!owner) return start;
-    owner->throbber.Start(100);
-    if (owner->stopButton) owner->stopButton->Enable(true);
+    ShowLoadIndicators(owner, true);
     return start;
 }
 
 void FrameViewLoadEnded(BrowserFrame* owner, wxHtml* view, int result, const LoadStart& start) {
     if (!owner) return;
     if (!result) {
-        EndLoadIndicators(owner);
+        ShowLoadIndicators(owner, false);
         return;
     }
     if (owner->compileButton) owner->compileButton->Enable(view->isWsmlProject != 0);
@@ -54,7 +56,7 @@ void FrameViewLoadEnded(BrowserFrame* owner, wxHtml* view, int result, const Loa
                    view->outsidePageGeneration == view->pageGeneration;
     if (ownPage && !view->HasDeferredOperation() &&
         view->imageQueue.IsEmpty() && view->mediaQueue.IsEmpty() && !view->IsBusy())
-        EndLoadIndicators(owner);
+        ShowLoadIndicators(owner, false);
 }
 
 void FrameViewPageLoaded(BrowserFrame* owner, wxHtml* view, const RefString& url, const RefString* serverText,
@@ -62,7 +64,7 @@ void FrameViewPageLoaded(BrowserFrame* owner, wxHtml* view, const RefString& url
     if (!owner) return;
     if (!url.IsEmpty() && owner->urlText) owner->urlText->ChangeValue(Latin1ToWx(url.Text()));
     if (view->imageQueue.IsEmpty() && view->mediaQueue.IsEmpty()) {
-        EndLoadIndicators(owner);
+        ShowLoadIndicators(owner, false);
         PaintSolid(owner->stripPanel, "LIGHT GREY");
     }
     if (serverText && std::strcmp(serverText->Text(), LastServerText.Text()) != 0) {

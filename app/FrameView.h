@@ -25,6 +25,9 @@ struct LoadStart {
 // for a view without a transfer.
 LoadStart FrameViewLoadStarting(BrowserFrame* owner, wxHtml* view);
 void FrameViewLoadEnded(BrowserFrame* owner, wxHtml* view, int result, const LoadStart& start);
+// The Stop button and the throbber of the window, on while something it can
+// stop runs.
+void ShowLoadIndicators(BrowserFrame* owner, bool on);
 void FrameViewPageLoaded(BrowserFrame* owner, wxHtml* view, const RefString& url, const RefString* serverText,
                          int secure, int* lastSecure);
 

@@ -6,6 +6,7 @@
 #include "app/MailPrompt.h"
 #include "engine/view/wxHtml.h"
 #include "net/POP3Client.h"
+#include "app/FrameView.h"
 #include "platform/Profile.h"
 #include "platform/wx/EventYield.h"
 
@@ -43,8 +44,7 @@ void BrowserFrame::ShowMail() {
     view->PushHistory();
     std::string page;
     // Stop ends the read: the page then shows what came before it.
-    if (stopButton) stopButton->Enable(true);
-    throbber.Start(100);
+    ShowLoadIndicators(this, true);
     {
         // Counted as a fetch of the view: a load or a close asked for while
         // the mailbox is read waits until the page is there.
@@ -57,7 +57,6 @@ void BrowserFrame::ShowMail() {
     }
     WipeText(password);
     mailRunning = false;
-    if (stopButton) stopButton->Enable(false);
-    throbber.Stop();
+    ShowLoadIndicators(this, false);
     if (shown) shown->SetOutsidePage(page.c_str());
 }
