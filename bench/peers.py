@@ -13,7 +13,7 @@ the ratio of tarpa32 to the best peer. A peer that is not installed is
 skipped and named.
 
     bench/peers.py [--tarpa build/tarpa32] [--runs 5] [--pages a,b,...]
-                   [--peers dillo,netsurf,links2]
+                   [--peers dillo,netsurf,links2] [--limit 240]
 
 Needs nginx, Xvfb, xdotool, xwd and ImageMagick's convert; the peers come
 from Debian's packages dillo, netsurf-gtk and links2.
@@ -354,13 +354,17 @@ def run_one(argv, url, env, page, resize):
 # ---------------------------------------------------------------- main
 
 def main():
+    global LIMIT
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser()
     ap.add_argument("--tarpa", default=os.path.join(here, "..", "build", "tarpa32"))
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--pages", default="")
     ap.add_argument("--peers", default="dillo,netsurf,links2")
+    ap.add_argument("--limit", type=float, default=LIMIT,
+                    help="seconds after which a browser that is still busy is measured as it is")
     args = ap.parse_args()
+    LIMIT = args.limit
 
     browsers = [("tarpa32", [os.path.abspath(args.tarpa)])]
     known = {"dillo": ["dillo"], "netsurf": ["netsurf-gtk"], "links2": ["links2", "-g", "-driver", "x"]}
