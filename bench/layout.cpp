@@ -300,7 +300,8 @@ int Report(char* program, int runs, const std::string& dir) {
     const Row& real8 = rows[3];
     if (real8.links2 > 0)
         printf("real text 8 MB: warm %.2f, cold %.2f times links2 -dump: within 3 %s\n", real8.tarpaWarm / real8.links2,
-               real8.tarpaCold.seconds / real8.links2, Verdict(real8.tarpaWarm / real8.links2 <= 3));
+               real8.tarpaCold.seconds / real8.links2, Verdict(real8.tarpaWarm / real8.links2 <= 3 &&
+                                                            real8.tarpaCold.seconds / real8.links2 <= 3));
     for (int i : {1, 3}) {
         const Row& r = rows[(size_t)i];
         double x = PageMemory(r.tarpaCold) / (double)r.bytes;

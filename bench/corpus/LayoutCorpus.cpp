@@ -139,8 +139,31 @@ bool LooksLikeText(const std::string& s) {
            head.find("<?xml") == std::string::npos;
 }
 
+bool IsHtmlName(const std::string& name) {
+    std::string_view n(name);
+    if (n.ends_with(".gz")) n.remove_suffix(3);
+    return n.ends_with(".html") || n.ends_with(".htm");
+}
+
+// The markup between a real page's BODY tags (the whole text where it has
+// none), so that a manual is laid out with its own headings, lists, tables
+// and links; empty for a page too short to count.
+std::string HtmlBody(const std::string& page) {
+    std::string lower(page);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+    size_t start = lower.find("<body");
+    start = start == std::string::npos ? 0 : lower.find('>', start);
+    if (start == std::string::npos) return "";
+    if (start) ++start;
+    size_t end = lower.rfind("</body");
+    if (end == std::string::npos || end < start) end = page.size();
+    if (end - start < 256 || page.find('\0') != std::string::npos) return "";
+    return page.substr(start, end - start);
+}
+
 bool IsDocumentName(const std::string& name) {
-    static const char* const skipped[] = {".html", ".htm", ".png", ".jpg", ".gif", ".svg", ".pdf", ".css",
+    if (IsHtmlName(name)) return true;
+    static const char* const skipped[] = {".png", ".jpg", ".gif", ".svg", ".pdf", ".css",
                                           ".js",   ".xml", ".ico", ".json", ".py", ".c", ".h", ".sh"};
     for (const char* s : skipped) {
         std::string_view suffix(s);
@@ -204,21 +227,38 @@ std::string RealText(size_t target, const std::string& docRoot, std::string* sou
         if (IsDocumentName(name)) files.push_back(it->path().string());
     }
     std::sort(files.begin(), files.end());
+    // Text files and pages by turns, so that both kinds fill either size.
+    std::vector<std::string> pages, texts;
+    for (std::string& f : files) (IsHtmlName(f) ? pages : texts).push_back(std::move(f));
+    files.clear();
+    for (size_t i = 0; i < std::max(pages.size(), texts.size()); ++i) {
+        if (i < texts.size()) files.push_back(texts[i]);
+        if (i < pages.size()) files.push_back(pages[i]);
+    }
 
     std::string doc = "<HTML><HEAD><TITLE>Documentation</TITLE></HEAD><BODY>\n";
     std::unordered_set<size_t> seen;
-    size_t used = 0;
+    size_t used = 0, usedHtml = 0;
     for (const std::string& path : files) {
         if (doc.size() >= target) break;
         std::string text;
         bool ok = path.ends_with(".gz") ? ReadGzip(path, &text) : ReadPlain(path, &text);
-        if (!ok || !LooksLikeText(text)) continue;
+        bool html = IsHtmlName(path);
+        if (html) text = HtmlBody(text);
+        if (!ok || (html ? text.empty() : !LooksLikeText(text))) continue;
         if (!seen.insert(std::hash<std::string>()(text)).second) continue;
-        if (doc.size() + text.size() > target + target / 8) text.resize(target + target / 8 - doc.size());
+        // A page cut short would leave its tables and lists open for the rest.
+        if (!html && doc.size() + text.size() > target + target / 8) text.resize(target + target / 8 - doc.size());
         doc += "<H2>";
         AppendEscaped(doc, path);
         doc += "</H2>\n";
-        AppendParagraphs(doc, text);
+        if (html) {
+            doc += text;
+            doc += "\n";
+            ++usedHtml;
+        } else {
+            AppendParagraphs(doc, text);
+        }
         ++used;
     }
     if (doc.size() < target) {
@@ -226,7 +266,9 @@ std::string RealText(size_t target, const std::string& docRoot, std::string* sou
         return Zipf(target, 120000);
     }
     doc += "</BODY></HTML>\n";
-    if (source) *source = std::to_string(used) + " text files under " + docRoot;
+    if (source)
+        *source = std::to_string(used) + " files under " + docRoot + " (" + std::to_string(usedHtml) +
+                  " of them pages with their markup)";
     return doc;
 }
 

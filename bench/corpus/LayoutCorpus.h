@@ -1,7 +1,7 @@
 // Documents for the layout benchmark: generated pages with a small
 // vocabulary and much markup, and real English text with a large vocabulary
-// (the plain-text documentation that Debian packages ship, wrapped into
-// paragraphs; a Zipf-distributed generated vocabulary where a machine has
+// (the documentation that Debian packages ship: plain text wrapped into
+// paragraphs, and their HTML manuals as they are; a Zipf-distributed generated vocabulary where a machine has
 // too little of it).
 #pragma once
 
@@ -17,8 +17,8 @@ std::string Generated(size_t target);
 
 // About target bytes of real text from the files under docRoot (sorted by
 // path; gzip files are read through zlib; a file whose text was seen
-// already is skipped), each file a heading and its blank-line separated
-// paragraphs P elements. source says where the text came from. Falls back to
+// already is skipped), each file a heading, then a text file's blank-line
+// separated paragraphs as P elements, or a page's BODY with its markup. source says where the text came from. Falls back to
 // Zipf() when docRoot holds too little text.
 std::string RealText(size_t target, const std::string& docRoot, std::string* source);
 
