@@ -53,7 +53,8 @@ inline int RunCurl(const std::vector<std::string>& args) {
 }
 
 // One comparison with curl: small sequential GETs, then one large GET, each
-// run by both clients in turns, the first alternating.
+// run by both clients in turns, the first alternating. Each timed run of
+// either client opens its own connection and keeps it to the run's end.
 struct Comparison {
     std::string label;  // "http", "https"
     int smallCount = 0;
@@ -65,6 +66,10 @@ struct Comparison {
     // The transfer's GET of a path into a file of its own choosing, as a
     // page (inlineFlag 0) or as a picture in one (1).
     std::function<int(const char* path, RefString& file, int inlineFlag)> fetch;
+    // Drops the transfer's pooled connections before each of its timed runs,
+    // so that it opens its connection (and makes its handshake) within the
+    // run, as each curl run does.
+    std::function<void()> freshConnection;
     // When set, the large GET also goes to this directory on tmpfs, where
     // the disk's writes cannot decide the ratio; writeTo points the
     // transfer at a directory.
@@ -93,6 +98,7 @@ inline int Compare(const Comparison& c, const std::string& scratch) {
     std::vector<double> tarpaSmall, curlSmall, tarpaLarge, curlLarge;
     int failures = 0;
     auto transferSmall = [&] {
+        if (c.freshConnection) c.freshConnection();
         auto a = Clock::now();
         for (int i = 0; i < c.smallCount; ++i) {
             RefString file = "";
@@ -112,6 +118,7 @@ inline int Compare(const Comparison& c, const std::string& scratch) {
     std::vector<double> tarpaTmpfs, curlTmpfs;
     bool tmpfs = !c.tmpfsOut.empty() && c.writeTo;
     auto transferLargeTo = [&](const std::string& dir, std::vector<double>& times) {
+        if (c.freshConnection) c.freshConnection();
         if (tmpfs) c.writeTo(dir);
         auto a = Clock::now();
         RefString file = "";

@@ -3,6 +3,8 @@
 // file, and one GET of a 200 MB file, that one also into a file on tmpfs
 // (/dev/shm). Caching is off; every document lands in a file, for both
 // clients.
+#include <optional>
+
 #include "bench/TransferBench.h"
 #include "net/URLTransfer.h"
 #include "tests/net/NginxServer.h"
@@ -21,11 +23,17 @@ int main() {
     std::string port = std::to_string(nginx.port);
     c.base = "http://127.0.0.1:" + port + "/";
 
-    URLTransfer transfer;
-    URLTransfer::CachingDisabled = 1;
-    URLTransfer::CacheDirectory = c.out.c_str();
+    // The pool lives while a transfer does: a new one starts with none.
+    std::optional<URLTransfer> transfer;
+    c.freshConnection = [&] {
+        transfer.reset();
+        transfer.emplace();
+        URLTransfer::CachingDisabled = 1;
+        URLTransfer::CacheDirectory = c.out.c_str();
+    };
+    c.freshConnection();
     c.fetch = [&](const char* path, RefString& file, int inlineFlag) {
-        return transfer.Request("127.0.0.1", port.c_str(), path, file, inlineFlag, 0, 0, URLTransfer::kHttp, "");
+        return transfer->Request("127.0.0.1", port.c_str(), path, file, inlineFlag, 0, 0, URLTransfer::kHttp, "");
     };
     std::string shm = "/dev/shm/tarpa_bench_http_" + std::to_string(getpid());
     std::error_code ec;

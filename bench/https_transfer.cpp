@@ -1,8 +1,10 @@
 // Fetch speed of the transfer over TLS against curl, both from the same
 // loopback nginx with a certificate of a test authority: 200 sequential GETs
-// of a 10 KB file over one pooled connection (curl: one process, one
+// of a 10 KB file over one connection per run (curl: one process, one
 // connection), and one GET of a 200 MB file. Caching is off; every document
 // lands in a file, for both clients.
+#include <optional>
+
 #include "bench/TransferBench.h"
 #include "engine/base/Deliverable.h"
 #include "net/URLTransfer.h"
@@ -35,11 +37,17 @@ int main() {
 
     SetDeliverable(kTarpa32Ssl);
     URLTransfer::SecureSocketFactory = ssltest::MakeMovedPortSocket;
-    URLTransfer transfer;
-    URLTransfer::CachingDisabled = 1;
-    URLTransfer::CacheDirectory = c.out.c_str();
+    // The pool lives while a transfer does: a new one starts with none.
+    std::optional<URLTransfer> transfer;
+    c.freshConnection = [&] {
+        transfer.reset();
+        transfer.emplace();
+        URLTransfer::CachingDisabled = 1;
+        URLTransfer::CacheDirectory = c.out.c_str();
+    };
+    c.freshConnection();
     c.fetch = [&](const char* path, RefString& file, int inlineFlag) {
-        return transfer.Request("localhost", "", path, file, inlineFlag, 0, 0, URLTransfer::kHttps, "");
+        return transfer->Request("localhost", "", path, file, inlineFlag, 0, 0, URLTransfer::kHttps, "");
     };
     return Compare(c, nginx.prefix) ? 1 : 0;
 }
