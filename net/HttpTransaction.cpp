@@ -311,6 +311,11 @@ int TransferPass::Run() {
     if (!host.IsEmpty()) urlText += "/";
     urlText += sendPath;
     if (portCopy.IsEmpty()) portCopy = "80";
+    // The Host line names the port unless it is the scheme's own: servers
+    // build their redirects from it, and a proxy connects to it. https always
+    // goes to 443.
+    RefString hostPort = "";
+    if (!tls && !target.port.IsEmpty() && !(target.port == (ftp ? "21" : "80"))) hostPort = target.port;
 
     if (TopLevel()) {
         out.setSecure = true;
@@ -436,6 +441,7 @@ int TransferPass::Run() {
             in.urlText = urlText;
             in.path = sendPath;
             in.host = host;
+            in.hostPort = hostPort;
             in.userAgentEnd = d.userAgentEnd;
             in.scheme = scheme;
             in.credentials = credentials;

@@ -28,6 +28,10 @@ std::string ComposeRequestHead(const RequestHeadInput& in) {
     }
     h += " HTTP/1.1\r\nHost: ";
     h += in.host.Text();
+    if (!in.hostPort.IsEmpty()) {
+        h += ':';
+        h += in.hostPort.Text();
+    }
     h += "\r\nConnection: keep-alive, persist\r\nPersist: ";
     h += in.host.Text();
     h += "\r\nKeep-Alive:\r\nUser-Agent: Tarpa/";

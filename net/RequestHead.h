@@ -11,6 +11,9 @@ struct RequestHeadInput {
     RefString urlText;  // the whole URL, for the request line through a proxy
     RefString path;     // without its leading '/' as a rule
     RefString host;
+    // Written after the host in the Host line when it is not the scheme's
+    // own port: servers build redirects from it, and a proxy goes there.
+    RefString hostPort;
     const char* userAgentEnd = "WIN32)";
     RefString scheme;  // empty: no Authorization line
     RefString credentials;

@@ -63,6 +63,7 @@ bool Nginx::Start(bool withProxy, const TlsSite* tls) {
                        "/error.log warn;\nevents { worker_connections 256; }\nhttp {\n"
                        "  log_format conn '$connection $connection_requests \"$request\" $status';\n"
                        "  log_format cookie '$status \"$http_cookie\"';\n"
+                       "  log_format host '$http_host \"$request\" $status';\n"
                        "  client_body_temp_path " + p + "/tmp/body;\n  proxy_temp_path " + p + "/tmp/proxy;\n"
                        "  fastcgi_temp_path " + p + "/tmp/fcgi;\n  uwsgi_temp_path " + p + "/tmp/uwsgi;\n"
                        "  scgi_temp_path " + p + "/tmp/scgi;\n"
@@ -76,6 +77,9 @@ bool Nginx::Start(bool withProxy, const TlsSite* tls) {
                                   "\";\n"
                             : std::string()) +
                        "    access_log " + p + "/access.log conn;\n"
+                       "    access_log " + p + "/host.log host;\n"
+                       // A redirect built from the Host line, as many servers build theirs.
+                       "    location /host/ { return 302 http://$http_host/a.html; }\n"
                        "    location / { dav_methods PUT; create_full_put_path on; dav_access user:rw; }\n"
                        // A slow site: 20 KB a second, the way a loaded server or a thin line sends.
                        "    location /slow/ { limit_rate 20k; }\n"
@@ -84,7 +88,8 @@ bool Nginx::Start(bool withProxy, const TlsSite* tls) {
                        "      access_log " + p + "/session.log cookie; }\n  }\n";
     if (withProxy)
         conf += "  server {\n    listen 127.0.0.1:" + std::to_string(proxyPort) + ";\n    access_log " + p +
-                "/proxy.log conn;\n    location / { proxy_pass http://127.0.0.1:" + std::to_string(port) +
+                "/proxy.log conn;\n    access_log " + p + "/host.log host;\n" +
+                "    location / { proxy_pass http://127.0.0.1:" + std::to_string(port) +
                 "; proxy_http_version 1.1; proxy_set_header Connection \"\"; }\n  }\n";
     conf += "}\n";
     testsupport::WriteFile(p + "/nginx.conf", conf);
@@ -138,6 +143,7 @@ Nginx::~Nginx() {
 }
 
 std::string Nginx::AccessLog() const { return testsupport::ReadFile(prefix + "/access.log"); }
+std::string Nginx::HostLog() const { return testsupport::ReadFile(prefix + "/host.log"); }
 std::string Nginx::ProxyLog() const { return testsupport::ReadFile(prefix + "/proxy.log"); }
 std::string Nginx::SessionLog() const { return testsupport::ReadFile(prefix + "/session.log"); }
 

@@ -28,6 +28,10 @@ public:
     std::string Root() const { return prefix + "/html"; }
     std::string AccessLog() const;
     std::string ProxyLog() const;
+    // Both servers' requests with the Host line they came with:
+    // '$http_host "$request" $status'. Under /host/ every answer is a 302
+    // to a.html at the host and port that the Host line names.
+    std::string HostLog() const;
     // Under /slow/ answers come at 20 KB a second.
     // Under /session/ every answer sets the cookie "session"; this log has
     // each request's status and Cookie header.

@@ -13,9 +13,11 @@ const char* const kAccept =
     "Accept: image/jpeg, image/pjpeg, image/png, image/xpm, audio/x-wav, application/x-msvideo\r\n"
     "Accept: application/*\r\n";
 
+// port: what the Host line names after the host, "" for the scheme's own.
 std::string Head(const std::string& requestLine, const std::string& host, const std::string& afterAgent,
-                 const std::string& tail, const char* agentEnd = "WIN32)") {
-    return requestLine + "\r\nHost: " + host + "\r\nConnection: keep-alive, persist\r\nPersist: " + host +
+                 const std::string& tail, const char* agentEnd = "WIN32)", const std::string& port = "") {
+    return requestLine + "\r\nHost: " + host + (port.empty() ? "" : ":" + port) +
+           "\r\nConnection: keep-alive, persist\r\nPersist: " + host +
            "\r\nKeep-Alive:\r\nUser-Agent: Tarpa/2.17 (Windows; " + agentEnd + "\r\n" + afterAgent + kAccept + tail + "\r\n";
 }
 
@@ -55,13 +57,15 @@ TEST_F(RequestHeadBytes, Table) {
     const Deliverable* deliverable = &kTarpa32;
     std::vector<Case> cases = {
         {"direct GET, path without '/'", false, "", "@", "dir/page.html", 0, 0, 0, "", nullptr,
-         [](const std::string&) { return Head("GET /dir/page.html HTTP/1.1", "127.0.0.1", "", ""); }},
+         [](const std::string& p) { return Head("GET /dir/page.html HTTP/1.1", "127.0.0.1", "", "", "WIN32)", p); }},
         {"direct HEAD, path with '/'", false, "", "@", "/x.gif", 0, 1, 0, "", nullptr,
-         [](const std::string&) { return Head("HEAD /x.gif HTTP/1.1", "127.0.0.1", "", ""); }},
+         [](const std::string& p) { return Head("HEAD /x.gif HTTP/1.1", "127.0.0.1", "", "", "WIN32)", p); }},
         {"direct GET, empty path", false, "", "@", "", 0, 0, 0, "", nullptr,
-         [](const std::string&) { return Head("GET / HTTP/1.1", "127.0.0.1", "", ""); }},
+         [](const std::string& p) { return Head("GET / HTTP/1.1", "127.0.0.1", "", "", "WIN32)", p); }},
         {"blanks in the path", false, "", "@", "a b/c d.html", 0, 0, 0, "", nullptr,
-         [](const std::string&) { return Head("GET /a%20b/c%20d.html HTTP/1.1", "127.0.0.1", "", ""); }},
+         [](const std::string& p) {
+             return Head("GET /a%20b/c%20d.html HTTP/1.1", "127.0.0.1", "", "", "WIN32)", p);
+         }},
         {"proxied GET, port 80 left out", true, "www.example.invalid", "80", "a.html", 0, 0, 0, "", nullptr,
          [](const std::string&) {
              return Head("GET http://www.example.invalid/a.html HTTP/1.1", "www.example.invalid", "", "");
@@ -70,15 +74,16 @@ TEST_F(RequestHeadBytes, Table) {
          [](const std::string&) {
              return Head("GET http://www.example.invalid/a.html HTTP/1.1", "www.example.invalid", "", "");
          }},
-        {"proxied GET, other port in the URL only", true, "www.example.invalid", "8080", "a.html", 0, 0, 0, "",
-         nullptr,
+        {"proxied GET, other port in the URL and the Host line", true, "www.example.invalid", "8080", "a.html", 0, 0,
+         0, "", nullptr,
          [](const std::string&) {
-             return Head("GET http://www.example.invalid:8080/a.html HTTP/1.1", "www.example.invalid", "", "");
+             return Head("GET http://www.example.invalid:8080/a.html HTTP/1.1", "www.example.invalid", "", "",
+                         "WIN32)", "8080");
          }},
         {"direct POST", false, "", "@", "cgi/form", 1, 0, 0, "a=1&b=two", nullptr,
-         [](const std::string&) {
+         [](const std::string& p) {
              return Head("POST /cgi/form HTTP/1.1", "127.0.0.1", "",
-                         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 9\r\n") +
+                         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 9\r\n", "WIN32)", p) +
                     "a=1&b=two";
          }},
         {"proxied POST", true, "www.example.invalid", "", "f", 1, 0, 0, "q=x", nullptr,
@@ -88,9 +93,9 @@ TEST_F(RequestHeadBytes, Table) {
                     "q=x";
          }},
         {"PUT", false, "", "@", "pub/index.html", 0, 0, 1, "<P>hi", nullptr,
-         [](const std::string&) {
+         [](const std::string& p) {
              return Head("PUT /pub/index.html HTTP/1.1", "127.0.0.1", "",
-                         "Content-Type: text/html\r\nContent-Length: 5\r\n") +
+                         "Content-Type: text/html\r\nContent-Length: 5\r\n", "WIN32)", p) +
                     "<P>hi";
          }},
         {"cookies of the host, newest first", false, "", "@", "c", 0, 0, 0, "",
@@ -100,21 +105,24 @@ TEST_F(RequestHeadBytes, Table) {
              AddCookie("127.0.0.1", "new", "2");
              AddCookie("127.0.0.1", "secret", "s", 1);  // Secure: never over plain HTTP
          },
-         [](const std::string&) { return Head("GET /c HTTP/1.1", "127.0.0.1", "Cookie: new=2; old=1\r\n", ""); }},
+         [](const std::string& p) {
+             return Head("GET /c HTTP/1.1", "127.0.0.1", "Cookie: new=2; old=1\r\n", "", "WIN32)", p);
+         }},
         {"remembered credentials", false, "", "@", "private/p.html", 0, 0, 0, "",
          [](const std::string& port) {
              AddCredentials("http://127.0.0.1:" + port + "/private/other.html", "b3RoZXI6eA==");
              AddCredentials("http://127.0.0.1:" + port + "/private/p.html", "dXNlcjpwdw==");
          },
-         [](const std::string&) {
-             return Head("GET /private/p.html HTTP/1.1", "127.0.0.1", "Authorization: Basic dXNlcjpwdw==\r\n", "");
+         [](const std::string& p) {
+             return Head("GET /private/p.html HTTP/1.1", "127.0.0.1", "Authorization: Basic dXNlcjpwdw==\r\n", "",
+                         "WIN32)", p);
          }},
         {"16-bit build: WIN16) and no cookies", false, "", "@", "p", 0, 0, 0, "",
          [&deliverable](const std::string&) {
              AddCookie("127.0.0.1", "a", "1");
              deliverable = &kTarpa16S;
          },
-         [](const std::string&) { return Head("GET /p HTTP/1.1", "127.0.0.1", "", "", "WIN16)"); }},
+         [](const std::string& p) { return Head("GET /p HTTP/1.1", "127.0.0.1", "", "", "WIN16)", p); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
