@@ -24,7 +24,7 @@ namespace {
 constexpr int kLineLength = 1024;
 constexpr int kBlock = 1024;
 constexpr int kIdleSeconds = 60;
-constexpr long kMaxDiscardedLine = 64 * 1024;
+constexpr long kMaxLine = 64 * 1024;
 constexpr long kMaxHead = 1024 * 1024;
 constexpr int kMaxRedirects = 20;
 constexpr size_t kFileBuffer = 65536;
@@ -240,32 +240,26 @@ struct TransferPass {
 
     HeadEnd ReadHead(ClientSocket* socket, ResponseHead& head, const ResponseHeadContext& context, int number) {
         // Our own line buffer: nested transfers run inside the waits.
-        char line[kLineLength + 1];
+        char piece[kLineLength + 1];
+        std::string line;
         long headBytes = 0;
         IdleLimit limit(t);
         for (;;) {
             if (t.abort) return HeadEnd::kStopped;
-            int n = socket->ReadLineWithin(line, kLineLength, limit);
-            if (n == Socket::kStopped) return HeadEnd::kStopped;
-            if (n <= 0) return headBytes == 0 ? HeadEnd::kNothing : HeadEnd::kBroken;
-            headBytes += n;
-            if (line[n - 1] != '\n') {
-                // Too long for the buffer: drop the rest of it, so that it is
-                // never read as a line of its own. A line or head beyond the
-                // limits is no HTTP a browser needs to read.
-                long lineBytes = n;
-                do {
-                    n = socket->ReadLineWithin(line, kLineLength, limit);
-                    if (n == Socket::kStopped) return HeadEnd::kStopped;
-                    if (n <= 0) return HeadEnd::kBroken;
-                    lineBytes += n;
-                    headBytes += n;
-                    if (lineBytes > kMaxDiscardedLine || headBytes > kMaxHead) return HeadEnd::kBroken;
-                } while (line[n - 1] != '\n');
-                continue;
-            }
-            if (headBytes > kMaxHead) return HeadEnd::kBroken;
-            if (n < 3) {
+            // A line comes in pieces of the buffer's size until its line
+            // feed: a long session cookie or redirect is a line like any
+            // other. A line or head beyond the limits is no HTTP a browser
+            // needs to read.
+            line.clear();
+            do {
+                int n = socket->ReadLineWithin(piece, kLineLength, limit);
+                if (n == Socket::kStopped) return HeadEnd::kStopped;
+                if (n <= 0) return headBytes == 0 ? HeadEnd::kNothing : HeadEnd::kBroken;
+                headBytes += n;
+                line.append(piece, static_cast<size_t>(n));
+                if (static_cast<long>(line.size()) > kMaxLine || headBytes > kMaxHead) return HeadEnd::kBroken;
+            } while (line.back() != '\n');
+            if (line.size() < 3) {
                 // An interim answer: the real one follows on the same connection.
                 if (head.haveStatus && head.statusCode >= 100 && head.statusCode <= 199) {
                     head = ResponseHead(putFlag != 0);
@@ -273,10 +267,11 @@ struct TransferPass {
                 }
                 return HeadEnd::kComplete;
             }
-            line[n] = '\0';
-            if (strncasecmp(line, "Set-Cookie:", 11) == 0) LogLine(number, "GOT: Set-Cookie: (not logged)");
-            else LogLine(number, "GOT: %s", line);
-            ApplyResponseLine(head, line, context);
+            // A NUL inside the line ends it, as it would in a buffer of its own.
+            const char* text = line.c_str();
+            if (strncasecmp(text, "Set-Cookie:", 11) == 0) LogLine(number, "GOT: Set-Cookie: (not logged)");
+            else LogLine(number, "GOT: %s", text);
+            ApplyResponseLine(head, text, context);
             if (d.is16Bit) t.Yield();
         }
     }

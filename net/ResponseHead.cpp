@@ -1,6 +1,7 @@
 #include "net/ResponseHead.h"
 
 #include "engine/base/URLUtil.h"
+#include "net/CookieStore.h"
 #include "net/RequestHead.h"
 
 #include <climits>
@@ -28,13 +29,14 @@ bool PastColon(const char*& p) {
     return true;
 }
 
-// "%[^stops]": at least one byte; longer runs are cut to the work buffer.
-bool Run(const char*& p, const char* stops, RefString* out) {
+// "%[^stops]": at least one byte; longer runs are cut to the work buffer,
+// unless whole is set (the line itself is bounded by the head's line limit).
+bool Run(const char*& p, const char* stops, RefString* out, bool whole = false) {
     const char* start = p;
     while (*p && !std::strchr(stops, *p)) ++p;
     if (p == start) return false;
     long n = p - start;
-    if (n > kWorkBuffer - 1) n = kWorkBuffer - 1;
+    if (!whole && n > kWorkBuffer - 1) n = kWorkBuffer - 1;
     if (out) *out = RefString(start, static_cast<unsigned>(n));
     return true;
 }
@@ -155,9 +157,13 @@ RefString ExtensionForType(const RefString& mediaType) {
 int ParseSetCookie(const char* line, const RefString& requestHost, CookieEntry* cookie) {
     const char* p = line;
     RefString name, value, rest = "";
-    if (!PastColon(p) || !Run(p, "=", &name) || *p != '=') return 0;
+    // A session cookie may be long; one that could never go out in a Cookie
+    // line is no use keeping.
+    if (!PastColon(p) || !Run(p, "=", &name, true) || *p != '=') return 0;
     ++p;
-    if (!Run(p, ";\r\n", &value)) return 0;
+    if (!Run(p, ";\r\n", &value, true)) return 0;
+    if (std::strlen("Cookie: ") + name.Length() + 1 + value.Length() + 2 > static_cast<size_t>(kCookieLineLimit))
+        return 0;
     if (*p == ';') {
         ++p;
         SkipSpace(p);
@@ -266,7 +272,11 @@ void ApplyResponseLine(ResponseHead& head, const char* line, const ResponseHeadC
             head.serverText = HeaderValue(line);
         }
     } else if (NameIs(line, "Location:")) {
-        head.location = HeaderValue(line);
+        // A redirect keeps its whole address, however long.
+        const char* p = line;
+        RefString value = "";
+        if (PastColon(p)) Run(p, "\r\n", &value, true);
+        head.location = value;
     } else if (NameIs(line, "Last-Modified:")) {
         head.lastModified = HeaderValue(line);
     } else if (NameIs(line, "Date:")) {
