@@ -22,12 +22,16 @@ ClientSocket::~ClientSocket() {
     std::free(service);
 }
 
-int ClientSocket::Prepare(const char* hostText, const char* serviceText, uint32_t* address) {
+int ClientSocket::Prepare(const char* hostText, const char* serviceText, uint32_t* address, WaitLimit* limit) {
     if (handle != -1) Socket::Close();
     // A failed look-up must not turn into a connect to 255.255.255.255.
     int p = ServiceToPort(serviceText);
     if (p < 0) return -kWsaTYPE_NOT_FOUND;
-    *address = HostToAddress(hostText);
+    if (limit) {
+        if (int rc = HostToAddressWithin(hostText, address, *limit)) return rc;
+    } else {
+        *address = HostToAddress(hostText);
+    }
     if (*address == kInaddrNone) return -kWsaHOST_NOT_FOUND;
 
     handle = SockCreate();
@@ -54,14 +58,14 @@ int ClientSocket::Connected(const char* hostText, const char* serviceText) {
 
 int ClientSocket::Connect(const char* hostText, const char* serviceText) {
     uint32_t address;
-    if (int rc = Prepare(hostText, serviceText, &address)) return rc;
+    if (int rc = Prepare(hostText, serviceText, &address, nullptr)) return rc;
     if (SockConnect(handle, address, port) != 0) return -WsaGetLastError();
     return Connected(hostText, serviceText);
 }
 
 int ClientSocket::ConnectWithin(const char* hostText, const char* serviceText, WaitLimit& limit) {
     uint32_t address;
-    if (int rc = Prepare(hostText, serviceText, &address)) return rc;
+    if (int rc = Prepare(hostText, serviceText, &address, &limit)) return rc;
     int started = SockConnectStart(handle, address, port);
     if (started < 0) return -WsaGetLastError();
     while (started == 1) {

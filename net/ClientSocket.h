@@ -27,7 +27,8 @@ public:
 
 private:
     // Look-ups and a fresh handle with its options; 0, or the failure result.
-    int Prepare(const char* hostText, const char* serviceText, uint32_t* address);
+    // With a limit the name is looked up while the limit's steps run.
+    int Prepare(const char* hostText, const char* serviceText, uint32_t* address, WaitLimit* limit);
     int Connected(const char* hostText, const char* serviceText);
 
     char* host = nullptr;

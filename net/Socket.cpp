@@ -4,8 +4,15 @@
 #include "platform/SocketLayer.h"
 
 #include <cctype>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
 
 namespace {
 int liveSockets = 0;
@@ -246,6 +253,61 @@ uint32_t HostToAddress(const char* text) {
     uint32_t address = kInaddrNone;
     if (ResolveHostName(text, &address) != 0) return kInaddrNone;
     return address;
+}
+
+HostResolver HostLookup = ResolveHostName;
+
+namespace {
+// One look-up, shared by the thread that does it and the wait for it: a
+// wait that gives up leaves the rest to the thread.
+struct PendingLookup {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    int error = 0;
+    uint32_t address = kInaddrNone;
+};
+}  // namespace
+
+int HostToAddressWithin(const char* text, uint32_t* address, WaitLimit& limit) {
+    *address = kInaddrNone;
+    if (!text || !*text) return -kWsaHOST_NOT_FOUND;
+    if (std::isdigit(static_cast<unsigned char>(text[0]))) {
+        uint32_t a = InetAddr(text);
+        if (a != kInaddrNone) {
+            *address = a;
+            return 0;
+        }
+    }
+    auto lookup = std::make_shared<PendingLookup>();
+    HostResolver resolve = HostLookup ? HostLookup : ResolveHostName;
+    try {
+        std::thread([lookup, resolve, name = std::string(text)] {
+            uint32_t a = kInaddrNone;
+            int error = resolve(name.c_str(), &a) != 0 ? WsaGetLastError() : 0;
+            std::lock_guard<std::mutex> hold(lookup->mutex);
+            lookup->error = error ? error : a == kInaddrNone ? kWsaHOST_NOT_FOUND : 0;
+            lookup->address = a;
+            lookup->done = true;
+            lookup->finished.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the look-up waits as it always could.
+        *address = HostToAddress(text);
+        return *address == kInaddrNone ? -kWsaHOST_NOT_FOUND : 0;
+    }
+    const auto step = std::chrono::milliseconds(limit.stepMilliseconds);
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(lookup->mutex);
+            if (lookup->finished.wait_for(hold, step, [&] { return lookup->done; })) {
+                if (lookup->error) return -(lookup->error > 0 ? lookup->error : kWsaHOST_NOT_FOUND);
+                *address = lookup->address;
+                return 0;
+            }
+        }
+        if (!limit.KeepWaiting()) return Socket::kStopped;
+    }
 }
 
 const char* GetLocalHostName() {

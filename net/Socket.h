@@ -93,4 +93,13 @@ int ServiceToPort(const char* text);
 // Host text to an IPv4 address in network order; -1 (all bits set) when
 // empty or unknown.
 uint32_t HostToAddress(const char* text);
+// The same, with the name looked up on a thread of its own while the caller
+// waits in the limit's steps, so that a slow name server neither freezes the
+// window nor outlasts Stop. 0 with *address set, Socket::kStopped when the
+// limit ended the wait, or minus the error code.
+int HostToAddressWithin(const char* text, uint32_t* address, WaitLimit& limit);
+// What the look-up thread runs: ResolveHostName unless a test puts a name
+// server of its own here.
+using HostResolver = int (*)(const char* name, uint32_t* addressNetOrder);
+extern HostResolver HostLookup;
 const char* GetLocalHostName();
