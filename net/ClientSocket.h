@@ -21,6 +21,9 @@ public:
     // Why the last Connect refused the server although it answered (its TLS
     // certificate, say); empty when it did not.
     virtual const char* Refusal() const { return ""; }
+    // Whether the connection ended without the close a TLS peer owes, so
+    // that a body without a length may have been cut short.
+    virtual bool CutShort() const { return false; }
 
     const char* Host() const { return host; }
     const char* Service() const { return service; }

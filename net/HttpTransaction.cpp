@@ -12,6 +12,7 @@
 #include "net/WaitLimit.h"
 #include "platform/SocketLayer.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <memory>
@@ -30,6 +31,14 @@ constexpr int kMaxRedirects = 20;
 constexpr size_t kFileBuffer = 65536;
 
 bool Same(const RefString& a, const RefString& b) { return std::strcmp(a.Text(), b.Text()) == 0; }
+
+const char* const kTooLarge = "Too large to show (over 64 MB)";
+static_assert(URLTransfer::kShownBodyLimit == 64L << 20, "the text names the bound");
+const char* const kMayBeIncomplete = "Done, but may be incomplete (the secure connection was cut)";
+
+RefString WriteFailure(int error) {
+    return (std::string("Cannot write (") + (error ? std::strerror(error) : "short write") + ")").c_str();
+}
 
 // "%.1f" without the locale's decimal separator.
 std::string Tenths(double value) {
@@ -163,6 +172,8 @@ struct Outcome {
     int secure = 0;
     bool setFinal = false;
     RefString finalURL;
+    RefString failure = "";
+    RefString notice = "";
 };
 
 struct Target {
@@ -522,8 +533,16 @@ int TransferPass::Run() {
             }
         }
 
+        // Only a file the user or the caller named may grow as long as the
+        // disk allows; what the view reads whole has its bound.
+        const bool bounded = localFile.IsEmpty();
+        if (bounded && !chunked && head.contentLength > URLTransfer::kShownBodyLimit) {
+            out.failure = kTooLarge;
+            release();
+            return kFailed;
+        }
         FILE* file = nullptr;
-        if (localFile.IsEmpty()) {
+        if (bounded) {
             RefString name;
             int fd = CreateTempFile((URLTransfer::CacheDirectory + "/").Text(), head.extension.Text(), &name);
             if (fd >= 0) {
@@ -535,6 +554,7 @@ int TransferPass::Run() {
             file = std::fopen(localFile.Text(), "wb");
         }
         if (!file) {
+            if (!bounded) out.failure = WriteFailure(errno);
             localFile = "";
             release();
             return kFailed;
@@ -554,8 +574,11 @@ int TransferPass::Run() {
         char block[kBlock];
         char decoded[kBlock];
         bool writeFailed = false;
+        int writeError = 0;
+        bool tooLarge = false;
         bool closedEarly = false;
         bool socketFailed = false;
+        bool cut = false;  // closed without the end a TLS connection owes
         IdleLimit limit(t);
         while (!t.abort && remaining != 0 && !(chunked && (decoder.Done() || decoder.Failed()))) {
             int ready = socket->WaitWithin(kWaitRead, limit);
@@ -570,6 +593,7 @@ int TransferPass::Run() {
             if (n < 1) {
                 // A reset is no end of the body: what came is not all of it.
                 socketFailed = n < 0;
+                cut = n == 0 && socket->CutShort();
                 closedEarly = true;
                 break;
             }
@@ -584,7 +608,14 @@ int TransferPass::Run() {
                 // Bytes past the last chunk belong to no response we asked for.
                 if (used < static_cast<size_t>(n)) closedEarly = true;
             }
-            if (count && std::fwrite(data, 1, count, file) != count) writeFailed = true;
+            if (bounded && bytes + static_cast<long>(count) > URLTransfer::kShownBodyLimit) {
+                tooLarge = true;
+                break;
+            }
+            if (count && std::fwrite(data, 1, count, file) != count) {
+                writeFailed = true;
+                writeError = errno;
+            }
             bytes += static_cast<long>(count);
             if (!chunked) remaining -= n;
             time_t now = URLTransfer::Now();
@@ -601,7 +632,10 @@ int TransferPass::Run() {
             }
             if (writeFailed) break;
         }
-        if (std::fclose(file) != 0) writeFailed = true;
+        if (std::fclose(file) != 0 && !writeFailed) {
+            writeFailed = true;
+            writeError = errno;
+        }
         // The connection stays taken until it is settled below: a transfer
         // started during these yields must not take it, find it closed and
         // delete it under us.
@@ -611,8 +645,10 @@ int TransferPass::Run() {
         LogLine(number, "RECEIVED: %ld bytes in %ld secs", bytes, static_cast<long>(URLTransfer::Now() - bodyStart));
 
         const bool chunkedIncomplete = chunked && !decoder.Done();
+        if (tooLarge) out.failure = kTooLarge;
+        else if (writeFailed && !t.abort) out.failure = WriteFailure(writeError);
         if (t.abort || socketFailed || (head.haveLength && !chunked && remaining != 0) || chunkedIncomplete ||
-            writeFailed) {
+            writeFailed || tooLarge) {
             if (!t.abort && !socket->IsSecure()) {
                 char text[64];
                 std::snprintf(text, sizeof text, "ERROR: left-over bytes = %ld", chunked || !head.haveLength ? -1L : remaining);
@@ -685,6 +721,12 @@ int TransferPass::Run() {
             return kFollow;
         }
 
+        // Without a length or chunks only the TLS close tells the end of the
+        // body from a cut: after a cut what came is shown, but not kept.
+        if (cut) {
+            head.noCache = 1;
+            out.notice = kMayBeIncomplete;
+        }
         if (!URLTransfer::CachingDisabled && !head.noCache && !headFlag) {
             if (d.is16Bit) {
                 time_t fetched = URLTransfer::Now();
@@ -754,5 +796,7 @@ int URLTransfer::Transact(const RefString& host, const RefString& port, const Re
     }
     if (out.setSecure) secure = out.secure;
     if (out.setFinal) finalURL = finalURLCopy = out.finalURL;
+    failure = out.failure;
+    notice = out.notice;
     return result;
 }

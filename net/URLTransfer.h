@@ -17,6 +17,12 @@ struct TransferPass;
 class URLTransfer {
 public:
     enum Protocol { kHttp = 1, kFtp = 2, kHttps = 3 };
+    // What the view reads whole (a page, a picture, a frame's page, a
+    // source) it holds in memory and draws or parses at once: a body longer
+    // than this is no document it could show, and an endless one would fill
+    // the disk. 64 MB is many times the largest pages and pictures in use; a
+    // file the user chose to save into has no bound but the disk.
+    static constexpr long kShownBodyLimit = 64L << 20;
 
     URLTransfer();
     virtual ~URLTransfer();
@@ -63,6 +69,12 @@ public:
     // Why the server of the last top-level transfer was refused although it
     // answered (its TLS certificate, say); empty when it was not.
     RefString refusal;
+    // Words for the status line on how the last transfer ended, where
+    // "Cannot open" or "Done." alone would mislead: why it failed (a body
+    // too large to show, a file that could not be written), or why what it
+    // got may not be all. Empty otherwise.
+    RefString failure;
+    RefString notice;
     RefString finalURL;
     RefString finalURLCopy;
     RefString lastModified;

@@ -31,9 +31,9 @@ SSL_CTX* Context() {
     // SSL_CERT_DIR name.
     SSL_CTX_set_default_verify_paths(ctx);
     SSL_CTX_set_cipher_list(ctx, kCiphers);
-    // Many servers end a body by closing without a close_notify; the
-    // transfer itself checks the length of what it was promised.
-    SSL_CTX_set_options(ctx, SSL_OP_IGNORE_UNEXPECTED_EOF);
+    // Many servers end a body by closing without a close_notify. Such a
+    // close reads as the end of the connection (the transfer checks the
+    // length it was promised), and CutShort tells it from a proper one.
     SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     SSLClientSocket::SharedContext = ctx;
     return ctx;
@@ -76,11 +76,19 @@ int SSLClientSocket::Close() {
 // a close, or minus an error code.
 int SSLClientSocket::Result(int rc, int* count) {
     if (rc == 1) return *count;
+    // Once cut, every later call fails the same way: still the end.
+    if (cut) return 0;
     switch (SSL_get_error(ssl, rc)) {
     case SSL_ERROR_WANT_READ:
     case SSL_ERROR_WANT_WRITE:
     case SSL_ERROR_ZERO_RETURN:
         return 0;
+    case SSL_ERROR_SSL:
+        if (ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING) {
+            cut = true;
+            return 0;
+        }
+        return -kWsaECONNABORTED;
     case SSL_ERROR_SYSCALL:
         return -kWsaECONNRESET;
     default:
@@ -180,8 +188,12 @@ int SSLClientSocket::Poll(int seconds, int microseconds) {
         if (rc == 1) return 1;
         // A record without data for the reader (a session ticket) or only part
         // of one: nothing to read yet, so wait out the rest of the time.
-        if (SSL_get_error(ssl, rc) == SSL_ERROR_WANT_READ) continue;
-        // A close or an error: the next read reports it.
+        int err = SSL_get_error(ssl, rc);
+        if (err == SSL_ERROR_WANT_READ) continue;
+        // A close or an error: the next read reports it. The library says
+        // only this once that the close came without a close_notify.
+        if (err == SSL_ERROR_SSL && ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING)
+            cut = true;
         return 1;
     }
 }
@@ -194,6 +206,7 @@ int SSLClientSocket::Connect(const char* hostText, const char* serviceText) {
 int SSLClientSocket::ConnectWithin(const char* hostText, const char* serviceText, WaitLimit& limit) {
     Release();
     refusal.clear();
+    cut = false;
     int rc = ClientSocket::ConnectWithin(hostText, serviceText, limit);
     if (rc < 0) return rc;
     auto failed = [this] {

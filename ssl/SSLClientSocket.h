@@ -35,6 +35,8 @@ public:
     int ConnectWithin(const char* host, const char* service, WaitLimit& limit) override;
     bool IsSecure() const override { return true; }
     const char* Refusal() const override { return refusal.c_str(); }
+    // The server closed the TCP connection without a close_notify.
+    bool CutShort() const override { return cut; }
 
     // One context for every connection of the run.
     static SSL_CTX* SharedContext;
@@ -48,6 +50,7 @@ private:
     SSL* ssl = nullptr;
     Want writeWants = kNothing;
     std::string refusal;
+    bool cut = false;
 };
 
 // The factory the transfer uses for https.
