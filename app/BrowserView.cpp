@@ -182,6 +182,17 @@ int BrowserView::FetchHTTP(const RefString& host, const RefString& port, const R
         ++refusedFetches;
         lastRefusal = refusal;
     }
+    // Why the fetch failed, or what to doubt about what came, where plain
+    // "Cannot open" or "Done." would mislead.
+    if (!inlineLoad && !(result ? notice : failure).IsEmpty()) {
+        ++explainedFetches;
+        lastExplanation = result ? notice : failure;
+    } else if (inlineLoad && !result && !failure.IsEmpty()) {
+        // A picture of the page: the page stays, the status says why the
+        // picture is missing, and the end of the page's loading keeps it.
+        SetStatusText((failure + ": " + RequestedURL(host, port, path, secure)).Text(), 0);
+        doneWhenLoaded = 0;
+    }
     if (!result) {
         // The server's own error page (a 404, say) is shown in place of the
         // document: it stands at the address that was asked for, so that its
@@ -203,9 +214,14 @@ int BrowserView::FetchHTTP(const RefString& host, const RefString& port, const R
 int BrowserView::LoadURL(const RefString& url, int post, int head, int extra) {
     int refusals = secureRefusals;
     int refused = refusedFetches;
+    int explained = explainedFetches;
     const RefString resolved = ResolveURL(url);
     int result = wxHtml::LoadURL(url, post, head, extra);
-    if (!result && secureRefusals != refusals) SetStatusText(kHttpsRefused, 0);
+    if (explainedFetches != explained) {
+        SetStatusText((lastExplanation + ": " + resolved).Text(), 0);
+        // What the page's pictures leave behind when they end must not hide it.
+        if (result) doneWhenLoaded = 0;
+    } else if (!result && secureRefusals != refusals) SetStatusText(kHttpsRefused, 0);
     // Why, not only that: the user can tell an expired certificate from a
     // server that is down.
     else if (!result && refusedFetches != refused)

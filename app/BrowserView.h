@@ -99,6 +99,11 @@ private:
     // certificate that does not hold), and why the last one was.
     int refusedFetches = 0;
     RefString lastRefusal;
+    // Top-level fetches that ended with words of their own for the status
+    // line (a body too large, a write that failed, a cut TLS body), and the
+    // words of the last one.
+    int explainedFetches = 0;
+    RefString lastExplanation;
 };
 
 // The texts of "tarpadir.db" and "tarpamap.db" paths.

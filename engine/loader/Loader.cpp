@@ -145,6 +145,15 @@ void LoadMediaEntry(wxHtml* view, PendingLoad* entry) {
     delete entry;
 }
 
+// The last background load has ended: the page is complete.
+void PageComplete(wxHtml* view) {
+    if (view->doneWhenLoaded) {
+        view->doneWhenLoaded = 0;
+        view->SetStatusText("Done.", 0);
+    }
+    view->OnPageLoaded("");
+}
+
 // Images go before videos and sounds; false when both queues are empty.
 bool LoadNextEntry(wxHtml* view) {
     if (PendingLoad* e = TakeFront(view->imageQueue))
@@ -177,7 +186,7 @@ void LoaderTimer::Notify() {
         Stop();
         while (alive.get() && LoadNextEntry(v)) {
         }
-        if (alive.get()) v->OnPageLoaded("");
+        if (alive.get()) PageComplete(v);
         return;
     }
     int limit = d.requestLimit == RequestLimit::FixedFour ? 4 : MaxRequests;
@@ -190,8 +199,26 @@ void LoaderTimer::Notify() {
     if (!alive.get()) return;
     if (v->imageQueue.IsEmpty() && v->mediaQueue.IsEmpty() && ActiveRequestCount == 0) {
         Stop();
-        v->OnPageLoaded("");
+        PageComplete(v);
     }
+}
+
+int wxHtml::NetworkLoadQueued() {
+    PointerList* queues[2] = {&mediaQueue, &imageQueue};
+    for (PointerList* q : queues) {
+        for (PointerListNode* n = q->head; n; n = n->next) {
+            const PendingLoad* p = static_cast<const PendingLoad*>(n->data);
+            for (const RefString* url : {&p->imageURL, &p->videoURL, &p->soundURL}) {
+                if (url->IsEmpty()) continue;
+                RefString resolved = ResolveURL(*url);
+                const char* u = resolved.Text();
+                if (strncasecmp(u, "http:", 5) == 0 || strncasecmp(u, "https:", 6) == 0 ||
+                    strncasecmp(u, "ftp:", 4) == 0)
+                    return 1;
+            }
+        }
+    }
+    return 0;
 }
 
 int wxHtml::IsQueuedAt(const RefString& url, float x, float y) {

@@ -275,6 +275,8 @@ public:
     // ------------------------------------------------ images, loader and media
     // (declared early because the core calls them)
     int IsQueuedAt(const RefString& url, float x, float y);
+    // Whether a queued picture, video or sound is fetched over the network.
+    int NetworkLoadQueued();
     int TileImage(DrawSurface* dc, const RefString& file, float x, float width, float y, float height);
     // Measures (measureOnly) or draws the image of a local file through the
     // shared ImageCache; a width or height of exactly -1 takes the image's.
@@ -427,6 +429,9 @@ public:
     int hScrollNeeded = 0, vScrollNeeded = 0;
     wxPalette palette;
     PointerList mediaQueue, imageQueue;     // PendingLoad*
+    // The page is shown but some of its pictures or sounds still come over
+    // the network: "Done." waits until the loader has them.
+    int doneWhenLoaded = 0;
 
     // ------------------------------------------------ core's own extra state
     // Elements of lines that a later pass (printing) ended: they belong to no

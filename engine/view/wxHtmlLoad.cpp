@@ -386,7 +386,10 @@ void wxHtml::SetPage(char* text, int copy) {
 
     if (!mediaQueue.IsEmpty() || !imageQueue.IsEmpty() || !discardedViews.IsEmpty()) loaderTimer.Start(10);
     pageTimer.Start(100);
-    SetStatusText("Done.", 0);
+    // Not done while a picture of the page still comes: the loader says it
+    // when the last one is in.
+    doneWhenLoaded = NetworkLoadQueued();
+    SetStatusText(doneWhenLoaded ? "Loading pictures..." : "Done.", 0);
     Refresh(false);
     // Work that waited for this parse (here or in a window that is closing)
     // runs from an idle event; make sure one comes.
@@ -397,6 +400,7 @@ void wxHtml::SetPage(char* text, int copy) {
 
 int wxHtml::StopLoading() {
     AbortRunningLoads();
+    doneWhenLoaded = 0;
     pageTimer.Stop();
     loaderTimer.Stop();
     PointerListIterator it(childFrames);
