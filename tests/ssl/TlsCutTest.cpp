@@ -5,44 +5,17 @@
 #include "tests/net/NetTestSupport.h"
 #include "tests/ssl/MovedPortSocket.h"
 #include "tests/ssl/TestCertificates.h"
+#include "tests/ssl/TlsScriptedServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <openssl/ssl.h>
-
 using namespace nettest;
 using ssltest::TestCertificates;
+using ssltest::TlsAnswer;
 using testsupport::ReadFile;
 
 namespace {
-// A TLS server for one request: the answer, then the TCP close, with or
-// without a close_notify before it.
-ScriptedServer::Handler TlsAnswer(ScriptedServer& server, const std::string& response, bool closeNotify) {
-    return [&server, response, closeNotify](ServerConnection& c) {
-        SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
-        SSL_CTX_use_certificate_chain_file(ctx, TestCertificates().good.c_str());
-        SSL_CTX_use_PrivateKey_file(ctx, TestCertificates().goodKey.c_str(), SSL_FILETYPE_PEM);
-        SSL* ssl = SSL_new(ctx);
-        SSL_set_fd(ssl, c.fd);
-        if (SSL_accept(ssl) == 1) {
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                int n = SSL_read(ssl, buffer, sizeof buffer);
-                if (n <= 0) break;
-                request.append(buffer, static_cast<size_t>(n));
-            }
-            server.Record(request);
-            SSL_write(ssl, response.data(), static_cast<int>(response.size()));
-            if (closeNotify) SSL_shutdown(ssl);
-        }
-        SSL_free(ssl);
-        SSL_CTX_free(ctx);
-        c.Close();
-    };
-}
-
 class TlsCut : public TransferTest {
 protected:
     void SetUp() override {
