@@ -90,7 +90,8 @@ std::atomic<int> resolverAsked{0};
 int SilentResolver(const char*, uint32_t*) {
     ++resolverAsked;
     std::unique_lock<std::mutex> hold(resolverMutex);
-    resolverReleased.wait(hold, [] { return resolverReleasedFlag; });
+    // Bounded, so that a look-up that froze the window still ends the test.
+    resolverReleased.wait_for(hold, std::chrono::seconds(10), [] { return resolverReleasedFlag; });
     return -1;
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -28,7 +29,8 @@ std::atomic<int> resolverAsked{0};
 int SlowResolver(const char*, uint32_t* address) {
     ++resolverAsked;
     std::unique_lock<std::mutex> hold(resolverMutex);
-    resolverReleased.wait(hold, [] { return resolverMayAnswer; });
+    // Bounded, so that a look-up that froze its caller still ends the test.
+    if (!resolverReleased.wait_for(hold, std::chrono::seconds(10), [] { return resolverMayAnswer; })) return -1;
     if (!resolverAnswers) return -1;
     *address = InetAddr("127.0.0.1");
     return 0;
