@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <sys/socket.h>
@@ -167,7 +168,9 @@ TEST_F(FetchBounds, DoneWaitsForThePicturesOfThePage) {
     std::string whileComing;
     wxTimer sample;
     sample.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (ActiveRequestCount > 0 && whileComing.empty()) {
+        // The picture's transfer, not the page's.
+        const bool pageShown = v->documentText && std::strstr(v->documentText, "pictures");
+        if (ActiveRequestCount > 0 && pageShown && !secondHalf) {
             whileComing = StatusText(f);
             secondHalf = true;
         }
