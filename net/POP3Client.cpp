@@ -8,7 +8,6 @@
 #include <string>
 
 namespace {
-constexpr long kMessageLimit = POP3Client::kMessageLimit;
 // The announced size is a hint only: a server that lies about it gets a
 // buffer that grows, and one that announces gigabytes gets no such buffer.
 constexpr long kFirstBufferLimit = 1 << 20;
