@@ -9,7 +9,13 @@
 
 class POP3Client;
 
-// Connects client to host at service, logs in and reads every message.
+// The most messages one mail page shows (the newest), and the most bytes of
+// mail it gathers: past that the list ends with an error.
+constexpr int kShownMessages = 500;
+constexpr long kShownMailBytes = 16L << 20;
+
+// Connects client to host at service, logs in and reads every message (the
+// newest kShownMessages of them).
 std::string BuildMailPage(POP3Client& client, const std::string& host, const char* service, const std::string& user,
                           const std::string& password);
 

@@ -2,7 +2,9 @@
 
 #include "app/MailFetch.h"
 #include "app/MailPage.h"
+#include "app/BrowserFrame.h"
 #include "app/BrowserView.h"
+#include "app/FrameView.h"
 #include "app/MailPrompt.h"
 #include "engine/view/wxHtml.h"
 #include "net/SMTPClient.h"
@@ -23,7 +25,11 @@ const char* const kSection = "TARPA";
 const char* const kCaption = "Send mail";
 
 std::string Text(const wxTextCtrl* control) { return WxToLatin1(control->GetValue()); }
+
+int sendsRunning = 0;
 }  // namespace
+
+bool SendMailDialog::SendRunning() { return sendsRunning > 0; }
 
 std::function<std::string()> SendMailDialog::attachSelector;
 std::function<void(SendMailDialog&)> SendMailDialog::runDialog;
@@ -35,9 +41,16 @@ void SendMailDialog::MailTo(wxHtml* view, const RefString& to, const RefString& 
     if (!ProfileTextOrAsk("FromAddress", "From (reply-to) address", kCaption, &from)) return;
     ProfileWriteString(kSection, "SmtpServer", server.c_str());
     ProfileWriteString(kSection, "FromAddress", from.c_str());
+    // One mail at a time: a second dialog's modal run inside the first's
+    // send would hold that send until it closed.
+    if (SendRunning()) {
+        wxBell();
+        return;
+    }
     auto* dialog = new SendMailDialog(view, from.c_str(), server.c_str(), to, subject, body);
     if (runDialog) runDialog(*dialog);
     else dialog->ShowModal();
+    if (dialog->sendAsked) dialog->Send();
     dialog->Destroy();
 }
 
@@ -98,7 +111,7 @@ SendMailDialog::SendMailDialog(wxHtml* v, const RefString& fromAddress, const Re
     currentPageButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CurrentPageButtonProc(); });
     okButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SendMailOKProc(); });
     cancelButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SendMailCancelProc(); });
-    // Escape acts as Cancel (nothing while a mail is going out). Enter keeps
+    // Escape acts as Cancel (and ends a mail going out). Enter keeps
     // to the field: a line typed in To or Subject is not a finished mail.
     SetEscapeId(cancelButton->GetId());
 }
@@ -125,23 +138,38 @@ void SendMailDialog::CurrentPageButtonProc() {
 }
 
 void SendMailDialog::SendMailCancelProc() {
-    if (sending) return;
+    // During the send, Cancel ends it: the page then tells how far it got.
+    if (sending) {
+        cancelled = true;
+        return;
+    }
     if (IsModal()) EndModal(wxID_CANCEL);
 }
 
 void SendMailDialog::SendMailOKProc() {
-    // The sending waits let the window run: a second press must not send
-    // the message again.
-    if (sending) return;
+    // The send runs once the modal run has ended: held by a modal dialog,
+    // the main window's Stop could not be pressed while it waits.
+    if (sending || sendAsked) return;
+    sendAsked = true;
+    if (IsModal()) EndModal(wxID_OK);
+}
+
+void SendMailDialog::Send() {
     sending = true;
+    ++sendsRunning;
+    // The dialog stays in sight, its Cancel (and Escape) ready to end the
+    // send; a second OK must not send the message again.
     okButton->Enable(false);
-    cancelButton->Enable(false);
+    if (!IsShown()) Show();
+    wxWeakRef<BrowserFrame> owner(view ? dynamic_cast<BrowserFrame*>(wxGetTopLevelParent(view.get())) : nullptr);
+    if (owner) ShowLoadIndicators(owner.get(), true);
     if (view) view->PushHistory();
     SMTPClient client(mimeBox->GetValue(), eightBitBox->GetValue());
     for (const std::string& path : attachments) client.AddAttachment(path.c_str());
     attachments.clear();
     client.yield = YieldToEvents;
     client.abortFlag = &ViewAbortFlag;
+    client.cancelFlag = &cancelled;
     // A mail the user asked for: an earlier Stop must not cut it short.
     ViewAbortFlag = 0;
     std::string page;
@@ -151,7 +179,9 @@ void SendMailDialog::SendMailOKProc() {
         page = SendMailPage(client, server.Text(), SmtpService, from.Text(), Text(toText), Text(subjectText),
                             Text(bodyText), htmlBox->GetValue(), baseURL.Text());
     }
+    if (owner) ShowLoadIndicators(owner.get(), false);
     if (view) view->SetOutsidePage(page.c_str());
+    --sendsRunning;
     sending = false;
-    if (IsModal()) EndModal(wxID_OK);
+    Hide();
 }

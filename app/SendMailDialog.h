@@ -29,8 +29,14 @@ public:
 
     void AttachButtonProc();
     void CurrentPageButtonProc();
+    // OK asks for the send, which runs when the modal run has ended.
     void SendMailOKProc();
     void SendMailCancelProc();
+    // Sends the mail and shows how it went in the view; Cancel and Stop
+    // end it meanwhile.
+    void Send();
+    // A send is going on (in any dialog).
+    static bool SendRunning();
 
     // Replaceable by tests: the file chooser ("" is cancel), and the modal
     // run of the dialog (the dialog is destroyed after it returns).
@@ -58,5 +64,7 @@ public:
     RefString baseURL;
 
 private:
+    bool sendAsked = false;
     bool sending = false;
+    bool cancelled = false;
 };

@@ -35,11 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mailfuzz::AnsweredMailClient<POP3Client> c(data, size);
     int r = c.Connect("127.0.0.1", "pop3");
     if (r == 1) r = c.Login("reader", "secret");
+    // A reply line past its limit leaves the exchange out of step: it ends.
+    Check(r != MailClient::kLineTooLong || !c.IsConnected());
     if (r == 1) {
         // A refused or empty STAT still gets one RETR: the server may answer it.
         const int count = std::clamp(c.Stat(), 1, kMostMessages);
         for (int i = 1; i <= count && c.IsConnected(); ++i) {
-            if (c.Retrieve(i) == 1) CheckMessage(c, size);
+            r = c.Retrieve(i);
+            if (r == 1) CheckMessage(c, size);
+            Check(r != MailClient::kLineTooLong || !c.IsConnected());
             Check(std::strlen(c.GetReply()) < MailClient::kReplySize);
         }
     }

@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Taken only on a whole positive final reply, never on a closed line.
         Check(r <= 0 || IsFinalPositive(c.GetReply()));
     }
+    // A reply line past its limit leaves the exchange out of step: it ends.
+    Check(r != MailClient::kLineTooLong || !c.IsConnected());
     Check(std::strlen(c.GetReply()) < MailClient::kReplySize);
     c.Disconnect();
     return 0;

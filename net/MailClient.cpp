@@ -2,6 +2,7 @@
 
 #include "platform/SocketLayer.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -19,10 +20,23 @@ MailClient::MailClient() : ClientSocket(0, '\n') { reply[0] = 0; }
 MailClient::~MailClient() = default;
 
 bool MailClient::ReplyLimit::KeepWaiting() {
-    if (client.yield) client.yield();
-    if (client.abortFlag && *client.abortFlag) return false;
+    client.YieldNow();
+    if (client.Stopped()) return false;
     time_t now = Clock();
+    if (deadline && now >= deadline) return false;
     return now >= last && now - last < kReplySeconds;
+}
+
+void MailClient::YieldNow() {
+    lastYield = std::chrono::steady_clock::now();
+    if (yield) yield();
+}
+
+bool MailClient::Stopped() const { return (abortFlag && *abortFlag) || (cancelFlag && *cancelFlag); }
+
+bool MailClient::Interrupted() {
+    if (std::chrono::steady_clock::now() - lastYield >= kBusyYield) YieldNow();
+    return Stopped();
 }
 
 int MailClient::ConnectBounded(const char* host, const char* service) {
@@ -31,6 +45,10 @@ int MailClient::ConnectBounded(const char* host, const char* service) {
 }
 
 int MailClient::PeekSome(char* out, int room) {
+    if (Interrupted()) {
+        reply[0] = 0;
+        return -1;
+    }
     ReplyLimit limit(*this);
     int r = WaitWithin(kWaitRead, limit);
     if (r < 0) return AsReplyResult(r);
@@ -48,35 +66,61 @@ int MailClient::Consume(char* out, int count) {
     return taken;
 }
 
-int MailClient::ReadReplyLine() {
+int MailClient::ReadReplyLine(time_t deadline) {
     reply[0] = 0;
-    ReplyLimit limit(*this);
-    int length = ReadLineWithin(reply, kReplySize - 1, limit);
-    if (length == 0) return Closed();
-    if (length < 0) {
-        reply[0] = 0;
-        return AsReplyResult(length);
-    }
-    reply[length] = 0;
-    // A line longer than the buffer keeps its start; the rest is read and
-    // dropped, so it cannot pass for the next reply.
-    bool ended = reply[length - 1] == '\n';
-    while (!ended) {
-        char rest[256];
-        int n = ReadLineWithin(rest, sizeof rest, limit);
-        if (n == 0) return Closed();
-        if (n < 0) {
+    ReplyLimit limit(*this, deadline);
+    int length = 0;
+    for (;;) {
+        if (Interrupted() || (deadline && Clock() >= deadline)) {
             reply[0] = 0;
-            return AsReplyResult(n);
+            return -1;
         }
-        ended = rest[n - 1] == '\n';
+        int ready = WaitWithin(kWaitRead, limit);
+        if (ready < 0) {
+            reply[0] = 0;
+            return AsReplyResult(ready);
+        }
+        // Look first, then take no more than the line: the rest stays queued
+        // for the next reply.
+        char* at = reply + length;
+        int seen = Peek(at, kReplySize - 1 - length);
+        if (seen == 0) return Closed();
+        if (seen < 0) {
+            reply[0] = 0;
+            return seen;
+        }
+        const char* lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(seen)));
+        int take = lf ? static_cast<int>(lf - at) + 1 : seen;
+        int got = Consume(at, take);
+        if (got < 0) {
+            reply[0] = 0;
+            return got;
+        }
+        if (got < take) return Closed();
+        length += got;
+        limit.Moved();
+        if (lf) {
+            reply[length] = 0;
+            return length;
+        }
+        // Reading on to find the end of such a line would let a server that
+        // never sends one hold the exchange for ever; out of step, the
+        // connection is of no more use.
+        if (length >= kReplySize - 1) {
+            Close();
+            std::snprintf(reply, sizeof reply, "Reply line too long: more than %d bytes", kReplySize - 1);
+            return kLineTooLong;
+        }
     }
-    return length;
 }
 
 int MailClient::SendBytes(const char* data, size_t length) {
     ReplyLimit limit(*this);
     for (size_t sent = 0; sent < length;) {
+        if (Interrupted()) {
+            reply[0] = 0;
+            return -1;
+        }
         int piece = length - sent > 65536 ? 65536 : static_cast<int>(length - sent);
         int r = SendAllWithin(data + sent, piece, limit);
         if (r < 0) return AsReplyResult(r);

@@ -8,8 +8,6 @@
 #include <string>
 
 namespace {
-// What a message may grow to: its length is an int.
-constexpr long kMessageLimit = 0x3fffffff;
 // The announced size is a hint only: a server that lies about it gets a
 // buffer that grows, and one that announces gigabytes gets no such buffer.
 constexpr long kFirstBufferLimit = 1 << 20;
@@ -46,7 +44,7 @@ int POP3Client::Connect(const char* host, const char* service) {
 }
 
 int POP3Client::ReadReply() {
-    int n = ReadReplyLine();
+    int n = ReadReplyLine(ReplyDeadline());
     if (n < 0) return n;
     return reply[0] == '+' ? 1 : 0;
 }
@@ -116,14 +114,17 @@ int POP3Client::ReadMessage(long announced) {
     if (!text) return 0;
     long length = 0, lineStart = 0;
     for (;;) {
+        // A message that never ends (or is far longer than any page shows)
+        // is cut off here; the rest of it would put the connection out of
+        // step, so it goes.
+        if (length > kMessageLimit) {
+            std::free(text);
+            std::snprintf(reply, sizeof reply, "Message too long: more than %ld bytes", kMessageLimit);
+            Close();
+            return 0;
+        }
         if (capacity - length < kReadPiece + 1) {
-            if (capacity >= kMessageLimit) {
-                std::free(text);
-                std::strcpy(reply, "Message too long");
-                Close();
-                return 0;
-            }
-            long grown = capacity * 2 > kMessageLimit ? kMessageLimit : capacity * 2;
+            long grown = capacity * 2 > kMessageLimit + kReadPiece + 1 ? kMessageLimit + kReadPiece + 1 : capacity * 2;
             char* bigger = static_cast<char*>(std::realloc(text, static_cast<size_t>(grown)));
             if (!bigger) {
                 std::free(text);

@@ -7,6 +7,9 @@
 
 class POP3Client : public MailClient {
 public:
+    // The most of one message that is read (its bytes as sent): far more
+    // than a mail page shows of a message. A longer one fails Retrieve.
+    static constexpr long kMessageLimit = 1L << 20;
     POP3Client();
     ~POP3Client() override;
 
@@ -18,7 +21,8 @@ public:
     int Login(const char* user, const char* password);
     // The message count after a positive reply, else the ReadReply result.
     int Stat();
-    // 1 when message number (from 1) became the current message.
+    // 1 when message number (from 1) became the current message; 0 with
+    // the connection closed when it is longer than kMessageLimit.
     int Retrieve(int number);
     int Delete(int number);
     int Quit();

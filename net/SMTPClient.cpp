@@ -57,8 +57,11 @@ int SMTPClient::Connect(const char* host, const char* service) {
 }
 
 int SMTPClient::ReadReply() {
+    // One deadline for all the lines: a server that drips "ddd-" lines would
+    // otherwise hold the send for as long as it likes.
+    time_t deadline = ReplyDeadline();
     for (int lines = 0; lines < kMaxReplyLines; ++lines) {
-        int n = ReadReplyLine();
+        int n = ReadReplyLine(deadline);
         if (n < 0) return n;
         if (!IsContinuation(reply)) return reply[0] >= '1' && reply[0] <= '3' ? 1 : 0;
     }

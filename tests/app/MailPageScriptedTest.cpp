@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,71 @@ TEST_F(MailPageScripted, ShowMailServerThatStopsAnswering) {
     // The QUIT after the silence gets its own bounded wait.
     EXPECT_EQ(yields, 2 * MailClient::kReplySeconds);
     EXPECT_EQ(seen, (std::vector<std::string>{"USER tester\r\n", "PASS s3cret\r\n", "QUIT\r\n"}));
+}
+
+// A mailbox that says it holds a billion messages, or more than a count can
+// hold: the page shows the newest messages, as many as it can, each under
+// its own number.
+TEST_F(MailPageScripted, ShowMailOfAMailboxBeyondCountingShowsItsNewest) {
+    struct Case {
+        const char* stat;
+        const char* shown;  // the count as the page writes it
+        long first, last;
+    } cases[] = {
+        {"+OK 3 120\r\n", "3", 1, 3},
+        {"+OK 1000000000 5\r\n", "1e+09", 1000000000L - 500 + 1, 1000000000L},
+        {"+OK 99999999999 1\r\n", "2.14748e+09", 2147483647L - 500 + 1, 2147483647L},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.stat);
+        mailtest::MailboxScript box;
+        box.stat = k.stat;
+        ScriptedServer server({mailtest::Mailbox(box)});
+        POP3Client c;
+        std::string page = ShowMail(server, c);
+        const std::vector<long>& retrieved = box.retrieved;
+        ASSERT_FALSE(retrieved.empty()) << page.substr(0, 300);
+        EXPECT_EQ(retrieved.size(), static_cast<size_t>(k.last - k.first + 1));
+        EXPECT_EQ(retrieved.front(), k.first);
+        EXPECT_EQ(retrieved.back(), k.last);
+        EXPECT_EQ(page.rfind(kHead + " for 'tester'<P>Messages = " + k.shown + "<OL><LI>", 0), 0u) << page.substr(0, 300);
+        EXPECT_EQ(page.find("Error"), std::string::npos);
+        std::string last = std::to_string(k.last);
+        // Each under its own anchor, numbered as the list numbers it.
+        std::string position = std::to_string(k.last - k.first + 1);
+        EXPECT_NE(page.find("<A href=\"#msg_" + position + "\">number " + last + "</A></OL><P>"), std::string::npos);
+        EXPECT_NE(page.find("<HR><A name=\"msg_" + position + "\">number " + last + "</A>"), std::string::npos);
+        EXPECT_NE(page.find("<PRE>body " + last + "\r\n</PRE>"), std::string::npos);
+    }
+}
+
+// Stop while such a mailbox is read: the window had its turns, the read
+// ends soon after, and the page shows every message read until then.
+TEST_F(MailPageScripted, StopEndsTheReadOfAMailboxBeyondCounting) {
+    mailtest::MailboxScript box;
+    box.stat = "+OK 1000000000 5\r\n";
+    box.gap = std::chrono::milliseconds(2);
+    ScriptedServer server({mailtest::Mailbox(box)});
+    POP3Client c;
+    mailtest::WindowWatch watch(c, [&] { return box.count >= 20; });
+    std::string page = BuildMailPage(c, "127.0.0.1", server.Port().c_str(), "tester", "s3cret");
+    watch.Ended();
+    c.Close();
+    server.Finish();
+    const std::vector<long>& retrieved = box.retrieved;
+    EXPECT_TRUE(watch.Stopped());
+    EXPECT_LT(watch.LongestGapSeconds(), 2.0);
+    EXPECT_LT(watch.SecondsAfterStop(), 5.0);
+    ASSERT_GE(retrieved.size(), 20u);
+    EXPECT_LT(retrieved.size(), 500u);
+    // Each message read is on the page in full; the one cut off by the Stop
+    // ends the list.
+    size_t shown = 0;
+    for (long n : retrieved)
+        if (page.find("<PRE>body " + std::to_string(n) + "\r\n</PRE>") != std::string::npos) ++shown;
+    EXPECT_GE(shown + 1, retrieved.size());
+    EXPECT_GE(shown, 20u);
+    EXPECT_NE(page.find("<LI>Error = </OL><P>"), std::string::npos) << page.substr(0, 300);
 }
 
 TEST_F(MailPageScripted, SendMailBadGreeting) {

@@ -6,8 +6,10 @@
 #include "net/MimeText.h"
 #include "platform/wx/Latin1.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/MailWindowAnswers.h"
 #include "tests/app/PromptAnswers.h"
 #include "tests/net/MailServers.h"
+#include "tests/net/MailTestSupport.h"
 #include "tests/net/NginxServer.h"
 
 #include <wx/button.h>
@@ -15,6 +17,8 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -255,6 +259,66 @@ TEST_F(SendMail, FailuresShowTheirErrorAndSendNothing) {
     SendMailDialog::SmtpService = closedPort.c_str();
     Send("you@example.org", [](SendMailDialog&) {});
     EXPECT_EQ(ViewPage(), "Connect to mail server '127.0.0.1' Error = -10061<BR>");
+    EXPECT_TRUE(sink.Messages().empty());
+}
+
+// A server that answers HELO with "250-" lines dripping for ever. In the
+// dialog's own modal run, OK starts the send; meanwhile the window repaints,
+// the dialog's Cancel or the window's Stop is there to be clicked, and the
+// send ends within 5 seconds of the click with nothing sent after HELO.
+TEST_F(SendMail, ASendToAServerThatDripsCanBeCancelledOrStopped) {
+    KnownServer();
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "Stop");
+        std::vector<std::string> seen;
+        std::atomic<long> dripped{0};
+        nettest::ScriptedServer server({[&](nettest::ServerConnection& c) {
+            mailtest::LineReader r(c);
+            c.Send("220 ready\r\n");
+            seen.push_back(r.Line());
+            mailtest::SendWithoutEnd(c, "250-still thinking\r\n", std::chrono::milliseconds(20), &dripped);
+        }});
+        std::string serverPort = server.Port();
+        SendMailDialog::SmtpService = serverPort.c_str();
+        auto dialog = []() -> SendMailDialog* {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* d = dynamic_cast<SendMailDialog*>(w); d && !d->IsBeingDeleted()) return d;
+            return nullptr;
+        };
+        {
+            mailtest::WindowAnswers watch(
+                frame, [&] { return dripped >= 200; },
+                [&]() -> wxButton* {
+                    if (!cancel) return frame->stopButton;
+                    SendMailDialog* d = dialog();
+                    return d ? d->cancelButton : nullptr;
+                });
+            bool okPressed = false;
+            watch.onTick = [&] {
+                SendMailDialog* d = dialog();
+                if (okPressed || !d || !d->IsModal()) return;
+                okPressed = true;
+                d->toText->SetValue("you@example.org");
+                d->bodyText->SetValue("text");
+                wxCommandEvent press(wxEVT_BUTTON, d->okButton->GetId());
+                press.SetEventObject(d->okButton);
+                d->okButton->ProcessWindowEvent(press);
+            };
+            frame->OnMenuCommand(kCmdSendMail);
+            watch.Ended();
+            EXPECT_TRUE(okPressed);
+            EXPECT_TRUE(watch.pressed);
+            EXPECT_TRUE(watch.stopOffered) << "the button could not be pressed during the send";
+            EXPECT_GT(watch.paintsBeforeStop, 0) << "the window painted while the mail was sent";
+            EXPECT_LT(watch.longestGap, 2.0) << "the window went without its turn";
+            EXPECT_LT(watch.SecondsAfterStop(), 5.0);
+        }
+        Flush();
+        server.Stop();
+        EXPECT_EQ(ViewPage(), "Connect to mail server '127.0.0.1' for 'me@example.org'<P>Error = -1<BR>");
+        EXPECT_EQ(seen.size(), 1u);
+        EXPECT_FALSE(frame->stopButton->IsEnabled());
+    }
     EXPECT_TRUE(sink.Messages().empty());
 }
 

@@ -5,12 +5,16 @@
 #include "engine/parser/ParseHtml.h"
 #include "net/MailClient.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/MailWindowAnswers.h"
 #include "tests/app/PromptAnswers.h"
 #include "tests/net/MailServers.h"
 #include "tests/net/MailTestSupport.h"
 #include "tests/net/NginxServer.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -274,6 +278,74 @@ TEST_F(ShowMail, ClosingTheWindowDuringAReadClosesItOnceTheReadEnds) {
     EXPECT_EQ(watch.get(), nullptr);
     EXPECT_EQ(OpenFrameCount, 1);
     silent.Stop();
+}
+
+// Servers that never stop, met by Show mail: a greeting line without end, a
+// message that drips without end, a mailbox of a billion messages. All along
+// the window repaints and its Stop can be clicked, the command ends within 5
+// seconds of the click, and the page shows what was read before.
+TEST_F(ShowMail, ServersThatNeverStopLeaveTheWindowAnswering) {
+    struct Case {
+        const char* name;
+        std::function<nettest::ScriptedServer::Handler(mailtest::MailboxScript&)> server;
+        std::function<bool(mailtest::MailboxScript&)> pressWhen;  // null: the command ends by itself
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"greeting line without end",
+         [](mailtest::MailboxScript&) {
+             return [](nettest::ServerConnection& c) {
+                 c.Send("+OK ");
+                 mailtest::SendWithoutEnd(c, std::string(4096, 'x'), std::chrono::milliseconds(0));
+             };
+         },
+         nullptr,
+         {"Connect to mail server '127.0.0.1'Error = -10040<BR>Reply line too long: more than 1023 bytes"}},
+        {"message dripping without end",
+         [](mailtest::MailboxScript& box) {
+             box.stat = "+OK 2 100\r\n";
+             box.endlessFrom = 2;
+             return mailtest::Mailbox(box);
+         },
+         [](mailtest::MailboxScript& box) { return box.endlessBytes >= 2000; },
+         {"Messages = 2<OL><LI><A href=\"#msg_1\">number 1</A><LI>Error = </OL>", "<PRE>body 1\r\n</PRE>"}},
+        {"a billion messages",
+         [](mailtest::MailboxScript& box) {
+             box.stat = "+OK 1000000000 5\r\n";
+             box.gap = std::chrono::milliseconds(2);
+             return mailtest::Mailbox(box);
+         },
+         [](mailtest::MailboxScript& box) { return box.count >= 20; },
+         {"Messages = 1e+09<OL><LI><A href=\"#msg_1\">number 999999501</A><LI><A href=\"#msg_2\">number 999999502</A>",
+          "<LI>Error = </OL>", "<A name=\"msg_19\">number 999999519</A>",
+          "<PRE>body 999999501\r\n</PRE>", "<PRE>body 999999519\r\n</PRE>"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        mailtest::MailboxScript box;
+        nettest::ScriptedServer server({k.server(box)});
+        std::string serverPort = server.Port();
+        BrowserFrame::PopService = serverPort.c_str();
+        ProfileWriteString("TARPA", "PopServer", "127.0.0.1");
+        ProfileWriteString("TARPA", "PopUserid", "tester");
+        answers = {"s3cret"};
+        {
+            mailtest::WindowAnswers watch(frame, [&] { return k.pressWhen && k.pressWhen(box); });
+            frame->OnMenuCommand(kCmdShowMail);
+            watch.Ended();
+            EXPECT_LT(watch.longestGap, 2.0) << "the window went without its turn";
+            EXPECT_EQ(watch.pressed, k.pressWhen != nullptr);
+            if (watch.pressed) {
+                EXPECT_TRUE(watch.stopOffered);
+                EXPECT_GT(watch.paintsBeforeStop, 0) << "the window painted while the mail was read";
+                EXPECT_LT(watch.SecondsAfterStop(), 5.0);
+            }
+        }
+        Flush();
+        server.Stop();
+        EXPECT_FALSE(frame->stopButton->IsEnabled());
+        std::string page = MailPage();
+        for (const std::string& part : k.shown) EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page.substr(0, 400);
+    }
 }
 
 std::vector<std::string> parserMessages;

@@ -4,7 +4,10 @@
 #include "net/MailClient.h"
 #include "tests/net/NetTestSupport.h"
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,5 +43,59 @@ time_t MailClock();
 void UseMailClock(MailClient& client, int* yields = nullptr);
 // Back to the real clock.
 void ResetMailClock();
+
+// A server that never stops: sends piece after piece (a gap apart) until the
+// client closes, or for at most seconds (or until limit bytes have gone) so
+// that a client that never lets go still comes to an end. What the client
+// sends meanwhile is read and dropped. Returns the bytes sent; sent (when
+// given) counts them as they go.
+long SendWithoutEnd(nettest::ServerConnection& c, const std::string& piece, std::chrono::milliseconds gap,
+                    std::atomic<long>* sent = nullptr, int seconds = 8, long limit = 64L << 20);
+
+// A POP3 mailbox of short messages, each naming its number in its subject
+// ("number n") and body ("body n"): the server greets, says "+OK" to all but
+// STAT, which it answers with stat, and RETR, which it answers gap after the
+// command. From RETR endlessFrom on (0: never) the message never ends: its
+// lines drip 5 ms apart. The server gives up after 1000 RETRs.
+struct MailboxScript {
+    std::string stat = "+OK 3 120\r\n";
+    std::chrono::milliseconds gap{0};
+    long endlessFrom = 0;
+    std::vector<long> retrieved;  // read it once the server has finished
+    std::atomic<int> count{0};
+    std::atomic<long> endlessBytes{0};
+};
+nettest::ScriptedServer::Handler Mailbox(MailboxScript& script);
+
+// Watches a client's call the way the user meets it: how long the window
+// went without a turn (the client's yields), how soon the call ended after
+// the user stopped it (its abort flag, raised at the first yield at which
+// stopWhen holds), and how much the process grew meanwhile.
+class WindowWatch {
+public:
+    using Clock = std::chrono::steady_clock;
+    WindowWatch(MailClient& client, std::function<bool()> stopWhen);
+    // The call ended: nothing after this is counted.
+    void Ended();
+    double LongestGapSeconds() const { return longestGap; }
+    bool Stopped() const { return stopped; }
+    // From the stop to the end of the call.
+    double SecondsAfterStop() const;
+    // The most the resident size grew above what it was at the start.
+    long GrowthBytes() const { return peakBytes - startBytes; }
+
+    int abort = 0;
+
+private:
+    void Turn();
+    std::function<bool()> stopWhen;
+    Clock::time_point last, stoppedAt, endedAt;
+    double longestGap = 0;
+    bool stopped = false;
+    long startBytes, peakBytes;
+};
+
+// The process's resident size in bytes.
+long ResidentBytes();
 
 }  // namespace mailtest

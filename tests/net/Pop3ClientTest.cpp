@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -193,18 +195,98 @@ TEST_F(Pop3Scripted, CountsAndSizesOutOfRangeMeanWhatTheyCan) {
     EXPECT_EQ(c.Stat(), 7);
 }
 
-TEST_F(Pop3Scripted, OverlongReplyLineIsCutAndItsRestNotTakenForTheNextReply) {
-    ScriptedServer server({[](ServerConnection& c) {
-        LineReader r(c);
-        c.Send("+OK " + std::string(5000, 'x') + "\r\n");
-        r.Line();
-        c.Send("+OK 2 20\r\n");
-        c.WaitClosed();
-    }});
-    POP3Client c;
-    ASSERT_EQ(c.Connect("127.0.0.1", server.Port().c_str()), 1);
-    EXPECT_EQ(std::strlen(c.GetReply()), static_cast<size_t>(MailClient::kReplySize - 1));
-    EXPECT_EQ(c.Stat(), 2);
+TEST_F(Pop3Scripted, OverlongReplyLineIsAnErrorAndItsRestNotTakenForAReply) {
+    struct Case {
+        size_t length;  // of the line, without its line end
+        int result;
+    } cases[] = {
+        {MailClient::kReplySize - 3, 1},  // with CR LF: the longest line there may be
+        {MailClient::kReplySize - 2, MailClient::kLineTooLong},
+        {5000, MailClient::kLineTooLong},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.length);
+        std::vector<std::string> commands;
+        ScriptedServer server({[&](ServerConnection& c) {
+            LineReader r(c);
+            c.Send("+OK " + std::string(k.length - 4, 'x') + "\r\n");
+            for (std::string line; !(line = r.Line()).empty();) {
+                commands.push_back(line);
+                c.Send("+OK 2 20\r\n");
+            }
+        }});
+        POP3Client c;
+        ASSERT_EQ(c.Connect("127.0.0.1", server.Port().c_str()), k.result) << c.GetReply();
+        if (k.result == 1) {
+            EXPECT_EQ(std::strlen(c.GetReply()), k.length + 2);
+            EXPECT_EQ(c.Stat(), 2);
+        } else {
+            // Out of step with the server, the connection is closed; nothing
+            // of the line passes for a reply.
+            EXPECT_FALSE(c.IsConnected());
+            EXPECT_STREQ(c.GetReply(), "Reply line too long: more than 1023 bytes");
+            EXPECT_LT(c.Stat(), 0);
+        }
+        c.Disconnect();
+        server.Finish();
+        const std::vector<std::string> asked = {"STAT\r\n", "QUIT\r\n"};
+        EXPECT_EQ(commands, k.result == 1 ? asked : std::vector<std::string>());
+    }
+}
+
+// ---------------------------------------------------------------- servers that never stop
+
+// Servers that keep sending: a greeting line without end, fast or dripping,
+// and a message without end, fast or dripping. Each time the window gets its
+// turn at least every 2 seconds, a Stop ends the call within 5 seconds, what
+// has no end is refused at its limit, and the process does not grow with
+// what the server sends.
+TEST_F(Pop3Scripted, ServersThatNeverStopLeaveTheWindowRunningAndStopWorks) {
+    const std::string line = "a line of a message that never ends, and then another one\r\n";
+    struct Case {
+        const char* name;
+        std::string greeting;
+        bool retrieve;  // the endless part answers RETR 1, else it follows the greeting
+        std::string piece;
+        int gapMilliseconds;
+        long stopAfterBytes;  // 0: the client ends it by itself
+        int result;
+        const char* reply;
+    } cases[] = {
+        {"greeting line without end", "+OK ", false, std::string(4096, 'x'), 0, 0, MailClient::kLineTooLong,
+         "Reply line too long: more than 1023 bytes"},
+        {"greeting line dripping", "+OK ", false, "x", 20, 20, -1, ""},
+        {"message without end", "+OK ready\r\n", true, line, 0, 0, 0, "Message too long: more than 1048576 bytes"},
+        {"message dripping", "+OK ready\r\n", true, line, 5, 20000, -1, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::atomic<long> sent{0};
+        ScriptedServer server({[&](ServerConnection& c) {
+            LineReader r(c);
+            c.Send(k.greeting);
+            if (k.retrieve) {
+                if (r.Line() != "RETR 1\r\n") return;
+                c.Send("+OK 100 octets\r\n");
+            }
+            mailtest::SendWithoutEnd(c, k.piece, std::chrono::milliseconds(k.gapMilliseconds), &sent);
+        }});
+        POP3Client c;
+        mailtest::WindowWatch watch(c, [&] { return k.stopAfterBytes && sent >= k.stopAfterBytes; });
+        int r = c.Connect("127.0.0.1", server.Port().c_str());
+        if (k.retrieve && r == 1) r = c.Retrieve(1);
+        watch.Ended();
+        EXPECT_EQ(r, k.result);
+        EXPECT_STREQ(c.GetReply(), k.reply);
+        EXPECT_EQ(c.GetMessage(), nullptr);
+        EXPECT_LT(watch.LongestGapSeconds(), 2.0);
+        EXPECT_EQ(watch.Stopped(), k.stopAfterBytes != 0);
+        EXPECT_LT(watch.SecondsAfterStop(), 5.0);
+        EXPECT_LT(watch.GrowthBytes(), 32L << 20);
+        c.Close();
+        server.Finish();
+        EXPECT_LT(sent, 32L << 20) << "read on far past the limit";
+    }
 }
 
 TEST_F(Pop3Scripted, CommandArgumentsCannotCarryASecondCommand) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -226,6 +228,71 @@ TEST_F(SmtpScripted, RefusedRecipientEndsTheSend) {
     c.Disconnect();
     server.Finish();
     EXPECT_EQ(seen.back(), "QUIT\r\n");
+}
+
+// Replies that never end: "250-" lines dripping, and a reply line without
+// end. The window gets its turn at least every 2 seconds, Stop ends the send
+// within 5 seconds, and nothing after HELO goes out.
+TEST_F(SmtpScripted, RepliesThatNeverEndLeaveTheWindowRunningAndStopWorks) {
+    struct Case {
+        const char* name;
+        std::string start, piece;
+        int gapMilliseconds;
+        long stopAfterBytes;  // 0: the client ends it by itself
+        int result;
+        const char* reply;
+    } cases[] = {
+        {"continuation lines dripping", "", "250-still thinking\r\n", 20, 200, -1, ""},
+        {"reply line without end", "250 ", std::string(4096, 'x'), 0, 0, MailClient::kLineTooLong,
+         "Reply line too long: more than 1023 bytes"},
+        {"reply line dripping", "250 ", "x", 20, 20, -1, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<std::string> seen;
+        std::atomic<long> sent{0};
+        ScriptedServer server({[&](ServerConnection& c) {
+            LineReader r(c);
+            c.Send("220 ready\r\n");
+            seen.push_back(r.Line());
+            c.Send(k.start);
+            mailtest::SendWithoutEnd(c, k.piece, std::chrono::milliseconds(k.gapMilliseconds), &sent);
+        }});
+        SMTPClient c(0, 0);
+        mailtest::WindowWatch watch(c, [&] { return k.stopAfterBytes && sent >= k.stopAfterBytes; });
+        ASSERT_EQ(c.Connect("127.0.0.1", server.Port().c_str()), 1);
+        EXPECT_EQ(c.SendMail("me@x.org", "", "you@x.org", "s", "b", 1, 0, ""), k.result);
+        watch.Ended();
+        EXPECT_STREQ(c.GetReply(), k.reply);
+        EXPECT_LT(watch.LongestGapSeconds(), 2.0);
+        EXPECT_EQ(watch.Stopped(), k.stopAfterBytes != 0);
+        EXPECT_LT(watch.SecondsAfterStop(), 5.0);
+        c.Close();
+        server.Finish();
+        EXPECT_EQ(seen.size(), 1u);
+    }
+}
+
+// However steadily a server drips the lines of one reply, the reply has a
+// time limit of its own, well before the most lines a reply may have.
+TEST_F(SmtpScripted, AReplyOfLinesWithoutEndHasATimeLimit) {
+    const std::string piece = "220-please wait\r\n";
+    std::atomic<long> sent{0};
+    ScriptedServer server({[&](ServerConnection& c) {
+        mailtest::SendWithoutEnd(c, piece, std::chrono::milliseconds(10), &sent);
+    }});
+    SMTPClient c(0, 0);
+    // Each turn of the window counts as ten seconds.
+    MailClient::Clock = mailtest::MailClock;
+    c.yield = [] { mailtest::mailNow += 10; };
+    const time_t start = mailtest::mailNow;
+    EXPECT_EQ(c.Connect("127.0.0.1", server.Port().c_str()), -1);
+    EXPECT_GE(mailtest::mailNow - start, MailClient::kReplyTotalSeconds);
+    EXPECT_LT(mailtest::mailNow - start, MailClient::kReplyTotalSeconds + 20);
+    EXPECT_STREQ(c.GetReply(), "");
+    c.Close();
+    server.Finish();
+    EXPECT_LT(sent / static_cast<long>(piece.size()), 1000) << "the reply ran to its most lines";
 }
 
 // ---------------------------------------------------------------- message text
