@@ -428,7 +428,9 @@ def report(results, pages, names):
             vals = [med(results[(page, n)], key) for n in names]
             if all(v is None for v in vals):
                 continue
-            peers = [v for v in vals[1:] if v is not None and v > 0]
+            # A peer that did not show the page, or did not finish, did other work.
+            peers = [v for n, v in zip(names[1:], vals[1:]) if v is not None and v > 0
+                     and all(r["shown"] and r["idle"] for r in results[(page, n)])]
             ratio = (vals[0] / min(peers)) if vals[0] is not None and peers else None
             marks = []
             for n, v in zip(names, vals):
