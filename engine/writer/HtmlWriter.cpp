@@ -92,9 +92,12 @@ void HtmlWriter::AppendTextElement(const TextElement& e) {
             KeepLoneBreak();
     }
     // The reader drops the white space that follows the end of
-    // preformatted text; a blank given by reference it keeps.
+    // preformatted text; a blank given by reference it keeps. A tab or line
+    // feed there (which the page gave by reference) is a blank like any
+    // other outside preformatted text; a carriage return is written by
+    // reference anyway.
     size_t from = 0;
-    if (!analysisMode && cut > 0 && at(0) == ' ' && EndsWith("</PRE>")) {
+    if (!analysisMode && cut > 0 && at(0) != '\r' && EndsWith("</PRE>")) {
         out.append("&#32;");
         from = 1;
         blankBefore = true;

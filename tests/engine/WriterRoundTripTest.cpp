@@ -52,6 +52,8 @@ std::vector<Sample> Samples() {
         {"form controls between paragraphs", "<FORM><P><INPUT NAME=a><P><INPUT TYPE=hidden NAME=b><P>x</FORM>", 0},
         {"blank line between paragraphs in a list", "<DL><P><P>\n<P>", 0},
         {"a blank after the end of preformatted text", "<UL><PRE>a</PRE><B> t", 4},
+        {"a tab by reference after the end of preformatted text", "<LI><TT><PRE>four</TT></PRE>&#9;tex", 0},
+        {"a line feed by reference after the end of preformatted text", "<PRE>four</PRE>&#10;tex", 0},
         {"a control that enters preformatted text between paragraphs",
          "<FORM>a<INPUT NAME=c><P><INPUT TYPE=h<PRE><x NAME=d><P><y >", 0},
         {"preformatted text that a tag begins", "<PRE><DT>ter\xfe<B> R", 0},
