@@ -1,24 +1,35 @@
 #!/usr/bin/env bash
-# Installs what building and testing TARPA needs from Debian's packages.
-# Quick when everything is there: apt is only touched for missing packages.
+# Installs from Debian's packages what TARPA needs: "run" for building and
+# starting the browser, "test" (the default) for that and everything the
+# tests, benchmarks and fuzz targets use. Quick when everything is there: apt
+# is only touched for missing packages, and shows its progress when it is.
 set -euo pipefail
 
-PACKAGES=(
+RUN_PACKAGES=(
   build-essential cmake pkg-config
   libwxgtk3.2-dev libwxgtk-media3.2-dev
   libpng-dev libjpeg62-turbo-dev zlib1g-dev libssl-dev libgif-dev
+  xvfb xauth fonts-dejavu-core fonts-urw-base35
+)
+TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth fonts-dejavu-core ghostscript fonts-urw-base35
+  ghostscript
   nginx lighttpd curl
   dovecot-core dovecot-pop3d python3-aiosmtpd
 )
 
+case "${1:-test}" in
+  run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
+  test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  installed "$p" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
@@ -26,15 +37,17 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
-# The tests start their own nginx on loopback ports; the packaged service is
-# not needed and must not hold port 80.
-if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now nginx >/dev/null 2>&1 || true; fi
-$SUDO service nginx stop >/dev/null 2>&1 || true
-# Likewise lighttpd: a transfer test starts its own on a loopback port.
-if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now lighttpd >/dev/null 2>&1 || true; fi
-$SUDO service lighttpd stop >/dev/null 2>&1 || true
-# Likewise dovecot: the mail tests start their own on loopback ports.
-if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now dovecot >/dev/null 2>&1 || true; fi
-$SUDO service dovecot stop >/dev/null 2>&1 || true
+$SUDO apt-get update
+$SUDO apt-get install -y -o Dpkg::Progress-Fancy=0 "${missing[@]}"
+
+# The tests start their own nginx, lighttpd and dovecot on loopback ports;
+# the packaged services this run just installed are not needed and must not
+# hold the machine's ports. A service that was there before is the
+# machine's own and is left as it was.
+for pair in nginx:nginx lighttpd:lighttpd dovecot-core:dovecot; do
+  package=${pair%%:*} service=${pair#*:}
+  [[ " ${missing[*]} " == *" $package "* ]] || continue
+  echo "stopping and disabling the $service service, which this run installed"
+  if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now "$service" >/dev/null 2>&1 || true; fi
+  $SUDO service "$service" stop >/dev/null 2>&1 || true
+done

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts tarpa32 (with an optional page
-# or URL). Without a display it starts a private Xvfb for it.
+# Installs what the browser needs and is missing, builds tarpa32 alone, and
+# starts it (with an optional page or URL). Without a display it starts a
+# private Xvfb for it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-echo "run: checking the packages the build needs" >&2
-tools/install-deps.sh
+echo "run: checking the packages the browser needs" >&2
+tools/install-deps.sh run
 echo "run: building tarpa32 into build/ (the first build takes a few minutes)" >&2
 set +e
-tools/build.sh plain 2>&1 | grep --line-buffered -E '^\[ *[0-9]+%\] (Built target|Linking)|error' >&2
+tools/build.sh plain tarpa32 2>&1 | grep --line-buffered -E '^\[ *[0-9]+%\] (Built target|Linking)|error' >&2
 status=${PIPESTATUS[0]}
 set -e
 [ "$status" -eq 0 ] || { echo "run: the build failed" >&2; exit 1; }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the plain build, the
 # same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then the
-# fuzz targets for the times listed in fuzz/targets.txt. GUI tests run under
+# fuzz targets: their committed corpora and the fixed mutations that
+# fuzz/targets.txt counts (tools/run-fuzzers.sh). GUI tests run under
 # one private Xvfb server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
+tools/install-deps.sh test
 
 passed=0; failed=0
 run_ctest() {
