@@ -96,14 +96,16 @@ fuzz_one() {
   echo $rc >"$work/$name.rc"
 }
 
+wanted() { [ ${#only[@]} -eq 0 ] || [[ " ${only[*]} " == *" $1 "* ]]; }
 while read -r name runs flags; do
   case "$name" in ''|'#'*) continue ;; esac
+  wanted "$name" || continue
   if [ ! -x "$build/fuzz/$name" ]; then echo "fuzz: $name not built"; exit 1; fi
 done < fuzz/targets.txt
 ran=0
 while read -r name runs flags; do
   case "$name" in ''|'#'*) continue ;; esac
-  if [ ${#only[@]} -gt 0 ] && [[ " ${only[*]} " != *" $name "* ]]; then continue; fi
+  wanted "$name" || continue
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
   fuzz_one "$name" "$runs" "${flags:-}" &
   ran=$((ran + 1))
