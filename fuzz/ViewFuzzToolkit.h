@@ -18,6 +18,7 @@
 #include "engine/parser/ParseHtml.h"
 #include "engine/view/wxHtml.h"
 #include "platform/FixedMetricSurface.h"
+#include "platform/wx/EventYield.h"
 #include "tests/support/ToolkitStart.h"
 
 namespace viewfuzz {
@@ -34,6 +35,9 @@ inline void Quiet(const char*) {}
 inline wxFrame* StartToolkit(char* program) {
     if (!testsupport::StartToolkit<FuzzApp>(program)) abort();
     SetParserMessageHook(Quiet);
+    // The CI run asks for the same path on every run; exploring keeps the
+    // timers and events that yields run mid-parse.
+    if (getenv("TARPA_FUZZ_REPEATABLE")) SetEventYieldsEnabled(false);
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "fuzz");
     frame->SetClientSize(kViewWidth, kViewHeight);
     return frame;

@@ -31,7 +31,7 @@ all=()
 while read -r name _ flags; do
   case "$name" in ''|'#'*) continue ;; esac
   all+=("$name")
-  [ "${flags:-}" = gui ] && gui[$name]=1
+  [[ " ${flags:-} " == *" gui "* ]] && gui[$name]=1
 done < fuzz/targets.txt
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")

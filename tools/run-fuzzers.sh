@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs each fuzz target of fuzz/targets.txt ("name runs [gui]" per line) the
+# Runs each fuzz target of fuzz/targets.txt ("name runs [gui] [replay]") the
 # same way every time, so one commit gets one verdict: first every input of
 # its committed corpus, one by one, then a fixed number of mutations from a
 # fixed seed. Mutations start from the committed corpus but never add to it:
@@ -16,9 +16,12 @@
 # bring pointer values, which differ between runs, into the inputs tried.
 # Nor does the fuzzer read its output directory again each second: what it
 # would find there depends on how far it got in that second.
-# Targets whose own work depends on timing (the gui ones, whose parses yield
-# to the toolkit's events) can still explore differently from run to run;
-# their committed inputs are replayed the same way every time.
+# The gui targets lay pages out with the parser's yields to the toolkit
+# turned off (TARPA_FUZZ_REPEATABLE), since what a yield runs depends on the
+# clock. Targets marked replay still take other paths from run to run (the
+# toolkit's own threads and caches), so here they only replay their
+# committed inputs, which is the same every time; tools/fuzz-explore.sh
+# mutates them.
 #
 # Targets marked gui start the toolkit, whose libraries keep allocations for
 # the life of the process, so leak checking is off for them only.
@@ -46,14 +49,16 @@ fuzz_one() {
   local name=$1 runs=$2 flags=$3
   local bin="$root/$build/fuzz/$name" log="$logs/$name.log" kept="$failures/$name"
   local leaks=1 report="$work/$name.report" rc=0 inputs=()
-  [ "$flags" = gui ] && leaks=0
+  [[ " $flags " == *" gui "* ]] && leaks=0
   mkdir -p "$work/$name/new" "$kept"
   # The inputs in name order: the replay does not depend on how the
   # directory lists them.
   if [ -d "fuzz/corpus/$name" ]; then
     mapfile -t inputs < <(find "$root/fuzz/corpus/$name" -maxdepth 1 -type f | LC_ALL=C sort)
   fi
-  export GDK_BACKEND=x11 ASAN_OPTIONS=detect_leaks=$leaks
+  # TARPA_FUZZ_REPEATABLE: the targets that lay pages out run no events
+  # mid-parse, whose timers would make each run take another path.
+  export GDK_BACKEND=x11 ASAN_OPTIONS=detect_leaks=$leaks TARPA_FUZZ_REPEATABLE=1
   {
     echo "== replay of ${#inputs[@]} committed inputs"
     if [ ${#inputs[@]} -gt 0 ]; then
@@ -64,6 +69,8 @@ fuzz_one() {
   if [ $rc -ne 0 ]; then
     # The committed input that was running when the target failed.
     failed_input=$(sed -n 's/^Running: //p' "$log" | tail -1)
+  elif [[ " $flags " == *" replay "* ]]; then
+    echo "== no mutations: this target's paths are not the same from run to run" >>"$log"
   else
     {
       echo "== $runs mutations from seed $seed"
@@ -77,6 +84,7 @@ fuzz_one() {
       # same coverage and corpus counts.
       local stats
       stats=$(grep -E '^#[0-9]+' "$log" | tail -1 | sed -E 's/ (exec\/s|rss): [0-9]+(Mb)?//g')
+      [[ " $flags " == *" replay "* ]] && stats="no mutations"
       echo "fuzz: $name ok (${#inputs[@]} inputs replayed; $stats)"
     else
       echo "fuzz: $name FAILED (log: $log)"

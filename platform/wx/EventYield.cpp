@@ -4,8 +4,14 @@
 #include <wx/evtloop.h>
 #include <wx/thread.h>
 
+namespace {
+bool yieldsEnabled = true;
+}  // namespace
+
+void SetEventYieldsEnabled(bool enabled) { yieldsEnabled = enabled; }
+
 void YieldToEvents() {
-    if (!wxTheApp || !wxThread::IsMain()) return;
+    if (!yieldsEnabled || !wxTheApp || !wxThread::IsMain()) return;
     // YieldFor keeps a nesting level of its own, whereas Yield refuses to run
     // while another yield is active.
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {

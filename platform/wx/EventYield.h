@@ -6,3 +6,7 @@
 #pragma once
 
 void YieldToEvents();
+
+// What a yield runs depends on the clock (timers, the display's events), so
+// fuzz runs that must take the same path on every run turn yields off.
+void SetEventYieldsEnabled(bool enabled);
