@@ -18,8 +18,6 @@
 
 namespace {
 
-bool Green(std::uint32_t p) { return (p >> 16) < 60 && ((p >> 8) & 255) > 200 && (p & 255) < 60; }
-bool Dark(std::uint32_t p) { return (p >> 16) < 80 && ((p >> 8) & 255) < 80 && (p & 255) < 80; }
 
 std::string GreenPng() {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
@@ -64,7 +62,7 @@ TEST_F(ProgramHttps, Tarpa32RefusesHttpsAndTarpa32SslShowsASecurePageWithItsPngP
                                  {{"tarpa_cache_path", cacheBase}});
         ASSERT_GT(pid, 0);
         ProgramWindow w;
-        ASSERT_TRUE(Eventually([&] {
+        ASSERT_TRUE(testsupport::PollUntil([&] {
             w = FindProgramWindow(pid);
             return w.id != 0;
         }));
@@ -96,14 +94,14 @@ TEST_F(ProgramHttps, Tarpa32RefusesHttpsAndTarpa32SslShowsASecurePageWithItsPngP
     ASSERT_GT(pid, 0);
     ProgramWindow w;
     WindowPixels pixels;
-    bool shown = Eventually([&] {
+    bool shown = testsupport::PollUntil([&] {
         w = FindProgramWindow(pid);
         if (w.id == 0 || w.title != "TARPA - Secure page") return false;
         pixels = ReadWindowPixels(w.id);
-        return pixels.Count(Green) > 1200;
+        return pixels.Count(testsupport::IsGreen) > 1200;
     });
-    EXPECT_TRUE(shown) << "title '" << w.title << "' green " << pixels.Count(Green);
-    EXPECT_GT(pixels.Count(Dark), 100) << "the heading's text";
+    EXPECT_TRUE(shown) << "title '" << w.title << "' green " << pixels.Count(testsupport::IsGreen);
+    EXPECT_GT(pixels.Count(testsupport::IsDark), 100) << "the heading's text";
     std::vector<std::string> log = testsupport::NonEmptyLines(nginx.AccessLog());
     ASSERT_EQ(log.size(), 2u) << nginx.AccessLog();
     EXPECT_NE(log[0].find("GET /page.html"), std::string::npos) << log[0];

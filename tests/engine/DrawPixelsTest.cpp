@@ -3,6 +3,7 @@
 
 #include "engine/elements/Elements.h"
 #include "tests/engine/ViewFixture.h"
+#include "tests/support/Colours.h"
 
 namespace {
 class DrawPixelsTest : public ViewFixture {
@@ -17,7 +18,7 @@ protected:
         view->textColour = FindHtmlColour("black");
         view->fontSize = 0;  // the first element sets its own font
     }
-    int CountPixels(int x0, int y0, int x1, int y1, bool (*match)(SurfaceColour)) {
+    int CountPixels(int x0, int y0, int x1, int y1, bool (*match)(testsupport::Rgb)) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
@@ -26,8 +27,6 @@ protected:
     }
 };
 
-bool IsDark(SurfaceColour c) { return c.red < 128 && c.green < 128 && c.blue < 128; }
-bool IsRed(SurfaceColour c) { return c.red > 200 && c.green < 60 && c.blue < 60; }
 
 TEST_F(DrawPixelsTest, BackgroundColourFillsTheWindow) {
     view->bgColorName = "navy";
@@ -46,9 +45,9 @@ TEST_F(DrawPixelsTest, TextIsDrawnInsideItsBox) {
     TextElement text(view, 20, 30, w, h, "Hello");
     view->fontSize = 0;
     text.Draw(view->GetDrawSurface());
-    EXPECT_GT(CountPixels(20, 30, 20 + (int)w, 30 + (int)h, IsDark), 20);
-    EXPECT_EQ(CountPixels(20 + (int)w + 2, 30, 20 + (int)w + 40, 30 + (int)h, IsDark), 0);
-    EXPECT_EQ(CountPixels(0, 0, 400, 28, IsDark), 0);
+    EXPECT_GT(CountPixels(20, 30, 20 + (int)w, 30 + (int)h, testsupport::IsDarkish), 20);
+    EXPECT_EQ(CountPixels(20 + (int)w + 2, 30, 20 + (int)w + 40, 30 + (int)h, testsupport::IsDarkish), 0);
+    EXPECT_EQ(CountPixels(0, 0, 400, 28, testsupport::IsDarkish), 0);
 }
 
 TEST_F(DrawPixelsTest, StrikeLineCrossesTheText) {
@@ -61,14 +60,14 @@ TEST_F(DrawPixelsTest, StrikeLineCrossesTheText) {
     view->textColour = nullptr;
     text.Draw(view->GetDrawSurface());
     int row = 30 + (int)(18 * 0.6666667f);
-    EXPECT_EQ(CountPixels(22, row, 98, row + 1, IsRed), 98 - 22);
+    EXPECT_EQ(CountPixels(22, row, 98, row + 1, testsupport::IsRed), 98 - 22);
 }
 
 TEST_F(DrawPixelsTest, BulletIsARedRing) {
     BulletItemElement bullet(view, 50, 50, 10, 15);
     bullet.Draw(view->GetDrawSurface());
-    EXPECT_GT(CountPixels(49, 54, 56, 61, IsRed), 3);
-    EXPECT_EQ(CountPixels(60, 40, 80, 70, IsRed), 0);
+    EXPECT_GT(CountPixels(49, 54, 56, 61, testsupport::IsRed), 3);
+    EXPECT_EQ(CountPixels(60, 40, 80, 70, testsupport::IsRed), 0);
 }
 
 TEST_F(DrawPixelsTest, RuleIsAGroove) {
@@ -107,7 +106,7 @@ TEST_F(DrawPixelsTest, PaintCopiesTheBackBufferToTheWindow) {
         frame->Raise();
         view->ShowDrawing();
         view->Update();
-        Flush();
+        testsupport::FlushEvents();
         wxClientDC window(view);
         wxBitmap shot(50, 50);
         wxMemoryDC memory(shot);

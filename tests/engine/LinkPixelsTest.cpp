@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         LoadFixture::SetUp();
         MakeView(400, 300, false);
-        Flush();
+        testsupport::FlushEvents();
     }
     void Move(int x, int y) {
         wxMouseEvent e(wxEVT_MOTION);
@@ -48,7 +48,7 @@ TEST_F(LinkPixels, TheLinkAnswersEverywhereItsTextIsDrawn) {
     std::string page = Page("text.html",
                             "<BODY BGCOLOR=white TEXT=black><FONT SIZE=7>Big</FONT> <A HREF=\"next.html\">link</A>");
     ASSERT_EQ(view->LoadURL(URL(page).c_str(), 0, 0, 0), 1);
-    Flush();
+    testsupport::FlushEvents();
     PageElement* text = FindElement([](PageElement* e) {
         return e->IsText() && std::string(static_cast<TextElement*>(e)->text.Text()) == "link";
     });
@@ -75,7 +75,7 @@ TEST_F(LinkPixels, AServerMapAnswersOverItsImageOnly) {
         unsigned char r = 0, g = 0, b = 0;
         view->GetScreenSurface()->ReadPixel((int)image->x + 10, (int)image->y + 10, &r, &g, &b);
         if (r == 255 && g == 0 && b == 0) break;
-        Flush(1);
+        testsupport::FlushEvents();
         wxMilliSleep(5);
     }
     DrawnBox drawn = DrawnIn((int)image->x, (int)(image->x + image->width));

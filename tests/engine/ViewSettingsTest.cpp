@@ -302,13 +302,13 @@ TEST_F(ViewSettingsTest, StopEndsThePageAndLoaderTimers) {
     v->pageTimer.Start(1);
     v->loaderTimer.Start(1);
     wxMilliSleep(5);
-    Flush();
+    testsupport::FlushEvents();
     const int ticks = v->pageTimer.ticks;
     v->Stop();
     EXPECT_FALSE(v->pageTimer.IsRunning());
     EXPECT_FALSE(v->loaderTimer.IsRunning());
     wxMilliSleep(20);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(v->pageTimer.ticks, ticks) << "a page tick after Stop";
 }
 }  // namespace

@@ -85,6 +85,25 @@ std::vector<std::string> NonEmptyLines(const std::string& text) {
     return lines;
 }
 
+namespace {
+std::function<void()>& PollStep() {
+    static std::function<void()> step;
+    return step;
+}
+}  // namespace
+
+void SetPollStep(std::function<void()> step) { PollStep() = std::move(step); }
+
+bool PollUntil(const std::function<bool()>& condition, int milliseconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= until) return condition();
+        if (PollStep()) PollStep()();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 SharedDisplayLock::SharedDisplayLock() {
     // One lock file per display: test runs on other servers do not contend.
     const char* display = std::getenv("DISPLAY");
