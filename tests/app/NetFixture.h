@@ -90,15 +90,10 @@ protected:
     // The access log's "connection requests "request" status" lines.
     static std::vector<std::string> LogLines(const nettest::Nginx& nginx, size_t atLeast = 0) {
         std::vector<std::string> lines;
-        for (int i = 0; i < 1000; ++i) {
-            lines.clear();
-            std::istringstream in(nginx.AccessLog());
-            std::string l;
-            while (std::getline(in, l))
-                if (!l.empty()) lines.push_back(l);
-            if (lines.size() >= atLeast) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        testsupport::PollUntil([&] {
+            lines = testsupport::NonEmptyLines(nginx.AccessLog());
+            return lines.size() >= atLeast;
+        });
         return lines;
     }
     static int CountRequests(const std::vector<std::string>& log, const std::string& path) {

@@ -93,6 +93,5 @@ TEST_F(TlsRefusalView, StatusLineSaysWhyTheServerWasRefused) {
     EXPECT_EQ(v->LoadURL("https://localhost/c.html", 0, 0, 0), 0);
     EXPECT_EQ(f->GetStatusBar()->GetStatusText(0).ToStdString(), "Cannot open: https://localhost/c.html");
     delete f;
-    usleep(50000);
-    EXPECT_EQ(expiredServer.AccessLog(), "");
+    EXPECT_EQ(expiredServer.AccessLogBeforeMark(), "");
 }

@@ -1,6 +1,7 @@
 #include "tests/support/EventLoop.h"
 
 #include <wx/app.h>
+#include <wx/thread.h>
 
 #include "platform/wx/EventYield.h"
 #include "tests/support/TestSupport.h"
@@ -18,6 +19,8 @@ void FlushEvents() {
 
 void RunEventLoopWhilePolling() {
     SetPollStep([] {
+        // Server threads of a test poll too; the loop is the main thread's.
+        if (!wxThread::IsMain()) return;
         YieldToEvents();
         if (wxTheApp) wxTheApp->ProcessIdle();
     });

@@ -31,6 +31,12 @@ bool PollUntil(const std::function<bool()>& condition, int milliseconds = 30000)
 // binaries run their event loop there.
 void SetPollStep(std::function<void()> step);
 
+// Moves this process (the calling thread, and every process and socket it
+// makes from now on) into a network of its own with only its loopback, up:
+// a server there can take a fixed port (443, say) that a test running
+// beside it wants too. Empty when done, else why it cannot be (not root).
+std::string PrivateNetwork();
+
 // The lines of text that are not empty (a server's log, say).
 std::vector<std::string> NonEmptyLines(const std::string& text);
 
