@@ -552,16 +552,28 @@ TEST_F(Frame, PrintToAFileGivesOnePagePerScreenful) {
             if (dynamic_cast<wxPrintAbortDialog*>(w) && !wxPendingDelete.Member(w)) return true;
         return false;
     };
+    auto sameAsBefore = [&before](const wxImage& after) {
+        return after.IsOk() && before.GetWidth() == after.GetWidth() && before.GetHeight() == after.GetHeight() &&
+               memcmp(before.GetData(), after.GetData(), (size_t)before.GetWidth() * before.GetHeight() * 3) == 0;
+    };
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        // The command waits while the view is busy; it is done when the
-        // progress dialog has gone and the view has painted its page again.
-        paints = 0;
+        // The command waits while the view is busy. It is done when the file
+        // is whole and the progress dialog has gone; the printing passes drew
+        // on the window's buffer, and the view then paints its page again.
+        std::remove(out.c_str());
         PrintThroughTheMenu(f, out);
-        ASSERT_TRUE(testsupport::PollUntil([&] { return !progressShown() && paints > 0; }))
-            << "waited for the print progress dialog to go and the view to repaint: "
-            << (progressShown() ? "the dialog is still up" : "no paint came");
-        testsupport::FlushEvents();
+        // Whole: the last paragraph, on the last page, and that page ended.
+        auto printed = [&] {
+            std::string ps = testsupport::ReadFile(out);
+            size_t end = ps.find_last_not_of(" \n");
+            return ps.find("(printed paragraph number 399") != std::string::npos && end != std::string::npos &&
+                   end >= 7 && ps.compare(end - 7, 8, "showpage") == 0;
+        };
+        ASSERT_TRUE(testsupport::PollUntil([&] {
+            return printed() && !progressShown() && sameAsBefore(testsupport::WindowPixels(v));
+        })) << "waited for the printed file, the print progress dialog to go and the view to show its page again: "
+            << (!printed() ? "the file is not whole" : progressShown() ? "the dialog is still up" : "the view differs");
         std::string ps = testsupport::ReadFile(out);
         int pages = 0;
         for (size_t at = ps.find("%%Page:"); at != std::string::npos; at = ps.find("%%Page:", at + 1)) ++pages;
@@ -575,8 +587,7 @@ TEST_F(Frame, PrintToAFileGivesOnePagePerScreenful) {
         // And so is the window.
         wxImage after = testsupport::WindowPixels(v);
         ASSERT_TRUE(after.IsOk());
-        EXPECT_TRUE(before.GetWidth() == after.GetWidth() && before.GetHeight() == after.GetHeight() &&
-                    memcmp(before.GetData(), after.GetData(), (size_t)before.GetWidth() * before.GetHeight() * 3) == 0);
+        EXPECT_TRUE(sameAsBefore(after));
     }
 }
 
@@ -591,11 +602,8 @@ TEST_F(Frame, ThrobberKeepsGoingUntilTheLastBackgroundLoad) {
     EXPECT_TRUE(f->stopButton->IsEnabled());
     EXPECT_EQ(f->urlText->GetValue().ToStdString(), URL(page));
     // The loader takes one entry per tick of its timer.
-    for (int i = 0; i < 500 && f->throbber.IsRunning(); ++i) {
-        wxMilliSleep(10);
-        testsupport::FlushEvents();
-    }
-    EXPECT_FALSE(f->throbber.IsRunning());
+    EXPECT_TRUE(testsupport::PollUntil([&] { return !f->throbber.IsRunning(); }))
+        << "waited for the throbber to stop after the last load";
     EXPECT_FALSE(f->stopButton->IsEnabled());
     EXPECT_EQ(f->stripPanel->GetBackgroundColour(), wxTheColourDatabase->Find("LIGHT GREY"));
     EXPECT_EQ(f->urlText->GetValue().ToStdString(), URL(page));

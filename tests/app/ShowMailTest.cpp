@@ -398,12 +398,13 @@ TEST_F(ShowMail, NoMessageReachesBeyondItsOwnBody) {
     testsupport::FlushEvents();
     SetParserMessageHook(oldHook);
     ASSERT_NE(MailPage().find("Messages = 11"), std::string::npos) << MailPage().substr(0, 300);
-    // Long enough for a refresh of no delay to have fired.
-    for (int i = 0; i < 5; ++i) {
-        wxMilliSleep(100);
-        testsupport::FlushEvents();
-    }
+    // A refresh goes at a tick of the page timer: once one more has come (or
+    // none can come), a refresh of no delay would have been followed.
     wxHtml* v = frame->view;
+    const int ticks = v->pageTimer.ticks;
+    ASSERT_TRUE(testsupport::PollUntil([&] { return !v->pageTimer.IsRunning() || v->pageTimer.ticks > ticks; }))
+        << "waited for a tick of the page timer";
+    testsupport::FlushEvents();
     EXPECT_NE(MailPage().find("Messages = 11"), std::string::npos) << "the page was left";
     EXPECT_EQ(v->plainText, 0);
     EXPECT_TRUE(v->childFrames.IsEmpty());

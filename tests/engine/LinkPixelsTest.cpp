@@ -71,13 +71,11 @@ TEST_F(LinkPixels, AServerMapAnswersOverItsImageOnly) {
     PageElement* image = FindElement([](PageElement* e) { return e->IsImage() != 0; });
     ASSERT_NE(image, nullptr);
     // The loader draws the picture from its timer, late on a loaded machine.
-    for (wxStopWatch watch; watch.Time() < 30000;) {
+    EXPECT_TRUE(testsupport::PollUntil([&] {
         unsigned char r = 0, g = 0, b = 0;
         view->GetScreenSurface()->ReadPixel((int)image->x + 10, (int)image->y + 10, &r, &g, &b);
-        if (r == 255 && g == 0 && b == 0) break;
-        testsupport::FlushEvents();
-        wxMilliSleep(5);
-    }
+        return r == 255 && g == 0 && b == 0;
+    })) << "waited for the loader to draw the red picture";
     DrawnBox drawn = DrawnIn((int)image->x, (int)(image->x + image->width));
     ASSERT_FALSE(drawn.Empty());
     EXPECT_EQ(drawn.bottom - drawn.top + 1, 20);
