@@ -102,7 +102,8 @@ TEST_F(DrawPixelsTest, PaintCopiesTheBackBufferToTheWindow) {
     wxSize screen = wxGetDisplaySize();
     if (screen.x >= 1280 && screen.y >= 1000) frame->Move(screen.x - 420, screen.y - 320);
     wxImage image;
-    for (wxStopWatch watch; watch.Time() < 30000;) {
+    bool unreadable = false;
+    bool shown = testsupport::PollUntil([&] {
         frame->Raise();
         view->ShowDrawing();
         view->Update();
@@ -110,12 +111,13 @@ TEST_F(DrawPixelsTest, PaintCopiesTheBackBufferToTheWindow) {
         wxClientDC window(view);
         wxBitmap shot(50, 50);
         wxMemoryDC memory(shot);
-        if (!memory.Blit(0, 0, 50, 50, &window, 100, 100)) GTEST_SKIP() << "the window cannot be read back";
+        if (!memory.Blit(0, 0, 50, 50, &window, 100, 100)) return unreadable = true;
         memory.SelectObject(wxNullBitmap);
         image = shot.ConvertToImage();
-        if (image.GetRed(25, 25) == 0 && image.GetGreen(25, 25) == 128 && image.GetBlue(25, 25) == 128) break;
-        wxMilliSleep(20);
-    }
+        return image.GetRed(25, 25) == 0 && image.GetGreen(25, 25) == 128 && image.GetBlue(25, 25) == 128;
+    });
+    if (unreadable) GTEST_SKIP() << "the window cannot be read back";
+    EXPECT_TRUE(shown) << "waited for the paint to reach the window";
     EXPECT_EQ(image.GetRed(25, 25), 0);
     EXPECT_EQ(image.GetGreen(25, 25), 128);
     EXPECT_EQ(image.GetBlue(25, 25), 128);

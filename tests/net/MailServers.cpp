@@ -60,12 +60,9 @@ void Stop(int& pid) {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
     int status;
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;
-            return;
-        }
-        usleep(50000);
+    if (testsupport::PollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 5000)) {
+        pid = -1;
+        return;
     }
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);

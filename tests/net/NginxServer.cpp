@@ -139,29 +139,23 @@ bool Nginx::Start(bool withProxy, const TlsSite* tls) {
     pid = child;
     // Up to a minute for the listeners (a loaded machine is slow to start
     // it), unless nginx gives up first.
-    for (int i = 0; i < 1200; ++i) {
-        int status;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;
-            return false;
-        }
-        if (Listening(port) && Listening(markPort) && (!withProxy || Listening(proxyPort))) return true;
-        usleep(50000);
-    }
-    return false;
+    bool gone = false;
+    bool listening = testsupport::PollUntil(
+        [&] {
+            int status;
+            if (waitpid(pid, &status, WNOHANG) == pid) gone = true;
+            return gone || (Listening(port) && Listening(markPort) && (!withProxy || Listening(proxyPort)));
+        },
+        60000);
+    if (gone) pid = -1;
+    return listening && !gone;
 }
 
 Nginx::~Nginx() {
     if (pid > 0) {
         kill(pid, SIGTERM);
         int status;
-        for (int i = 0; i < 100; ++i) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                break;
-            }
-            usleep(50000);
-        }
+        if (testsupport::PollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 5000)) pid = -1;
         if (pid > 0) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
