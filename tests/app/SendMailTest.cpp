@@ -313,7 +313,7 @@ TEST_F(SendMail, ASendToAServerThatDripsCanBeCancelledOrStopped) {
             EXPECT_LT(watch.longestGap, 2.0) << "the window went without its turn";
             EXPECT_LT(watch.SecondsAfterStop(), 5.0);
         }
-        Flush();
+        testsupport::FlushEvents();
         server.Stop();
         EXPECT_EQ(ViewPage(), "Connect to mail server '127.0.0.1' for 'me@example.org'<P>Error = -1<BR>");
         EXPECT_EQ(seen.size(), 1u);

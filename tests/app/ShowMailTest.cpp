@@ -340,7 +340,7 @@ TEST_F(ShowMail, ServersThatNeverStopLeaveTheWindowAnswering) {
                 EXPECT_LT(watch.SecondsAfterStop(), 5.0);
             }
         }
-        Flush();
+        testsupport::FlushEvents();
         server.Stop();
         EXPECT_FALSE(frame->stopButton->IsEnabled());
         std::string page = MailPage();
