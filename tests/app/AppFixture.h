@@ -15,6 +15,7 @@
 #include "net/URLTransfer.h"
 #include "platform/Profile.h"
 #include "platform/wx/EventYield.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/PageFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -31,7 +32,7 @@ protected:
         oldHook = SetViewMessageHook([this](const std::string& m) { messages.push_back(m); });
     }
     void TearDown() override {
-        Flush();
+        testsupport::FlushEvents();
         // Other windows first: the first one refuses to go while they exist.
         while (OpenFrameCount > 0) {
             wxWindow* last = nullptr;
@@ -41,7 +42,7 @@ protected:
             if (!last) break;
             delete last;
         }
-        Flush();
+        testsupport::FlushEvents();
         BrowserFrame::fileSelector = nullptr;
         BrowserFrame::textEntry = nullptr;
         BrowserFrame::printDialog = nullptr;
@@ -52,10 +53,6 @@ protected:
     }
     std::string Page(const std::string& name, const std::string& text) { return testsupport::WritePage(dir, name, text); }
     static std::string URL(const std::string& path) { return testsupport::FileURL(path); }
-    static void Flush(int n = 10) {
-        testsupport::YieldTimes(n);
-        if (wxTheApp) wxTheApp->ProcessIdle();
-    }
     // The one main window other than f (a window New browser opened, say);
     // null when there is none or more than one.
     static BrowserFrame* OnlyOtherFrame(const BrowserFrame* f) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <wx/dcps.h>
 #include <wx/print.h>
 #include <wx/prntbase.h>
@@ -37,7 +38,7 @@ protected:
 
 TEST_F(Frame, StartsFromAnEmptyProfile) {
     BrowserFrame* f = StartBrowser({});
-    Flush();
+    testsupport::FlushEvents();
     wxPoint p = f->GetPosition();
     wxSize s = f->GetSize();
     EXPECT_EQ(p, wxPoint(100, 100));
@@ -68,7 +69,7 @@ TEST_F(Frame, GeometryComesFromTheProfileAndAPageFromTheArgument) {
     std::string page = Page("first.html", "<TITLE>First</TITLE><P>first page");
     ProfileWriteString("TARPA", "Home", URL(Page("home.html", "<P>home")).c_str());
     BrowserFrame* f = StartBrowser({page});
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(f->GetPosition(), wxPoint(30, 40));
     EXPECT_EQ(f->GetSize(), wxSize(700, 450));
     EXPECT_EQ(std::string(f->view->currentURL.Text()), URL(page));
@@ -84,12 +85,12 @@ TEST_F(Frame, GeometryComesFromTheProfileAndAPageFromTheArgument) {
 TEST_F(Frame, ASizeEventLaysThePageOutAgainOnlyWhenTheSizeChanged) {
     std::string page = Page("sized.html", "<P>laid out for a width");
     BrowserFrame* f = StartBrowser({page});
-    Flush();
+    testsupport::FlushEvents();
     auto sendSize = [f] {
         wxSizeEvent size(f->GetSize(), f->GetId());
         size.SetEventObject(f);
         f->ProcessWindowEvent(size);
-        Flush();
+        testsupport::FlushEvents();
     };
     int generation = f->view->pageGeneration;
     // A child window closing inside the view sends this: the same size.
@@ -158,7 +159,7 @@ TEST_F(Frame, FollowLinksBackReloadStopAndHover) {
     text += "<P><A NAME=\"part\">part</A>";
     std::string first = Page("first.html", text);
     BrowserFrame* f = StartBrowser({first});
-    Flush();
+    testsupport::FlushEvents();
     wxHtml* v = f->view;
     auto link = [&](const char* href) -> LinkArea* {
         PointerListIterator it(v->linkAreas);
@@ -191,7 +192,7 @@ TEST_F(Frame, FollowLinksBackReloadStopAndHover) {
     ASSERT_NE(toOther, nullptr);
     v->Scroll(0, 0);
     send(wxEVT_LEFT_UP, toOther);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(std::string(v->currentURL.Text()), URL(other));
     EXPECT_EQ(f->urlText->GetValue().ToStdString(), URL(other));
     // Another page at a fragment.
@@ -246,7 +247,7 @@ TEST_F(Frame, KeysScrollAPageWithAFormAfterAClickOrAButton) {
     std::string text = "<FORM ACTION=\"search.html\"><INPUT NAME=q> <INPUT TYPE=SUBMIT VALUE=Go></FORM>";
     for (int i = 0; i < 80; ++i) text += "<P>filler " + std::to_string(i);
     BrowserFrame* f = StartBrowser({Page("long.html", text)});
-    Flush();
+    testsupport::FlushEvents();
     wxHtml* v = f->view;
     bool field = false;
     for (wxWindow* w : v->GetChildren()) field = field || dynamic_cast<wxTextCtrl*>(w);
@@ -272,18 +273,18 @@ TEST_F(Frame, KeysScrollAPageWithAFormAfterAClickOrAButton) {
     click.SetPosition(wxPoint(300, 200));
     click.SetEventObject(v);
     v->ProcessWindowEvent(click);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(keysGoTo(), v);
     pageDown();
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_GT(startY(), 0);
 
     v->Scroll(0, 0);
     f->PressButton(kCmdRefresh);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(keysGoTo(), v);
     pageDown();
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_GT(startY(), 0);
 }
 
@@ -368,17 +369,17 @@ TEST_F(Frame, NewBrowserAndClosingTheFirstWindow) {
     ASSERT_EQ(OpenFrameCount, 2);
     BrowserFrame* second = OnlyOtherFrame(f);
     ASSERT_NE(second, nullptr);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(second->GetPosition(), wxPoint(120, 120));
     EXPECT_EQ(second->GetSize(), f->GetSize());
     EXPECT_EQ(std::string(second->view->currentURL.Text()), URL(page));
     // The first window stays while another is open.
     EXPECT_EQ(f->OnClose(), 0);
     f->OnMenuCommand(kCmdExit);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(OpenFrameCount, 2);
     second->OnMenuCommand(kCmdExit);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(OpenFrameCount, 1);
     EXPECT_EQ(f->OnClose(), 1);
 }
@@ -489,10 +490,10 @@ TEST_F(Frame, PrintedWordsInBoldItalicAndOtherFontsLeaveEachOtherRoom) {
     text += "<H1>Heading <I>With Italic</I> Words</H1>";
     std::string page = Page("styles.html", text);
     BrowserFrame* f = StartBrowser({page});
-    Flush();
+    testsupport::FlushEvents();
     std::string out = dir + "/styles.ps";
     PrintThroughTheMenu(f, out);
-    Flush();
+    testsupport::FlushEvents();
     std::vector<DrawnCharacter> drawn = DrawnCharacters(out);
     ASSERT_GT(drawn.size(), 1000u) << "gs could not read " << out;
     // Along a line the text is drawn left to right and the blanks between
@@ -516,7 +517,7 @@ TEST_F(Frame, PrintToAFileGivesOnePagePerScreenful) {
     for (int i = 0; i < 400; ++i) text += "<P>printed paragraph number " + std::to_string(i) + "\n";
     std::string page = Page("long.html", text);
     BrowserFrame* f = StartBrowser({page});
-    Flush();
+    testsupport::FlushEvents();
     wxHtml* v = f->view;
     float height = v->pageHeight;
     // A printed page ends at the first line break past one window height of
@@ -535,13 +536,44 @@ TEST_F(Frame, PrintToAFileGivesOnePagePerScreenful) {
     ASSERT_GT(screenfuls, 5);
     std::string out = dir + "/print.ps";
     int lines = v->lines->Count();
+    // Paints of the view, counted as they come.
+    auto paintCount = std::make_shared<int>(0);
+    int& paints = *paintCount;
+    v->Bind(wxEVT_PAINT, [paintCount](wxPaintEvent& e) {
+        ++*paintCount;
+        e.Skip();
+    });
     v->Refresh();
-    Flush();
+    ASSERT_TRUE(testsupport::PollUntil([&] { return paints > 0; })) << "waited for the view to paint its page";
+    testsupport::FlushEvents();
     wxImage before = testsupport::WindowPixels(v);
+    auto progressShown = [] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (dynamic_cast<wxPrintAbortDialog*>(w) && !wxPendingDelete.Member(w)) return true;
+        return false;
+    };
+    auto sameAsBefore = [&before](const wxImage& after) {
+        return after.IsOk() && before.GetWidth() == after.GetWidth() && before.GetHeight() == after.GetHeight() &&
+               memcmp(before.GetData(), after.GetData(), (size_t)before.GetWidth() * before.GetHeight() * 3) == 0;
+    };
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
+        // The command waits while the view is busy. It is done when the file
+        // is whole and the progress dialog has gone; the printing passes drew
+        // on the window's buffer, and the view then paints its page again.
+        std::remove(out.c_str());
         PrintThroughTheMenu(f, out);
-        Flush();  // the command waits while the view is busy
+        // Whole: the last paragraph, on the last page, and that page ended.
+        auto printed = [&] {
+            std::string ps = testsupport::ReadFile(out);
+            size_t end = ps.find_last_not_of(" \n");
+            return ps.find("(printed paragraph number 399") != std::string::npos && end != std::string::npos &&
+                   end >= 7 && ps.compare(end - 7, 8, "showpage") == 0;
+        };
+        ASSERT_TRUE(testsupport::PollUntil([&] {
+            return printed() && !progressShown() && sameAsBefore(testsupport::WindowPixels(v));
+        })) << "waited for the printed file, the print progress dialog to go and the view to show its page again: "
+            << (!printed() ? "the file is not whole" : progressShown() ? "the dialog is still up" : "the view differs");
         std::string ps = testsupport::ReadFile(out);
         int pages = 0;
         for (size_t at = ps.find("%%Page:"); at != std::string::npos; at = ps.find("%%Page:", at + 1)) ++pages;
@@ -553,18 +585,16 @@ TEST_F(Frame, PrintToAFileGivesOnePagePerScreenful) {
         EXPECT_EQ(v->detachedElements.Count(), 0);
         EXPECT_TRUE(v->imageQueue.IsEmpty());
         // And so is the window.
-        Flush();
         wxImage after = testsupport::WindowPixels(v);
         ASSERT_TRUE(after.IsOk());
-        EXPECT_TRUE(before.GetWidth() == after.GetWidth() && before.GetHeight() == after.GetHeight() &&
-                    memcmp(before.GetData(), after.GetData(), (size_t)before.GetWidth() * before.GetHeight() * 3) == 0);
+        EXPECT_TRUE(sameAsBefore(after));
     }
 }
 
 TEST_F(Frame, ThrobberKeepsGoingUntilTheLastBackgroundLoad) {
     std::string page = Page("img.html", "<P>before <IMG SRC=\"missing.gif\" WIDTH=20 HEIGHT=20> after");
     BrowserFrame* f = StartBrowser({});
-    Flush();
+    testsupport::FlushEvents();
     f->view->LoadURL(URL(page).c_str(), 0, 0, 0);
     // Laying the page out queues its picture before the load returns.
     ASSERT_FALSE(f->view->imageQueue.IsEmpty());
@@ -572,11 +602,8 @@ TEST_F(Frame, ThrobberKeepsGoingUntilTheLastBackgroundLoad) {
     EXPECT_TRUE(f->stopButton->IsEnabled());
     EXPECT_EQ(f->urlText->GetValue().ToStdString(), URL(page));
     // The loader takes one entry per tick of its timer.
-    for (int i = 0; i < 500 && f->throbber.IsRunning(); ++i) {
-        wxMilliSleep(10);
-        Flush(1);
-    }
-    EXPECT_FALSE(f->throbber.IsRunning());
+    EXPECT_TRUE(testsupport::PollUntil([&] { return !f->throbber.IsRunning(); }))
+        << "waited for the throbber to stop after the last load";
     EXPECT_FALSE(f->stopButton->IsEnabled());
     EXPECT_EQ(f->stripPanel->GetBackgroundColour(), wxTheColourDatabase->Find("LIGHT GREY"));
     EXPECT_EQ(f->urlText->GetValue().ToStdString(), URL(page));

@@ -9,10 +9,6 @@
 using nettest::Nginx;
 
 namespace {
-bool Red(unsigned char r, unsigned char g, unsigned char b) { return r > 200 && g < 60 && b < 60; }
-bool Green(unsigned char r, unsigned char g, unsigned char b) { return g > 200 && r < 60 && b < 60; }
-bool Blue(unsigned char r, unsigned char g, unsigned char b) { return b > 200 && r < 60 && g < 60; }
-bool Dark(unsigned char r, unsigned char g, unsigned char b) { return r < 80 && g < 80 && b < 80; }
 }  // namespace
 
 class BrowserViewNet : public NetFixture {};
@@ -31,7 +27,7 @@ TEST_F(BrowserViewNet, PageWithAGifAPngAndAJpegFromTheServer) {
 
     BrowserFrame* f = StartBrowser({url});
     wxHtml* v = f->view;
-    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     EXPECT_EQ(f->GetTitle().ToStdString(), "TARPA - Served page");
     EXPECT_EQ(Str(v->currentURL), url);
     EXPECT_EQ(f->urlText->GetValue().ToStdString(), url);
@@ -41,11 +37,11 @@ TEST_F(BrowserViewNet, PageWithAGifAPngAndAJpegFromTheServer) {
     // The server's name went to the second field of the status line.
     EXPECT_EQ(f->GetStatusBar()->GetStatusText(1).ToStdString().substr(0, 5), "nginx");
 
-    Until([&] { return CountPixels(v, Blue) > 400; }, 3000);
-    EXPECT_GT(CountPixels(v, Red), 800);
-    EXPECT_GT(CountPixels(v, Green), 800);
-    EXPECT_GT(CountPixels(v, Blue), 400);
-    EXPECT_GT(CountPixels(v, Dark), 50);  // the heading's text
+    testsupport::PollUntil([&] { return CountPixels(v, testsupport::IsBlue) > 400; });
+    EXPECT_GT(CountPixels(v, testsupport::IsRed), 800);
+    EXPECT_GT(CountPixels(v, testsupport::IsGreen), 800);
+    EXPECT_GT(CountPixels(v, testsupport::IsBlue), 400);
+    EXPECT_GT(CountPixels(v, testsupport::IsDark), 50);  // the heading's text
 
     auto log = LogLines(nginx, 4);
     EXPECT_EQ(CountRequests(log, "page.html"), 1);
@@ -66,9 +62,9 @@ TEST_F(BrowserViewNet, LinkBackAndReloadThroughThePoolAndTheCache) {
 
     BrowserFrame* f = StartBrowser({base + "first.html"});
     wxHtml* v = f->view;
-    ASSERT_TRUE(Until([&] { return Settled(f) && v->linkAreas.Count() > 0; }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f) && v->linkAreas.Count() > 0; }));
     ClickLink(v, "second.html");
-    ASSERT_TRUE(Until([&] { return Settled(f) && Str(v->currentURL) == base + "second.html"; }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f) && Str(v->currentURL) == base + "second.html"; }));
     EXPECT_EQ(f->GetTitle().ToStdString(), "TARPA - Second");
 
     auto log = LogLines(nginx, 2);
@@ -78,17 +74,17 @@ TEST_F(BrowserViewNet, LinkBackAndReloadThroughThePoolAndTheCache) {
     EXPECT_EQ(log[1].substr(log[1].find(' ') + 1, 2), "2 ");
 
     ASSERT_EQ(v->Back(), 1);
-    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     EXPECT_EQ(Str(v->currentURL), base + "first.html");
     EXPECT_NE(std::string(v->documentText).find("first page"), std::string::npos);
     EXPECT_EQ(f->GetStatusBar()->GetStatusText(1).ToStdString(), "Cached");
 
     v->Reload(0);
-    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     EXPECT_EQ(LogLines(nginx).size(), 2u) << "Back and Reload(0) come from the cache";
 
     v->Reload(1);
-    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     log = LogLines(nginx, 3);
     EXPECT_EQ(log.size(), 3u);
     EXPECT_EQ(CountRequests(log, "first.html"), 2);
@@ -108,11 +104,11 @@ TEST_F(BrowserViewNet, PictureAndLinkQuotedWithApostrophes) {
 
     BrowserFrame* f = StartBrowser({base + "first.html"});
     wxHtml* v = f->view;
-    ASSERT_TRUE(Until([&] { return Settled(f) && v->linkAreas.Count() > 0; }));
-    Until([&] { return CountPixels(v, Red) > 800; }, 3000);
-    EXPECT_GT(CountPixels(v, Red), 800);
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f) && v->linkAreas.Count() > 0; }));
+    testsupport::PollUntil([&] { return CountPixels(v, testsupport::IsRed) > 800; });
+    EXPECT_GT(CountPixels(v, testsupport::IsRed), 800);
     ClickLink(v, "second.html");
-    ASSERT_TRUE(Until([&] { return Settled(f) && Str(v->currentURL) == base + "second.html"; }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f) && Str(v->currentURL) == base + "second.html"; }));
     EXPECT_EQ(f->GetTitle().ToStdString(), "TARPA - Second");
     auto log = LogLines(nginx, 3);
     EXPECT_EQ(CountRequests(log, "red.gif"), 1);
@@ -125,12 +121,12 @@ TEST_F(BrowserViewNet, HttpsWithoutTlsSendsNothing) {
     for (const Deliverable* program : programs) {
         SetDeliverable(*program);
         BrowserFrame* f = StartBrowser({});
-        Flush();
+        testsupport::FlushEvents();
         // Read at once: the pointer moving over the window clears the field.
         EXPECT_EQ(f->view->LoadURL(("https://127.0.0.1:" + server.Port() + "/x.html").c_str(), 0, 0, 0), 0);
         EXPECT_EQ(f->GetStatusBar()->GetStatusText(0).ToStdString(), "Unimplemented resource-type: https")
             << program->programName;
-        Flush();
+        testsupport::FlushEvents();
         EXPECT_TRUE(f->view->currentURL.IsEmpty());
         EXPECT_FALSE(f->throbber.IsRunning());
         delete f;
@@ -142,11 +138,11 @@ TEST_F(BrowserViewNet, ThrobberEndsAfterALoadThatShowsNothingNew) {
     std::string doc = Page("letter.doc", "not a page");
     std::string shown = Page("shown.html", "<P>the page that stays");
     BrowserFrame* f = StartBrowser({shown});
-    Flush();
+    testsupport::FlushEvents();
     const std::string loads[] = {URL(doc), "news:comp.infosystems", "gopher://127.0.0.1/1", "javascript:void(0)"};
     for (const std::string& url : loads) {
         f->view->LoadURL(url.c_str(), 0, 0, 0);
-        Flush();
+        testsupport::FlushEvents();
         EXPECT_FALSE(f->throbber.IsRunning()) << url;
         EXPECT_FALSE(f->stopButton->IsEnabled()) << url;
         EXPECT_STREQ(f->view->documentText, "<P>the page that stays") << url;
@@ -165,9 +161,9 @@ TEST_F(BrowserViewNet, AnErrorPageStandsAtTheAddressAskedFor) {
 
     BrowserFrame* f = StartBrowser({base + "first.html"});
     wxHtml* v = f->view;
-    ASSERT_TRUE(Until([&] { return Settled(f) && v->linkAreas.Count() > 0; }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f) && v->linkAreas.Count() > 0; }));
     ClickLink(v, "sub/missing.html");
-    ASSERT_TRUE(Until([&] { return Settled(f) && v->documentText && std::strstr(v->documentText, "404"); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f) && v->documentText && std::strstr(v->documentText, "404"); }));
     EXPECT_EQ(Str(v->currentURL), base + "sub/missing.html");
     EXPECT_EQ(Str(v->baseURL), base + "sub/missing.html");
     EXPECT_EQ(f->urlText->GetValue().ToStdString(), base + "sub/missing.html");

@@ -212,12 +212,12 @@ TEST_F(CacheFiles, PersistentCacheKeepsItsFilesAndIndexThroughTheLastView) {
     ProfileWriteInt("TARPA", "Persistent", 1);
     const std::string url = "http://127.0.0.1:" + std::to_string(nginx.port) + "/kept.html";
     BrowserFrame* f = StartBrowser({url});
-    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     RefString file;
     ASSERT_EQ(f->view->LookupCache(url.c_str(), &file, nullptr, nullptr, nullptr, nullptr, 0), 1);
     // A second window's view goes without touching the cache.
     f->OnMenuCommand(kCmdNewBrowser);
-    Flush();
+    testsupport::FlushEvents();
     BrowserFrame* second = OnlyOtherFrame(f);
     ASSERT_NE(second, nullptr);
     delete second;
@@ -245,10 +245,10 @@ TEST_F(CacheFiles, ReplyOfAnUnknownTypeIsSavedWhereTheUserSays) {
         return saveDir + "/" + name;
     };
     BrowserFrame* f = StartBrowser({});
-    Flush();
+    testsupport::FlushEvents();
     int generation = f->view->pageGeneration;
     f->view->LoadURL(("http://127.0.0.1:" + std::to_string(nginx.port) + "/report.zip?x=1").c_str(), 0, 0, 0);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(proposed, std::vector<std::string>{"report.zip"});
     EXPECT_EQ(testsupport::ReadFile(saveDir + "/report.zip"), "PK not really");
     // Nothing new was shown: the throbber and Stop end all the same.
@@ -259,7 +259,7 @@ TEST_F(CacheFiles, ReplyOfAnUnknownTypeIsSavedWhereTheUserSays) {
     // not found in the cache under a name that holds nothing.
     std::filesystem::remove(saveDir + "/report.zip");
     f->view->LoadURL(("http://127.0.0.1:" + std::to_string(nginx.port) + "/report.zip?x=1").c_str(), 0, 0, 0);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(proposed, (std::vector<std::string>{"report.zip", "report.zip"}));
     EXPECT_EQ(testsupport::ReadFile(saveDir + "/report.zip"), "PK not really");
     // The user's file is not the cache's to delete.

@@ -102,12 +102,12 @@ TEST_F(DialogKeys, EnterInTheLoginDialogAnswersAsOk) {
     EXPECT_TRUE(op.Pressed()) << "Enter left the dialog open";
     EXPECT_EQ(LoginAccepted, 1);
     EXPECT_EQ(answer, "QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
-    Flush();
+    testsupport::FlushEvents();
 }
 
 TEST_F(DialogKeys, EnterInTheConfigurationDialogApplies) {
     BrowserFrame* f = StartBrowser({});
-    Flush();
+    testsupport::FlushEvents();
     KeyOperator<ConfigDialog> op(
         [](ConfigDialog* d) -> wxWindow* {
             d->hostText->SetValue("proxy.example.org");
@@ -129,7 +129,7 @@ TEST_F(DialogKeys, EscapeCancelsTheSendMailDialog) {
     ProfileWriteString("TARPA", "SmtpServer", "127.0.0.1");
     ProfileWriteString("TARPA", "FromAddress", "me@example.org");
     BrowserFrame* f = StartBrowser({Page("shown.html", "<P>the page shown")});
-    Flush();
+    testsupport::FlushEvents();
     KeyOperator<SendMailDialog> op(
         [](SendMailDialog* d) -> wxWindow* {
             d->subjectText->SetValue("a line");
@@ -138,7 +138,7 @@ TEST_F(DialogKeys, EscapeCancelsTheSendMailDialog) {
         WXK_ESCAPE, [](SendMailDialog* d) { Click(d->cancelButton); });
     f->OnMenuCommand(kCmdSendMail);
     EXPECT_TRUE(op.Pressed()) << "Escape left the dialog open";
-    Flush();
+    testsupport::FlushEvents();
     // Nothing was sent: the page stays.
     EXPECT_STREQ(f->view->documentText, "<P>the page shown");
 }

@@ -107,21 +107,21 @@ TEST_F(FetchBounds, AnEndlessPageFailsAtTheBoundAndSaysSo) {
     ScriptedServer server({Endless("text/html")});
     BrowserFrame* f = StartBrowser({});
     wxHtml* v = f->view;
-    Flush();
+    testsupport::FlushEvents();
     DiskWatch watch(CacheDir());
     const std::string url = "http://127.0.0.1:" + server.Port() + "/endless.html";
     EXPECT_EQ(v->LoadURL(url.c_str(), 0, 0, 0), 0);
     EXPECT_LE(watch.End(), URLTransfer::kShownBodyLimit);
     EXPECT_EQ(StatusText(f), "Too large to show (over 64 MB): " + url);
     EXPECT_TRUE(FilesIn(CacheDir()).empty());
-    EXPECT_TRUE(Until([&] { return Settled(f); }));
+    EXPECT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
 }
 
 TEST_F(FetchBounds, AnEndlessPictureFailsAtTheBoundAndThePageStays) {
     ScriptedServer server({ServePage("<P>a page<P><IMG SRC=\"pic.bmp\" WIDTH=40 HEIGHT=40>"), Endless("image/x-ms-bmp")});
     BrowserFrame* f = StartBrowser({});
     wxHtml* v = f->view;
-    Flush();
+    testsupport::FlushEvents();
     std::vector<std::string> statuses;
     wxTimer sample;
     sample.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -132,7 +132,7 @@ TEST_F(FetchBounds, AnEndlessPictureFailsAtTheBoundAndThePageStays) {
     const std::string page = "http://127.0.0.1:" + server.Port() + "/page.html";
     ASSERT_EQ(v->LoadURL(page.c_str(), 0, 0, 0), 1);
     const std::string afterLoad = StatusText(f);
-    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     sample.Stop();
     const long most = watch.End();
     EXPECT_NE(afterLoad, "Done.") << "the picture is still to come";
@@ -157,14 +157,13 @@ TEST_F(FetchBounds, DoneWaitsForThePicturesOfThePage) {
                                const size_t half = picture.size() / 2;
                                c.Send("HTTP/1.1 200 OK\r\nContent-Type: image/x-ms-bmp\r\nContent-Length: " +
                                       std::to_string(picture.size()) + "\r\n\r\n" + picture.substr(0, half));
-                               for (int i = 0; i < 1000 && !secondHalf; ++i)
-                                   std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                               testsupport::PollUntil([&] { return secondHalf.load(); });
                                c.Send(picture.substr(half));
                                c.WaitClosed();
                            }});
     BrowserFrame* f = StartBrowser({});
     wxHtml* v = f->view;
-    Flush();
+    testsupport::FlushEvents();
     std::string whileComing;
     wxTimer sample;
     sample.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -178,11 +177,11 @@ TEST_F(FetchBounds, DoneWaitsForThePicturesOfThePage) {
     sample.Start(5);
     ASSERT_EQ(v->LoadURL(("http://127.0.0.1:" + server.Port() + "/page.html").c_str(), 0, 0, 0), 1);
     EXPECT_EQ(StatusText(f), "Loading pictures...");
-    ASSERT_TRUE(Until([&] { return secondHalf && Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return secondHalf && Settled(f); }));
     sample.Stop();
     EXPECT_EQ(whileComing, "Loading pictures...");
     EXPECT_EQ(StatusText(f), "Done.");
-    EXPECT_GT(CountPixels(v, [](int r, int g, int b) { return r == 200 && g == 30 && b == 30; }), 0);
+    EXPECT_GT(CountPixels(v, [](testsupport::Rgb c) { return c.red == 200 && c.green == 30 && c.blue == 30; }), 0);
 }
 
 TEST_F(FetchBounds, TheWindowAnswersWhileANameIsLookedUpAndStopEndsIt) {
@@ -192,7 +191,7 @@ TEST_F(FetchBounds, TheWindowAnswersWhileANameIsLookedUpAndStopEndsIt) {
     ScriptedServer server({ServePage("<P>never")});
     BrowserFrame* f = StartBrowser({});
     wxHtml* v = f->view;
-    Flush();
+    testsupport::FlushEvents();
     int paints = 0;
     v->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
         ++paints;
@@ -233,6 +232,6 @@ TEST_F(FetchBounds, TheWindowAnswersWhileANameIsLookedUpAndStopEndsIt) {
     EXPECT_TRUE(stopEnabled);
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(afterStop).count(), 1000);
     EXPECT_EQ(server.Accepted(), 0);
-    EXPECT_TRUE(Until([&] { return Settled(f); }));
+    EXPECT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     EXPECT_FALSE(f->stopButton->IsEnabled());
 }

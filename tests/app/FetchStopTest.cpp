@@ -44,7 +44,7 @@ TEST_F(FetchStop, StopEndsTheWaitAndLeavesNoFile) {
     ScriptedServer server({Silent()});
     BrowserFrame* f = StartBrowser({});
     wxHtml* v = f->view;
-    Flush();
+    testsupport::FlushEvents();
     CountPaints(v);
     using Clock = std::chrono::steady_clock;
     Clock::time_point stoppedAt;
@@ -80,7 +80,7 @@ TEST_F(FetchStop, WithoutStopTheIdleLimitEndsTheLoad) {
     ScriptedServer server({Silent()});
     BrowserFrame* f = StartBrowser({});
     wxHtml* v = f->view;
-    Flush();
+    testsupport::FlushEvents();
     CountPaints(v);
     // Each tick is half a minute of the transfer's clock.
     wxTimer clock;
@@ -116,7 +116,7 @@ TEST_F(FetchStop, StopEndsATransferThatKeepsReceiving) {
         SetDeliverable(*program);
         BrowserFrame* f = StartBrowser({});
         wxHtml* v = f->view;
-        Flush();
+        testsupport::FlushEvents();
         using Clock = std::chrono::steady_clock;
         Clock::time_point stoppedAt;
         wxTimer stop;
@@ -133,7 +133,7 @@ TEST_F(FetchStop, StopEndsATransferThatKeepsReceiving) {
         EXPECT_TRUE(FilesIn(Str(URLTransfer::CacheDirectory)).empty());
         EXPECT_FALSE(f->stopButton->IsEnabled());
         delete f;
-        Flush();
+        testsupport::FlushEvents();
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(FetchStop, ALinkClickWhilePicturesComeStopsThem) {
 
     BrowserFrame* f = StartBrowser({});
     wxHtml* v = f->view;
-    Flush();
+    testsupport::FlushEvents();
     int askedAtClick = -1;
     wxTimer click;
     click.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -172,13 +172,13 @@ TEST_F(FetchStop, ALinkClickWhilePicturesComeStopsThem) {
     });
     click.StartOnce(2500);
     ASSERT_TRUE(v->LoadURL(("http://127.0.0.1:" + std::to_string(nginx.port) + "/pictures.html").c_str(), 0, 0, 0));
-    ASSERT_TRUE(Until([&] { return askedAtClick >= 0 && Settled(f); }));
-    Flush();
+    ASSERT_TRUE(testsupport::PollUntil([&] { return askedAtClick >= 0 && Settled(f); }));
+    testsupport::FlushEvents();
     ASSERT_GE(askedAtClick, 1);
     ASSERT_LT(askedAtClick, kPictures - MaxRequests);
     // Those on their way when the click came may still end; no new one starts.
     EXPECT_LE(picturesAsked(), askedAtClick + MaxRequests);
     EXPECT_NE(Str(v->currentURL).find("pictures.html"), std::string::npos);
     delete f;
-    Flush();
+    testsupport::FlushEvents();
 }

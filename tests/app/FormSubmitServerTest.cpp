@@ -52,14 +52,14 @@ protected:
         BrowserFrame* f = StartBrowser({});
         wxHtml* v = f->view;
         v->LoadURL(("http://127.0.0.1:" + server.Port() + "/form.html").c_str(), 0, 0, 0);
-        EXPECT_TRUE(Until([&] { return Settled(f); }));
+        EXPECT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
         formtest::Type(formtest::Find(v, FormControlKind::Text, "t"), kTypedText);
         std::string upload = dir + "/upload.txt";
         testsupport::WriteFile(upload, kUploadContent);
         formtest::Type(formtest::Find(v, FormControlKind::FileText, "f"), upload);
         formtest::Press(formtest::Find(v, FormControlKind::Submit, "go"));
         // The page the submission brings replaces the form and its buttons.
-        EXPECT_TRUE(Until([&] { return server.Requests().size() >= 2 && Settled(f) && v->pageControls.empty(); }));
+        EXPECT_TRUE(testsupport::PollUntil([&] { return server.Requests().size() >= 2 && Settled(f) && v->pageControls.empty(); }));
         EXPECT_EQ(Str(RefString(v->documentText)), thanks);
         std::vector<std::string> requests = server.Requests();
         server.Stop();
@@ -96,10 +96,10 @@ TEST_F(FormSubmitServer, AnHttpsActionWithoutTlsSendsNothingAndKeepsTheForm) {
     BrowserFrame* f = StartBrowser({});
     wxHtml* v = f->view;
     v->LoadURL(("file://" + page).c_str(), 0, 0, 0);
-    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     formtest::Press(formtest::Find(v, FormControlKind::Submit, "go"));
-    EXPECT_TRUE(Until([&] { return !v->HasDeferredOperation() && Settled(f); }));
-    Flush();
+    EXPECT_TRUE(testsupport::PollUntil([&] { return !v->HasDeferredOperation() && Settled(f); }));
+    testsupport::FlushEvents();
     // The form stays and can be sent again; nothing reached the server.
     EXPECT_NE(formtest::Find(v, FormControlKind::Submit, "go"), nullptr);
     EXPECT_TRUE(v->postData.IsEmpty());

@@ -22,7 +22,7 @@ protected:
 TEST_F(FrameReentrancy, ResizeAndLinkClickDuringALayout) {
     std::string target = Page("target.html", "<P>the target");
     BrowserFrame* f = StartBrowser({});
-    Flush();
+    testsupport::FlushEvents();
     wxHtml* v = f->view;
     bool during = false;
     v->CallAfter([&] {
@@ -35,7 +35,7 @@ TEST_F(FrameReentrancy, ResizeAndLinkClickDuringALayout) {
     });
     v->LoadURL(URL(BigPage()).c_str(), 0, 0, 0);
     EXPECT_TRUE(during);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(std::string(v->currentURL.Text()), URL(target));
     EXPECT_STREQ(v->documentText, "<P>the target");
     EXPECT_EQ(f->urlText->GetValue().ToStdString(), URL(target));
@@ -56,8 +56,7 @@ TEST_F(FrameReentrancy, ClosingAWindowWhoseViewIsBusy) {
         second->Close();
         abortWhileParsing = ViewAbortFlag;
         // The parse is on the stack: the window must outlive it.
-        testsupport::YieldTimes(3);
-        if (wxTheApp) wxTheApp->ProcessIdle();
+        testsupport::FlushEvents();
         stillThere = watch.get() != nullptr;
     });
     second->view->LoadURL(URL(BigPage()).c_str(), 0, 0, 0);
@@ -65,7 +64,7 @@ TEST_F(FrameReentrancy, ClosingAWindowWhoseViewIsBusy) {
     // Closing cut the parse short, and the flag ended with it.
     EXPECT_EQ(abortWhileParsing, 1);
     EXPECT_EQ(ViewAbortFlag, 0);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(watch.get(), nullptr);
     EXPECT_EQ(OpenFrameCount, 1);
 }
@@ -80,7 +79,7 @@ TEST_F(FrameReentrancy, TogglesAndPrintWaitForTheLayout) {
     });
     v->LoadURL(URL(BigPage()).c_str(), 0, 0, 0);
     EXPECT_EQ(imagesDuring, 1);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(v->imagesEnabled, 0);
 }
 
@@ -107,7 +106,7 @@ TEST_F(FrameReentrancy, GeneratedSourceAndSaveWaitForTheLayout) {
         });
         v->LoadURL(URL(set).c_str(), 0, 0, 0);
         EXPECT_TRUE(during);
-        Flush();
+        testsupport::FlushEvents();
     }
     SourceFrame* source = nullptr;
     for (wxWindow* w : wxTopLevelWindows)
@@ -129,7 +128,7 @@ TEST_F(FrameReentrancy, ClosingTheWindowWhileTheProgramStarts) {
     wxWeakRef<BrowserFrame> watch(f);
     ASSERT_NE(watch.get(), nullptr);  // start-up could finish with its window
     EXPECT_TRUE(f->closePending);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(watch.get(), nullptr);
     EXPECT_EQ(OpenFrameCount, 0);
 }
@@ -142,7 +141,7 @@ TEST_F(FrameReentrancy, StopEndsALayoutPartWay) {
     int fullLines = v->lines->Count();
     v->CallAfter([&] { f->OnMenuCommand(kCmdStop); });
     v->LoadURL(big.c_str(), 0, 0, 0);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_GT(v->lines->Count(), 0);
     EXPECT_LT(v->lines->Count(), fullLines / 2);
     EXPECT_FALSE(f->throbber.IsRunning());
@@ -171,6 +170,6 @@ TEST_F(FrameReentrancy, AClosedWindowsViewStartsNoMoreLoads) {
     v->loaderTimer.Notify();
     EXPECT_FALSE(v->imageQueue.IsEmpty()) << "the loader took a picture of a closed window";
     EXPECT_FALSE(v->loaderTimer.IsRunning());
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(watch.get(), nullptr);
 }

@@ -24,6 +24,7 @@
 #include "tests/app/AppFixture.h"
 #include "tests/image/ImageFixtures.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/Colours.h"
 
 class NetFixture : public AppFixture {
 protected:
@@ -43,17 +44,6 @@ protected:
         URLTransfer::Clock = [] { return time(nullptr); };
         nettest::DropConnectionPool();
         unsetenv("tarpa_cache_path");
-    }
-    // Lets the window run until the condition holds; false when it never does.
-    template <class F>
-    static bool Until(F condition, int milliseconds = 20000) {
-        for (int waited = 0; waited < milliseconds; waited += 5) {
-            if (condition()) return true;
-            YieldToEvents();
-            if (wxTheApp) wxTheApp->ProcessIdle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return condition();
     }
     // Nothing more is loading in the window.
     static bool Settled(BrowserFrame* f) {
@@ -93,22 +83,17 @@ protected:
         int n = 0;
         for (int y = 0; y < image.GetHeight(); ++y)
             for (int x = 0; x < image.GetWidth(); ++x)
-                if (match(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y))) ++n;
+                if (match(testsupport::Rgb(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)))) ++n;
         return n;
     }
 
     // The access log's "connection requests "request" status" lines.
     static std::vector<std::string> LogLines(const nettest::Nginx& nginx, size_t atLeast = 0) {
         std::vector<std::string> lines;
-        for (int i = 0; i < 1000; ++i) {
-            lines.clear();
-            std::istringstream in(nginx.AccessLog());
-            std::string l;
-            while (std::getline(in, l))
-                if (!l.empty()) lines.push_back(l);
-            if (lines.size() >= atLeast) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        testsupport::PollUntil([&] {
+            lines = testsupport::NonEmptyLines(nginx.AccessLog());
+            return lines.size() >= atLeast;
+        });
         return lines;
     }
     static int CountRequests(const std::vector<std::string>& log, const std::string& path) {

@@ -71,7 +71,7 @@ TEST_F(PageTimerTest, MarqueeMovesEverySecondTickUnlessAFetchRuns) {
                             "<BODY BGCOLOR=white><MARQUEE BGCOLOR=\"#000080\" TEXT=yellow>Moving words go by</MARQUEE>");
     BrowserFrame* f = StartBrowser({page});
     wxHtml* v = f->view;
-    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     ASSERT_FALSE(v->marqueeText.IsEmpty());
     v->pageTimer.Stop();
     for (int i = 0; i < 14; ++i) v->pageTimer.Notify();  // the text is in the box now
@@ -96,7 +96,7 @@ TEST_F(PageTimerTest, ClientPullLoadsItsURLOnceTheDelayHasPassed) {
     wxHtml::PageClock = ShiftedClock;
     BrowserFrame* f = StartBrowser({page});
     wxHtml* v = f->view;
-    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     EXPECT_EQ(v->refreshDelay, 5);
     v->pageTimer.Stop();
     clockShift = 3;
@@ -104,7 +104,7 @@ TEST_F(PageTimerTest, ClientPullLoadsItsURLOnceTheDelayHasPassed) {
     EXPECT_EQ(Str(v->currentURL), URL(page));
     clockShift = 6;
     v->pageTimer.Notify();
-    Until([&] { return Settled(f); });
+    testsupport::PollUntil([&] { return Settled(f); });
     EXPECT_EQ(Str(v->currentURL), URL(target));
     EXPECT_EQ(v->refreshDelay, -1);
 }
@@ -117,14 +117,14 @@ TEST_F(PageTimerTest, ClientPullWithoutAURLFetchesThePageAgain) {
     wxHtml::PageClock = ShiftedClock;
     BrowserFrame* f = StartBrowser({"http://127.0.0.1:" + std::to_string(nginx.port) + "/again.html"});
     wxHtml* v = f->view;
-    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     v->pageTimer.Stop();
     v->pageTimer.Notify();
     EXPECT_EQ(LogLines(nginx, 1).size(), 1u);
     clockShift = 3;
     v->pageTimer.Notify();
     clockShift = 0;
-    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     // From the network, not the cache; and once per showing of the page.
     EXPECT_EQ(CountRequests(LogLines(nginx, 2), "again.html"), 2);
     EXPECT_EQ(v->refreshDelay, 2) << "the page sets its own delay again";

@@ -16,10 +16,6 @@
 
 namespace {
 
-bool Red(std::uint32_t p) { return (p >> 16) > 200 && ((p >> 8) & 255) < 60 && (p & 255) < 60; }
-bool Green(std::uint32_t p) { return (p >> 16) < 60 && ((p >> 8) & 255) > 200 && (p & 255) < 60; }
-bool Blue(std::uint32_t p) { return (p >> 16) < 60 && ((p >> 8) & 255) < 60 && (p & 255) > 200; }
-bool Dark(std::uint32_t p) { return (p >> 16) < 80 && ((p >> 8) & 255) < 80 && (p & 255) < 80; }
 
 std::string Solid(wxBitmapType type, unsigned char r, unsigned char g, unsigned char b) {
     if (!wxImage::FindHandler(type)) {
@@ -65,15 +61,15 @@ protected:
         *pid = StartProgram("tarpa32", home, work, url, {{"tarpa_cache_path", cacheBase}});
         ProgramWindow w;
         WindowPixels pixels;
-        bool shown = Eventually([&] {
+        bool shown = testsupport::PollUntil([&] {
             w = FindProgramWindow(*pid);
             if (w.id == 0 || w.title != "TARPA - Served page") return false;
             pixels = ReadWindowPixels(w.id);
-            return pixels.Count(Red) > 1200 && pixels.Count(Green) > 1200 && pixels.Count(Blue) > 1000;
+            return pixels.Count(testsupport::IsRed) > 1200 && pixels.Count(testsupport::IsGreen) > 1200 && pixels.Count(testsupport::IsBlue) > 1000;
         });
-        EXPECT_TRUE(shown) << "title '" << w.title << "' red " << pixels.Count(Red) << " green "
-                           << pixels.Count(Green) << " blue " << pixels.Count(Blue);
-        EXPECT_GT(pixels.Count(Dark), 100) << "the heading's text";
+        EXPECT_TRUE(shown) << "title '" << w.title << "' red " << pixels.Count(testsupport::IsRed) << " green "
+                           << pixels.Count(testsupport::IsGreen) << " blue " << pixels.Count(testsupport::IsBlue);
+        EXPECT_GT(pixels.Count(testsupport::IsDark), 100) << "the heading's text";
         return w;
     }
     void Quit(pid_t pid, const ProgramWindow& w) {

@@ -25,14 +25,14 @@ TEST(ProgramClose, ClosingTheWindowDuringASlowFetchEndsTheProgram) {
     std::string home = testsupport::MakeTempDir("home"), work = testsupport::MakeTempDir("work");
     pid_t pid = StartProgram("tarpa32", home, work, "http://127.0.0.1:" + slow.Port() + "/slow.html");
     ProgramWindow w;
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(testsupport::PollUntil([&] {
         w = FindProgramWindow(pid);
         return w.id != 0 && asked;
     }));
     // One close only: a second would itself wake the program.
     ASSERT_TRUE(CloseProgramWindow(w.id));
     int status = -1;
-    bool ended = Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    bool ended = testsupport::PollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
     if (!ended) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);

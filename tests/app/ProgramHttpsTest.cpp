@@ -18,8 +18,6 @@
 
 namespace {
 
-bool Green(std::uint32_t p) { return (p >> 16) < 60 && ((p >> 8) & 255) > 200 && (p & 255) < 60; }
-bool Dark(std::uint32_t p) { return (p >> 16) < 80 && ((p >> 8) & 255) < 80 && (p & 255) < 80; }
 
 std::string GreenPng() {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
@@ -42,8 +40,13 @@ std::string PortUnavailable() {
 class ProgramHttps : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string why = PortUnavailable();
-        if (!why.empty()) GTEST_SKIP() << "https always goes to port 443: " << why;
+        // Port 443 of a network of the test's own, so that a run beside this
+        // one (another checkout's tests) does not take it; failing that, the
+        // machine's own when it is free.
+        if (!testsupport::PrivateNetwork().empty()) {
+            std::string why = PortUnavailable();
+            if (!why.empty()) GTEST_SKIP() << "https always goes to port 443: " << why;
+        }
         home = testsupport::MakeTempDir("home");
         work = testsupport::MakeTempDir("work");
         cacheBase = testsupport::MakeTempDir("cachebase");
@@ -58,22 +61,33 @@ TEST_F(ProgramHttps, Tarpa32RefusesHttpsAndTarpa32SslShowsASecurePageWithItsPngP
     {
         // tarpa32, started on an https URL: the window opens, shows nothing
         // and nobody is called.
-        nettest::ScriptedServer server({[](nettest::ServerConnection& conn) { conn.ReadRequest(); }}, 443);
+        nettest::ScriptedServer* serving = nullptr;
+        auto record = [&serving](nettest::ServerConnection& conn) {
+            serving->Record(conn.ReadRequest());
+            conn.Send("HTTP/1.0 404 Not Found\r\n\r\n");
+        };
+        nettest::ScriptedServer server({record, record}, 443);
+        serving = &server;
         ASSERT_EQ(server.Port(), "443");
         pid_t pid = StartProgram("tarpa32", home, work, "https://localhost/page.html",
                                  {{"tarpa_cache_path", cacheBase}});
         ASSERT_GT(pid, 0);
         ProgramWindow w;
-        ASSERT_TRUE(Eventually([&] {
+        ASSERT_TRUE(testsupport::PollUntil([&] {
             w = FindProgramWindow(pid);
             return w.id != 0;
         }));
-        sleep(2);  // time for a connection that must not come
         w = FindProgramWindow(pid);
         EXPECT_EQ(w.title.find("page"), std::string::npos) << w.title;
         int status = CloseAndWait(pid, w.id);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-        EXPECT_EQ(server.Accepted(), 0);
+        // The program has gone; a request of ours now is the first the
+        // server takes when the program never called.
+        nettest::Knock(443, "after-exit");
+        ASSERT_TRUE(testsupport::PollUntil([&] { return !server.Requests().empty(); }))
+            << "waited for our own request to reach the server";
+        EXPECT_EQ(server.Accepted(), 1);
+        EXPECT_EQ(server.Requests()[0].substr(0, 20), "GET /after-exit HTTP");
     }
 
     // tarpa32ssl on the same URL, served over TLS.
@@ -96,14 +110,14 @@ TEST_F(ProgramHttps, Tarpa32RefusesHttpsAndTarpa32SslShowsASecurePageWithItsPngP
     ASSERT_GT(pid, 0);
     ProgramWindow w;
     WindowPixels pixels;
-    bool shown = Eventually([&] {
+    bool shown = testsupport::PollUntil([&] {
         w = FindProgramWindow(pid);
         if (w.id == 0 || w.title != "TARPA - Secure page") return false;
         pixels = ReadWindowPixels(w.id);
-        return pixels.Count(Green) > 1200;
+        return pixels.Count(testsupport::IsGreen) > 1200;
     });
-    EXPECT_TRUE(shown) << "title '" << w.title << "' green " << pixels.Count(Green);
-    EXPECT_GT(pixels.Count(Dark), 100) << "the heading's text";
+    EXPECT_TRUE(shown) << "title '" << w.title << "' green " << pixels.Count(testsupport::IsGreen);
+    EXPECT_GT(pixels.Count(testsupport::IsDark), 100) << "the heading's text";
     std::vector<std::string> log = testsupport::NonEmptyLines(nginx.AccessLog());
     ASSERT_EQ(log.size(), 2u) << nginx.AccessLog();
     EXPECT_NE(log[0].find("GET /page.html"), std::string::npos) << log[0];

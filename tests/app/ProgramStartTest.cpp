@@ -38,7 +38,7 @@ TEST(ProgramStart, EachProgramStartsFromAnEmptyHomeAndWithAPage) {
             pid_t pid = StartProgram(program, home, work, withPage ? "page.html" : "");
             ASSERT_GT(pid, 0);
             ProgramWindow w;
-            bool shown = Eventually([&] {
+            bool shown = testsupport::PollUntil([&] {
                 w = FindProgramWindow(pid);
                 return w.id != 0 && (!withPage || w.title.find("A local page") != std::string::npos);
             });

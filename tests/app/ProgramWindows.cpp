@@ -81,7 +81,7 @@ bool CloseProgramWindow(unsigned long id) {
     return ok;
 }
 
-int WindowPixels::Count(bool (*match)(std::uint32_t)) const {
+int WindowPixels::Count(bool (*match)(testsupport::Rgb)) const {
     int n = 0;
     for (std::uint32_t p : rgb)
         if (match(p)) ++n;
@@ -147,7 +147,7 @@ pid_t StartProgram(const std::string& program, const std::string& home, const st
 
 int CloseAndWait(pid_t pid, unsigned long window) {
     int status = -1, polls = 0;
-    bool ended = Eventually([&] {
+    bool ended = testsupport::PollUntil([&] {
         if (polls++ % 20 == 0) CloseProgramWindow(window);
         return waitpid(pid, &status, WNOHANG) == pid;
     });

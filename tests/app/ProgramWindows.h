@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Colours.h"
+#include "tests/support/TestSupport.h"
+
 struct ProgramWindow {
     unsigned long id = 0;
     int x = 0, y = 0, width = 0, height = 0;
@@ -27,7 +30,7 @@ bool CloseProgramWindow(unsigned long id);
 struct WindowPixels {
     int width = 0, height = 0;
     std::vector<std::uint32_t> rgb;
-    int Count(bool (*match)(std::uint32_t rgb)) const;
+    int Count(bool (*match)(testsupport::Rgb)) const;
 };
 WindowPixels ReadWindowPixels(unsigned long id);
 
@@ -36,17 +39,6 @@ WindowPixels ReadWindowPixels(unsigned long id);
 pid_t StartProgram(const std::string& program, const std::string& home, const std::string& workDir,
                    const std::string& argument,
                    const std::vector<std::pair<std::string, std::string>>& environment = {});
-
-// Polls for something another process does; the deadline only guards
-// against a program that never gets there.
-template <class F>
-bool Eventually(F condition) {
-    for (int i = 0; i < 600; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
 
 // Closes the window (repeating the request now and then, since a close that
 // comes before the toolkit listens is lost) and waits for the process; its

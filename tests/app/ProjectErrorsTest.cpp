@@ -13,7 +13,7 @@ protected:
         Page("a.html", "<B>a</B> page");
         Page("p.wsml", project);
         BrowserFrame* f = StartBrowser({dir + "/p.wsml"});
-        Flush();
+        testsupport::FlushEvents();
         if (wxTextCtrl* w = OutputWindow.get()) w->Clear();
         f->CompileButtonProc();
         wxTextCtrl* w = OutputWindow.get();

@@ -34,7 +34,7 @@ TEST_F(Publish, PutSendsTheRegeneratedPageAndKeepsNoReplyFile) {
     ASSERT_TRUE(nginx.Started());
     ASSERT_TRUE(testsupport::WriteFile(nginx.Root() + "/doc.html", "<P>Old <B>text</B>"));
     BrowserFrame* f = StartBrowser({"http://127.0.0.1:" + std::to_string(nginx.port) + "/doc.html"});
-    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     auto* view = static_cast<BrowserView*>(static_cast<FrameView*>(f->view));
     const std::string cache = Str(URLTransfer::CacheDirectory);
     const size_t filesBefore = FilesIn(cache).size();

@@ -34,7 +34,7 @@ protected:
         port = sink.Port();
         SendMailDialog::SmtpService = port.c_str();
         frame = StartBrowser({});
-        Flush();
+        testsupport::FlushEvents();
     }
     void TearDown() override {
         SendMailDialog::runDialog = nullptr;
@@ -50,7 +50,7 @@ protected:
             d.SendMailOKProc();
         };
         SendMailDialog::MailTo(frame->view, to, "", "");
-        Flush();
+        testsupport::FlushEvents();
     }
     void KnownServer() {
         ProfileWriteString("TARPA", "SmtpServer", "127.0.0.1");
@@ -96,11 +96,11 @@ TEST_F(SendMail, MailtoLinksAndTheSendMailCommandOpenTheDialog) {
     SendMailDialog::runDialog = [&](SendMailDialog& d) { to.push_back(WxToLatin1(d.toText->GetValue())); };
     std::string page = Page("links.html", "<P><A HREF=\"mailto:you@example.org\">write</A>");
     frame->view->LoadURL(URL(page).c_str(), 0, 0, 0);
-    Flush();
+    testsupport::FlushEvents();
     frame->view->LoadURL("mailto:you@example.org", 0, 0, 0);
-    Flush();
+    testsupport::FlushEvents();
     frame->OnMenuCommand(kCmdSendMail);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(to, (std::vector<std::string>{"you@example.org", ""}));
     // Cancelled: nothing sent, and the page stays.
     EXPECT_EQ(std::string(frame->view->currentURL.Text()), URL(page));
@@ -111,7 +111,7 @@ TEST_F(SendMail, AMailtoLinkThatSendsLeavesNoLoadShowing) {
     KnownServer();
     std::string page = Page("links.html", "<P><A HREF=\"mailto:you@example.org\">write</A>");
     frame->view->LoadURL(URL(page).c_str(), 0, 0, 0);
-    Flush();
+    testsupport::FlushEvents();
     // Sent and failed alike, the outcome page ends the link's load: Stop
     // and the throbber must not stay on with nothing loading.
     for (bool fails : {false, true}) {
@@ -122,7 +122,7 @@ TEST_F(SendMail, AMailtoLinkThatSendsLeavesNoLoadShowing) {
             d.SendMailOKProc();
         };
         frame->view->LoadURL("mailto:you@example.org", 0, 0, 0);
-        Flush();
+        testsupport::FlushEvents();
         EXPECT_NE(ViewPage().find("Connect to mail server"), std::string::npos);
         EXPECT_FALSE(frame->stopButton->IsEnabled()) << fails;
         EXPECT_FALSE(frame->throbber.IsRunning()) << fails;
@@ -133,7 +133,7 @@ TEST_F(SendMail, AMailtoLinkThatSendsLeavesNoLoadShowing) {
 TEST_F(SendMail, AMailtoLinkLeftUnsentLeavesNoLoadingStatus) {
     std::string page = Page("links.html", "<P><A HREF=\"mailto:you@example.org\">write</A>");
     frame->view->LoadURL(URL(page).c_str(), 0, 0, 0);
-    Flush();
+    testsupport::FlushEvents();
     LinkArea* link = nullptr;
     PointerListIterator it(frame->view->linkAreas);
     void* d;
@@ -147,7 +147,7 @@ TEST_F(SendMail, AMailtoLinkLeftUnsentLeavesNoLoadingStatus) {
         up.SetPosition(wxPoint((int)link->x + 2, (int)link->y + 2));
         up.SetEventObject(frame->view);
         frame->view->ProcessWindowEvent(up);
-        Flush();
+        testsupport::FlushEvents();
         EXPECT_EQ(dialogs, dialog ? 1 : 0);
         EXPECT_NE(frame->GetStatusBar()->GetStatusText(0), "Loading...") << dialog;
         EXPECT_EQ(std::string(frame->view->currentURL.Text()), URL(page));
@@ -162,9 +162,9 @@ TEST_F(SendMail, AMailtoLinkWithAQueryOffersOnlyTheAddress) {
     // What follows '?' is no part of the address: left in, the mail would go
     // to a recipient that does not exist.
     frame->view->LoadURL("mailto:you@example.org?subject=Hello%20there&body=Hi", 0, 0, 0);
-    Flush();
+    testsupport::FlushEvents();
     frame->view->LoadURL("mailto:?subject=Nobody", 0, 0, 0);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(to, (std::vector<std::string>{"you@example.org", ""}));
 }
 
@@ -214,7 +214,7 @@ TEST_F(SendMail, CurrentPageGoesAsHtmlWithItsBase) {
     KnownServer();
     std::string page = Page("shown.html", "<HTML><BODY><A HREF=\"other.html\">other</A>\n.\n</BODY></HTML>\n");
     frame->view->LoadURL(URL(page).c_str(), 0, 0, 0);
-    Flush();
+    testsupport::FlushEvents();
     Send("you@example.org", [](SendMailDialog& d) {
         d.htmlBox->SetValue(false);
         d.subjectText->SetValue("Look: ");
@@ -233,7 +233,7 @@ TEST_F(SendMail, CurrentPageGoesAsHtmlWithItsBase) {
     EXPECT_EQ(parts[0].bytes, "<BASE href=\"" + URL(page) + "\">\n" + testsupport::ReadFile(page) + "\n");
     // Back shows the page that was mailed.
     frame->OnMenuCommand(kCmdBack);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(std::string(frame->view->currentURL.Text()), URL(page));
 }
 
@@ -313,7 +313,7 @@ TEST_F(SendMail, ASendToAServerThatDripsCanBeCancelledOrStopped) {
             EXPECT_LT(watch.longestGap, 2.0) << "the window went without its turn";
             EXPECT_LT(watch.SecondsAfterStop(), 5.0);
         }
-        Flush();
+        testsupport::FlushEvents();
         server.Stop();
         EXPECT_EQ(ViewPage(), "Connect to mail server '127.0.0.1' for 'me@example.org'<P>Error = -1<BR>");
         EXPECT_EQ(seen.size(), 1u);

@@ -44,7 +44,7 @@ protected:
         port = server->Port();
         BrowserFrame::PopService = port.c_str();
         frame = StartBrowser({});
-        Flush();
+        testsupport::FlushEvents();
     }
     void TearDown() override {
         BrowserFrame::PopService = "pop3";
@@ -61,7 +61,7 @@ protected:
 TEST_F(ShowMail, ListsEveryMessageAndEachLinkJumpsToIt) {
     answers = {"127.0.0.1", "tester", "s3cret"};
     frame->OnMenuCommand(kCmdShowMail);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(asked, (std::vector<std::string>{
                          "Show mail: Hostname of mail server (mail will not be deleted)",
                          "Show mail: Userid for mail account", "Show mail: Password (will not be recorded) (masked)"}));
@@ -113,7 +113,7 @@ TEST_F(ShowMail, ListsEveryMessageAndEachLinkJumpsToIt) {
 TEST_F(ShowMail, ProfileKeepsServerAndUserButNeverThePassword) {
     answers = {"127.0.0.1", "tester", "s3cret"};
     frame->OnMenuCommand(kCmdShowMail);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(Profile("PopServer"), "127.0.0.1");
     EXPECT_EQ(Profile("PopUserid"), "tester");
     EXPECT_EQ(testsupport::ReadFile(ProfilePath()).find("s3cret"), std::string::npos);
@@ -122,7 +122,7 @@ TEST_F(ShowMail, ProfileKeepsServerAndUserButNeverThePassword) {
     asked.clear();
     answers = {"s3cret"};
     frame->OnMenuCommand(kCmdShowMail);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(asked, std::vector<std::string>{"Show mail: Password (will not be recorded) (masked)"});
     EXPECT_NE(MailPage().find("Messages = 3"), std::string::npos);
 }
@@ -130,7 +130,7 @@ TEST_F(ShowMail, ProfileKeepsServerAndUserButNeverThePassword) {
 TEST_F(ShowMail, WrongPasswordShowsTheServersError) {
     answers = {"127.0.0.1", "tester", "not-the-password"};
     frame->OnMenuCommand(kCmdShowMail);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(MailPage(), "Connect to mail server '127.0.0.1' for 'tester'<P>Error = 0<BR>-ERR [AUTH] Authentication failed.\r\n");
     EXPECT_EQ(testsupport::ReadFile(ProfilePath()).find("not-the-password"), std::string::npos);
 }
@@ -140,7 +140,7 @@ TEST_F(ShowMail, NoServerThereShowsTheConnectError) {
     std::string closedPort = std::to_string(nettest::FreePort());
     BrowserFrame::PopService = closedPort.c_str();
     frame->OnMenuCommand(kCmdShowMail);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(MailPage().rfind("Connect to mail server '127.0.0.1'Error = -", 0), 0u) << MailPage();
     EXPECT_EQ(Profile("PopServer"), "127.0.0.1");
 }
@@ -151,7 +151,7 @@ TEST_F(ShowMail, CancelShowsNothingAndWritesNothing) {
         answers.assign({"127.0.0.1", "tester", "s3cret"});
         answers.resize(given);
         frame->OnMenuCommand(kCmdShowMail);
-        Flush();
+        testsupport::FlushEvents();
         EXPECT_EQ(MailPage(), before);
         EXPECT_EQ(Profile("PopServer"), "<absent>");
         EXPECT_EQ(Profile("PopUserid"), "<absent>");
@@ -162,7 +162,7 @@ TEST_F(ShowMail, TheMailPageCannotPullInLocalFiles) {
     std::string gif = dir + "/local.gif";
     answers = {"127.0.0.1", "tester", "s3cret"};
     frame->OnMenuCommand(kCmdShowMail);
-    Flush();
+    testsupport::FlushEvents();
     ASSERT_NE(MailPage().find("Messages = 3"), std::string::npos);
     RefString local;
     EXPECT_EQ(frame->view->OpenURL(URL(gif).c_str(), 1, &local, 0, 0, 0), 0);
@@ -175,13 +175,13 @@ TEST_F(ShowMail, TheMailPageCannotPullInLocalFiles) {
 TEST_F(ShowMail, BackReturnsToThePageBefore) {
     std::string first = Page("first.html", "<P>first page");
     frame->view->LoadURL(URL(first).c_str(), 0, 0, 0);
-    Flush();
+    testsupport::FlushEvents();
     answers = {"127.0.0.1", "tester", "s3cret"};
     frame->OnMenuCommand(kCmdShowMail);
-    Flush();
+    testsupport::FlushEvents();
     ASSERT_NE(MailPage().find("Messages = 3"), std::string::npos);
     frame->OnMenuCommand(kCmdBack);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(std::string(frame->view->currentURL.Text()), URL(first));
 }
 
@@ -225,7 +225,7 @@ TEST_F(ShowMail, StopEndsTheReadOfAMailboxThatStopsAnswering) {
     frame->OnMenuCommand(kCmdShowMail);
     presser.Stop();
     mailtest::ResetMailClock();
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_TRUE(pressed);
     EXPECT_TRUE(stopOffered);
     EXPECT_FALSE(frame->stopButton->IsEnabled());
@@ -242,7 +242,7 @@ TEST_F(ShowMail, TheSendersLinkWritesToTheSendersOwnAddress) {
     BrowserFrame::PopService = boxPort.c_str();
     answers = {"127.0.0.1", "tester", "s3cret"};
     frame->OnMenuCommand(kCmdShowMail);
-    Flush();
+    testsupport::FlushEvents();
     ASSERT_NE(MailPage().find("Messages = 1"), std::string::npos) << MailPage();
     std::vector<std::string> mailtos;
     PointerListIterator it(frame->view->linkAreas);
@@ -274,7 +274,7 @@ TEST_F(ShowMail, ClosingTheWindowDuringAReadClosesItOnceTheReadEnds) {
     second->OnMenuCommand(kCmdShowMail);
     presser.Stop();
     EXPECT_TRUE(pressed);
-    for (int i = 0; i < 20 && watch.get(); ++i) Flush();
+    for (int i = 0; i < 20 && watch.get(); ++i) testsupport::FlushEvents();
     EXPECT_EQ(watch.get(), nullptr);
     EXPECT_EQ(OpenFrameCount, 1);
     silent.Stop();
@@ -340,7 +340,7 @@ TEST_F(ShowMail, ServersThatNeverStopLeaveTheWindowAnswering) {
                 EXPECT_LT(watch.SecondsAfterStop(), 5.0);
             }
         }
-        Flush();
+        testsupport::FlushEvents();
         server.Stop();
         EXPECT_FALSE(frame->stopButton->IsEnabled());
         std::string page = MailPage();
@@ -389,21 +389,22 @@ TEST_F(ShowMail, NoMessageReachesBeyondItsOwnBody) {
     // Shown after a text file, whose plain-text reading must not carry over.
     std::string text = Page("notes.txt", "plain <b>notes</b>");
     frame->view->LoadURL(URL(text).c_str(), 0, 0, 0);
-    Flush();
+    testsupport::FlushEvents();
     std::string base = frame->view->baseURL.Text();
     answers = {"127.0.0.1", "tester", "s3cret"};
     parserMessages.clear();
     ParserMessageHook oldHook = SetParserMessageHook([](const char* text) { parserMessages.push_back(text); });
     frame->OnMenuCommand(kCmdShowMail);
-    Flush();
+    testsupport::FlushEvents();
     SetParserMessageHook(oldHook);
     ASSERT_NE(MailPage().find("Messages = 11"), std::string::npos) << MailPage().substr(0, 300);
-    // Long enough for a refresh of no delay to have fired.
-    for (int i = 0; i < 5; ++i) {
-        wxMilliSleep(100);
-        Flush();
-    }
+    // A refresh goes at a tick of the page timer: once one more has come (or
+    // none can come), a refresh of no delay would have been followed.
     wxHtml* v = frame->view;
+    const int ticks = v->pageTimer.ticks;
+    ASSERT_TRUE(testsupport::PollUntil([&] { return !v->pageTimer.IsRunning() || v->pageTimer.ticks > ticks; }))
+        << "waited for a tick of the page timer";
+    testsupport::FlushEvents();
     EXPECT_NE(MailPage().find("Messages = 11"), std::string::npos) << "the page was left";
     EXPECT_EQ(v->plainText, 0);
     EXPECT_TRUE(v->childFrames.IsEmpty());

@@ -135,7 +135,7 @@ TEST_F(SiteVerify, FramesetSiteIsVisitedOncePerPageAndItsBrokenLinkReportedOnce)
     for (int caching = 1; caching >= 0; --caching) {
         BrowserFrame* f = StartBrowser({site + "/index.html"});
         f->view->SetCaching(caching, 0, "");
-        Flush();
+        testsupport::FlushEvents();
         FileOpens opens(site);
         ASSERT_TRUE(opens.Watching());
         std::map<std::string, int> lines = Verify(f);
@@ -169,7 +169,7 @@ TEST_F(SiteVerify, CircularServedSiteIsFetchedOncePerPageWithCachingOnAndOff) {
     size_t before = 0;
     for (int caching = 1; caching >= 0; --caching) {
         BrowserFrame* f = StartBrowser({base + "p1.html"});
-        ASSERT_TRUE(Until([&] { return Settled(f); }));
+        ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
         f->view->SetCaching(caching, 0, "");
         std::map<std::string, int> lines = Verify(f);
         std::vector<std::string> log = LogLines(nginx, before + 7);
@@ -193,7 +193,7 @@ TEST_F(SiteVerify, StopWhileNoPageLoadsEndsTheRun) {
     ASSERT_EQ(mkdir(site.c_str(), 0777), 0);
     for (int i = 0; i < 5; ++i) testsupport::WritePage(site, "p" + std::to_string(i + 1) + ".html", SitePage(i));
     BrowserFrame* f = StartBrowser({site + "/p1.html"});
-    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     // The small pages load without a yield of their own: the Stop comes in
     // a yield of the run itself, when no page is loading, and the next
     // page's load must not forget it.
@@ -222,7 +222,7 @@ TEST_F(SiteVerify, LocalFilesThatAreNoPagesAreCheckedByTheFile) {
     testsupport::WritePage(site, "index.html",
                            "<IMG SRC=\"logo.gif\"> <IMG SRC=\"gone.gif\"> <A HREF=\"drawing.svg\">drawing</A>");
     BrowserFrame* f = StartBrowser({site + "/index.html"});
-    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     std::map<std::string, int> lines = Verify(f);
     const std::string base = URL(site) + "/";
     for (const char* name : {"index.html", "logo.gif", "gone.gif", "drawing.svg"})
@@ -242,7 +242,7 @@ TEST_F(SiteVerify, ServedFilesThatAreNoPagesAreFound) {
                                        "<IMG SRC=\"drawing.svg\"> <A HREF=\"gone.html\">gone</A>"));
     const std::string base = "http://127.0.0.1:" + std::to_string(nginx.port) + "/site/";
     BrowserFrame* f = StartBrowser({base + "index.html"});
-    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     std::map<std::string, int> lines = Verify(f);
     EXPECT_EQ(lines[base + "drawing.svg"], 1) << Output();
     EXPECT_EQ(lines["***ERROR*** NOT FOUND: " + base + "drawing.svg"], 0) << Output();

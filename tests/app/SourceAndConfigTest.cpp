@@ -41,7 +41,7 @@ TEST_F(SourceWindow, ShowsTheSourceLiterallyAndSavesIt) {
     const std::string source = "<TITLE>Bold</TITLE><P><B>x</B> and more";
     std::string page = Page("bold.html", source);
     BrowserFrame* f = StartBrowser({page});
-    Flush();
+    testsupport::FlushEvents();
     f->OnMenuCommand(kCmdViewSource);
     SourceFrame* s = OpenSource();
     ASSERT_NE(s, nullptr);
@@ -70,14 +70,14 @@ TEST_F(SourceWindow, ShowsTheSourceLiterallyAndSavesIt) {
     // Resizing moves the text view along; the lines stay as they were.
     int lines = s->htmlView->lines->Count();
     s->SetSize(300, 250);
-    Flush();
+    testsupport::FlushEvents();
     int w = 0, h = 0;
     s->GetClientSize(&w, &h);
     EXPECT_EQ(s->htmlView->GetSize(), wxSize(w, h));
     EXPECT_EQ(s->htmlView->lines->Count(), lines);
 
     s->OnMenuCommand(SourceFrame::kCmdClose);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(OpenSource(), nullptr);
     EXPECT_EQ(OpenFrameCount, 1);
     EXPECT_EQ(f->OnClose(), 1);
@@ -85,7 +85,7 @@ TEST_F(SourceWindow, ShowsTheSourceLiterallyAndSavesIt) {
 
 TEST_F(SourceWindow, GeneratedSourceAndAnEmptyDocument) {
     BrowserFrame* f = StartBrowser({});
-    Flush();
+    testsupport::FlushEvents();
     f->OnMenuCommand(kCmdViewSource);
     EXPECT_EQ(OpenSource(), nullptr) << "no document, no source window";
     f->OnMenuCommand(kCmdViewGenerated);
@@ -97,7 +97,7 @@ TEST_F(SourceWindow, GeneratedSourceAndAnEmptyDocument) {
 
     std::string page = Page("gen.html", "<P><B>bold</B>");
     f->view->LoadURL(URL(page).c_str(), 0, 0, 0);
-    Flush();
+    testsupport::FlushEvents();
     f->OnMenuCommand(kCmdViewGenerated);
     s = OpenSource();
     ASSERT_NE(s, nullptr);
@@ -112,7 +112,7 @@ TEST_F(SourceWindow, ClosingWhileTheTextIsLaidOut) {
     std::string text;
     for (int i = 0; i < 20000; ++i) text += "<P>line " + std::to_string(i) + " of a long source\n";
     BrowserFrame* f = StartBrowser({Page("long.html", text)});
-    Flush();
+    testsupport::FlushEvents();
     for (bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox ? "close box" : "Close command");
         bool ran = false, stillThere = false, busyWhenClosed = false;
@@ -124,15 +124,14 @@ TEST_F(SourceWindow, ClosingWhileTheTextIsLaidOut) {
             wxWeakRef<SourceFrame> watch(s);
             if (closeBox) s->Close();
             else s->OnMenuCommand(SourceFrame::kCmdClose);
-            testsupport::YieldTimes(3);
-            if (wxTheApp) wxTheApp->ProcessIdle();
+            testsupport::FlushEvents();
             stillThere = watch.get() != nullptr;
         });
         f->OnMenuCommand(kCmdViewSource);
         ASSERT_TRUE(ran);
         EXPECT_TRUE(busyWhenClosed);
         EXPECT_TRUE(stillThere) << "the window went from under its layout";
-        Flush();
+        testsupport::FlushEvents();
         EXPECT_EQ(OpenSource(), nullptr);
         EXPECT_EQ(OpenFrameCount, 1);
         EXPECT_EQ(ViewAbortFlag, 0) << "the stop ended with the layout";
@@ -169,7 +168,7 @@ protected:
 
 TEST_F(Configure, OkAppliesAndWritesTheSettings) {
     BrowserFrame* f = StartBrowser({});
-    Flush();
+    testsupport::FlushEvents();
     RunConfigure(f, [](ConfigDialog* d) {
         EXPECT_EQ(d->GetTitle(), "Proxy Server Configuration");
         EXPECT_TRUE(d->cachingBox->GetValue());
@@ -208,7 +207,7 @@ TEST_F(Configure, CancelAndTheCloseBoxChangeNothing) {
     for (bool closeBox : {false, true}) {
         SetUp();
         BrowserFrame* f = StartBrowser({});
-        Flush();
+        testsupport::FlushEvents();
         RunConfigure(f, [closeBox](ConfigDialog* d) {
             d->hostText->ChangeValue("proxy.example");
             d->proxiesBox->SetValue(true);
@@ -236,7 +235,7 @@ TEST_F(Configure, CancelAndTheCloseBoxChangeNothing) {
 TEST_F(Configure, TheSmallProgramsHaveNoCookieBox) {
     SetDeliverable(kTarpa16S);
     BrowserFrame* f = StartBrowser({});
-    Flush();
+    testsupport::FlushEvents();
     RunConfigure(f, [](ConfigDialog* d) {
         EXPECT_EQ(d->cookiesBox, nullptr);
         Press(d->okButton);

@@ -7,11 +7,6 @@
 
 namespace {
 
-bool Red(unsigned char r, unsigned char g, unsigned char b) { return r > 230 && g < 30 && b < 30; }
-bool Blue(unsigned char r, unsigned char g, unsigned char b) { return b > 230 && r < 30 && g < 30; }
-bool Green(unsigned char r, unsigned char g, unsigned char b) { return g > 230 && r < 30 && b < 30; }
-bool White(unsigned char r, unsigned char g, unsigned char b) { return r == 255 && g == 255 && b == 255; }
-bool Grey(unsigned char r, unsigned char g, unsigned char b) { return r == g && g == b && r > 100 && r < 160; }
 
 }  // namespace
 
@@ -29,15 +24,15 @@ TEST_F(TablePage, BordersAndCellColoursShowAndAFarLinkIsFollowedAfterScrolling) 
 
     BrowserFrame* f = StartBrowser({first});
     wxHtml* v = f->view;
-    ASSERT_TRUE(Until([&] { return Settled(f) && Str(v->currentURL) == URL(first); }));
-    ASSERT_TRUE(Until([&] { return CountPixels(v, Green) > 1000; }, 5000));
-    EXPECT_GT(CountPixels(v, Red), 800);
-    EXPECT_GT(CountPixels(v, Blue), 800);
-    EXPECT_GT(CountPixels(v, Green), 1000);
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f) && Str(v->currentURL) == URL(first); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return CountPixels(v, testsupport::IsGreen) > 1000; }));
+    EXPECT_GT(CountPixels(v, testsupport::IsRed), 800);
+    EXPECT_GT(CountPixels(v, testsupport::IsBlue), 800);
+    EXPECT_GT(CountPixels(v, testsupport::IsGreen), 1000);
     // The raised outer frame is 4 pixels wide, white at the left and top,
     // grey at the right and bottom; the cells' frames are 1 wide, sunken.
-    EXPECT_GT(CountPixels(v, White), 4 * 100);
-    EXPECT_GT(CountPixels(v, Grey), 4 * 100);
+    EXPECT_GT(CountPixels(v, testsupport::IsWhite), 4 * 100);
+    EXPECT_GT(CountPixels(v, testsupport::IsGrey), 4 * 100);
 
     // The link lies far below the first screen and registered all the same.
     LinkArea* link = nullptr;
@@ -51,7 +46,7 @@ TEST_F(TablePage, BordersAndCellColoursShowAndAFarLinkIsFollowedAfterScrolling) 
     EXPECT_GT(link->y, clientH);
 
     v->Scroll(0, (int)(link->y / kScrollUnitPixels) - 1);
-    Flush();
+    testsupport::FlushEvents();
     int startX = 0, startY = 0;
     v->GetViewStart(&startX, &startY);
     ASSERT_GT(startY, 0);
@@ -62,6 +57,6 @@ TEST_F(TablePage, BordersAndCellColoursShowAndAFarLinkIsFollowedAfterScrolling) 
     up.SetPosition(wxPoint(wx, wy));
     up.SetEventObject(v);
     v->ProcessWindowEvent(up);
-    ASSERT_TRUE(Until([&] { return Settled(f) && Str(v->currentURL) == URL(second); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f) && Str(v->currentURL) == URL(second); }));
     EXPECT_EQ(f->GetTitle().ToStdString(), "TARPA - Second");
 }

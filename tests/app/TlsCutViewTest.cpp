@@ -34,13 +34,13 @@ TEST_F(TlsCutView, ACutPageIsShownWithADoubtAndFetchedAgainNextTime) {
     ssltest::movedPort = server.Port();
     BrowserFrame* f = StartBrowser({});
     wxHtml* v = f->view;
-    Flush();
+    testsupport::FlushEvents();
     ASSERT_EQ(URLTransfer::CachingDisabled, 0) << "the cache would keep what it is given";
     const std::string url = "https://localhost/cut.html";
     for (int load = 1; load <= 2; ++load) {
         SCOPED_TRACE(load);
         ASSERT_EQ(v->LoadURL(url.c_str(), 0, 0, 0), 1);
-        ASSERT_TRUE(Until([&] { return Settled(f); }));
+        ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
         EXPECT_STREQ(v->documentText, "<P>perhaps all of it");
         EXPECT_EQ(f->GetStatusBar()->GetStatusText(0).ToStdString(),
                   "Done, but may be incomplete (the secure connection was cut): " + url);

@@ -65,11 +65,11 @@ TEST_F(TlsRefusalView, StatusLineSaysWhyTheServerWasRefused) {
     }});
 
     BrowserFrame* f = StartBrowser({});
-    Flush();
+    testsupport::FlushEvents();
     wxHtml* v = f->view;
     ssltest::movedPort = std::to_string(goodServer.port);
     ASSERT_EQ(v->LoadURL("https://localhost/a.html", 0, 0, 0), 1);
-    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     ASSERT_EQ(Str(v->currentURL), "https://localhost/a.html");
 
     // The pool knows the connection as localhost:443, whatever port it has.
@@ -82,7 +82,7 @@ TEST_F(TlsRefusalView, StatusLineSaysWhyTheServerWasRefused) {
         // Read at once: the pointer moving over the window clears the field.
         EXPECT_EQ(v->LoadURL(url.c_str(), 0, 0, 0), 0);
         EXPECT_EQ(f->GetStatusBar()->GetStatusText(0).ToStdString(), "Refused (certificate expired): " + url);
-        ASSERT_TRUE(Until([&] { return Settled(f); }));
+        ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
         EXPECT_EQ(Str(v->currentURL), "https://localhost/a.html");
         EXPECT_EQ(f->GetTitle().ToStdString(), "TARPA - Good");
     }
@@ -93,6 +93,5 @@ TEST_F(TlsRefusalView, StatusLineSaysWhyTheServerWasRefused) {
     EXPECT_EQ(v->LoadURL("https://localhost/c.html", 0, 0, 0), 0);
     EXPECT_EQ(f->GetStatusBar()->GetStatusText(0).ToStdString(), "Cannot open: https://localhost/c.html");
     delete f;
-    usleep(50000);
-    EXPECT_EQ(expiredServer.AccessLog(), "");
+    EXPECT_EQ(expiredServer.AccessLogBeforeMark(), "");
 }

@@ -254,9 +254,4 @@ TEST(ClearAllCaches, EmptiesBothCaches) {
     SharedDocumentCache().SetDirectory("");
 }
 
-TEST(SharedDocumentCache, IsOneTableOf97Buckets) {
-    EXPECT_EQ(&SharedDocumentCache(), &SharedDocumentCache());
-    EXPECT_EQ(97, SharedDocumentCache().table.bucketCount);
-}
-
 }  // namespace

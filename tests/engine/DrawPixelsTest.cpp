@@ -3,6 +3,7 @@
 
 #include "engine/elements/Elements.h"
 #include "tests/engine/ViewFixture.h"
+#include "tests/support/Colours.h"
 
 namespace {
 class DrawPixelsTest : public ViewFixture {
@@ -17,7 +18,7 @@ protected:
         view->textColour = FindHtmlColour("black");
         view->fontSize = 0;  // the first element sets its own font
     }
-    int CountPixels(int x0, int y0, int x1, int y1, bool (*match)(SurfaceColour)) {
+    int CountPixels(int x0, int y0, int x1, int y1, bool (*match)(testsupport::Rgb)) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
@@ -26,8 +27,6 @@ protected:
     }
 };
 
-bool IsDark(SurfaceColour c) { return c.red < 128 && c.green < 128 && c.blue < 128; }
-bool IsRed(SurfaceColour c) { return c.red > 200 && c.green < 60 && c.blue < 60; }
 
 TEST_F(DrawPixelsTest, BackgroundColourFillsTheWindow) {
     view->bgColorName = "navy";
@@ -46,9 +45,9 @@ TEST_F(DrawPixelsTest, TextIsDrawnInsideItsBox) {
     TextElement text(view, 20, 30, w, h, "Hello");
     view->fontSize = 0;
     text.Draw(view->GetDrawSurface());
-    EXPECT_GT(CountPixels(20, 30, 20 + (int)w, 30 + (int)h, IsDark), 20);
-    EXPECT_EQ(CountPixels(20 + (int)w + 2, 30, 20 + (int)w + 40, 30 + (int)h, IsDark), 0);
-    EXPECT_EQ(CountPixels(0, 0, 400, 28, IsDark), 0);
+    EXPECT_GT(CountPixels(20, 30, 20 + (int)w, 30 + (int)h, testsupport::IsDarkish), 20);
+    EXPECT_EQ(CountPixels(20 + (int)w + 2, 30, 20 + (int)w + 40, 30 + (int)h, testsupport::IsDarkish), 0);
+    EXPECT_EQ(CountPixels(0, 0, 400, 28, testsupport::IsDarkish), 0);
 }
 
 TEST_F(DrawPixelsTest, StrikeLineCrossesTheText) {
@@ -61,14 +60,14 @@ TEST_F(DrawPixelsTest, StrikeLineCrossesTheText) {
     view->textColour = nullptr;
     text.Draw(view->GetDrawSurface());
     int row = 30 + (int)(18 * 0.6666667f);
-    EXPECT_EQ(CountPixels(22, row, 98, row + 1, IsRed), 98 - 22);
+    EXPECT_EQ(CountPixels(22, row, 98, row + 1, testsupport::IsRed), 98 - 22);
 }
 
 TEST_F(DrawPixelsTest, BulletIsARedRing) {
     BulletItemElement bullet(view, 50, 50, 10, 15);
     bullet.Draw(view->GetDrawSurface());
-    EXPECT_GT(CountPixels(49, 54, 56, 61, IsRed), 3);
-    EXPECT_EQ(CountPixels(60, 40, 80, 70, IsRed), 0);
+    EXPECT_GT(CountPixels(49, 54, 56, 61, testsupport::IsRed), 3);
+    EXPECT_EQ(CountPixels(60, 40, 80, 70, testsupport::IsRed), 0);
 }
 
 TEST_F(DrawPixelsTest, RuleIsAGroove) {
@@ -103,20 +102,22 @@ TEST_F(DrawPixelsTest, PaintCopiesTheBackBufferToTheWindow) {
     wxSize screen = wxGetDisplaySize();
     if (screen.x >= 1280 && screen.y >= 1000) frame->Move(screen.x - 420, screen.y - 320);
     wxImage image;
-    for (wxStopWatch watch; watch.Time() < 30000;) {
+    bool unreadable = false;
+    bool shown = testsupport::PollUntil([&] {
         frame->Raise();
         view->ShowDrawing();
         view->Update();
-        Flush();
+        testsupport::FlushEvents();
         wxClientDC window(view);
         wxBitmap shot(50, 50);
         wxMemoryDC memory(shot);
-        if (!memory.Blit(0, 0, 50, 50, &window, 100, 100)) GTEST_SKIP() << "the window cannot be read back";
+        if (!memory.Blit(0, 0, 50, 50, &window, 100, 100)) return unreadable = true;
         memory.SelectObject(wxNullBitmap);
         image = shot.ConvertToImage();
-        if (image.GetRed(25, 25) == 0 && image.GetGreen(25, 25) == 128 && image.GetBlue(25, 25) == 128) break;
-        wxMilliSleep(20);
-    }
+        return image.GetRed(25, 25) == 0 && image.GetGreen(25, 25) == 128 && image.GetBlue(25, 25) == 128;
+    });
+    if (unreadable) GTEST_SKIP() << "the window cannot be read back";
+    EXPECT_TRUE(shown) << "waited for the paint to reach the window";
     EXPECT_EQ(image.GetRed(25, 25), 0);
     EXPECT_EQ(image.GetGreen(25, 25), 128);
     EXPECT_EQ(image.GetBlue(25, 25), 128);

@@ -72,8 +72,9 @@ protected:
     }
     // Lets the deferred submission run.
     void Settle() {
-        for (int i = 0; i < 20 && submit && submit->HasDeferredOperation(); ++i) Flush(2);
-        Flush(2);
+        EXPECT_TRUE(testsupport::PollUntil([&] { return !submit || !submit->HasDeferredOperation(); }))
+            << "waited for the deferred submission to run";
+        testsupport::FlushEvents();
     }
     void TearDown() override {
         submit = nullptr;

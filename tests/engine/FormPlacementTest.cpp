@@ -27,14 +27,14 @@ TEST_F(FormPlacement, AFieldAtTheTopOfATallTableShowsWithoutScrolling) {
     for (const auto& p : pages) {
         SCOPED_TRACE(p.what);
         MakeView(400, 300, false);
-        Flush();
+        testsupport::FlushEvents();
         std::string page = Page("form.html", "<BODY BGCOLOR=white TEXT=black>" + p.body);
         ASSERT_EQ(view->LoadURL(URL(page).c_str(), 0, 0, 0), 1);
         // The window paints what is waiting to be painted, as it does when
         // the event loop next has nothing else to do.
-        Flush();
+        testsupport::FlushEvents();
         view->Update();
-        Flush();
+        testsupport::FlushEvents();
         for (FormControlKind kind : {FormControlKind::Text, FormControlKind::Submit}) {
             FormControl* c = formtest::Find(view, kind);
             ASSERT_NE(c, nullptr);

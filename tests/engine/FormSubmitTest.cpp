@@ -235,12 +235,9 @@ TEST_F(FormSubmit, EnterTypedOnTheKeyboardInASearchFieldSubmits) {
     for (int tries = 0; tries < 10 && submit->loads.empty(); ++tries) {
         frame->Raise();
         q->window->SetFocus();
-        Flush(5);
+        testsupport::FlushEvents();
         wxUIActionSimulator().Char(WXK_RETURN);
-        for (int i = 0; i < 20 && submit->loads.empty(); ++i) {
-            Flush(2);
-            wxMilliSleep(10);
-        }
+        testsupport::PollUntil([&] { return !submit->loads.empty(); }, 2000);
     }
     Settle();
     ASSERT_EQ(submit->loads.size(), 1u);

@@ -31,17 +31,6 @@ LinkArea* LinkTo(wxHtml* v, const char* href) {
     return nullptr;
 }
 
-// Lets the event loop run (timers included) until done(), for a time
-// generous enough for a loaded machine.
-template <class F>
-bool WaitFor(F done) {
-    for (wxStopWatch watch; watch.Time() < 30000 && !done();) {
-        testsupport::YieldTimes(1);
-        wxMilliSleep(5);
-    }
-    return done();
-}
-
 // A left click in the middle of the link, as the toolkit would deliver it.
 void Click(wxHtml* v, const char* href) {
     LinkArea* a = LinkTo(v, href);
@@ -105,7 +94,7 @@ TEST_F(FrameTags, TwoFramesFollowTheirTargets) {
     EXPECT_TRUE(main->childFrames.IsEmpty());
     EXPECT_EQ(view->discardedViews.Count(), 2);
     EXPECT_EQ(Text(view), testsupport::ReadFile(top));
-    EXPECT_TRUE(WaitFor([&] { return view->discardedViews.IsEmpty(); }));
+    EXPECT_TRUE(testsupport::PollUntil([&] { return view->discardedViews.IsEmpty(); }));
     EXPECT_EQ(view->childFrames.Count(), 2);
 
     // A named frame.
@@ -120,7 +109,7 @@ TEST_F(FrameTags, TwoFramesFollowTheirTargets) {
     EXPECT_TRUE(view->childFrames.IsEmpty());
     EXPECT_EQ(view->isFramesetPage, 0);
     EXPECT_EQ(view->discardedViews.Count(), 2);
-    EXPECT_TRUE(WaitFor([&] { return view->discardedViews.IsEmpty(); }));
+    EXPECT_TRUE(testsupport::PollUntil([&] { return view->discardedViews.IsEmpty(); }));
     for (wxWindow* child : view->GetChildren()) EXPECT_EQ(AsView(child), nullptr);
 }
 

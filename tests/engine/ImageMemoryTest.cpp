@@ -27,12 +27,12 @@ protected:
         testsupport::WriteFile(dir + "/" + name, html);
         loading->loadedSignals = 0;
         view->LoadURL(PathToFileURL(dir + "/" + name).c_str(), 0, 0, 0);
-        WaitForImages(kHugeMilliseconds);
+        ASSERT_TRUE(WaitForImages(kHugeMilliseconds));
         // Repaints draw from what the cache kept.
         for (int i = 0; i < 2; ++i) {
             view->Refresh();
-            Flush();
-            WaitForImages(kHugeMilliseconds);
+            testsupport::FlushEvents();
+            ASSERT_TRUE(WaitForImages(kHugeMilliseconds));
         }
     }
 };

@@ -45,7 +45,7 @@ TEST_F(ImagePixelTest, TransparentGifShowsTheBackgroundThrough) {
     testsupport::WriteFile(dir + "/page.html",
                            "<BODY BGCOLOR=#00FF00><IMG SRC=\"cross.gif\" WIDTH=32 HEIGHT=32> after");
     view->LoadURL(PathToFileURL(dir + "/page.html").c_str(), 0, 0, 0);
-    WaitForImages();
+    ASSERT_TRUE(WaitForImages());
     float x = 0, y = 0;
     ASSERT_TRUE(ImageBox(&x, &y));
     int ix = (int)x, iy = (int)y;
@@ -57,10 +57,7 @@ TEST_F(ImagePixelTest, TransparentGifShowsTheBackgroundThrough) {
     // The loader's drawing does not start the load over: one fetch for the
     // first layout's drawing, none for the loader's own.
     int fetches = loading->imageFetches;
-    for (int i = 0; i < 20; ++i) {
-        YieldToEvents();
-        wxMilliSleep(5);
-    }
+    testsupport::FlushEvents();
     EXPECT_EQ(loading->imageFetches, fetches);
     EXPECT_EQ(view->imageQueue.Count(), 0);
 }
@@ -72,7 +69,7 @@ TEST_F(ImagePixelTest, WrapperPageOfAPngShowsTheImage) {
         for (int x = 0; x < 20; ++x) picture.SetRGB(x, y, 200, 30, 90);
     ASSERT_EQ(picture.Save(dir + "/photo.png", -1), 1);
     view->LoadURL(PathToFileURL(dir + "/photo.png").c_str(), 0, 0, 0);
-    WaitForImages();
+    ASSERT_TRUE(WaitForImages());
     float x = 0, y = 0;
     ASSERT_TRUE(ImageBox(&x, &y));
     EXPECT_EQ(Pixel((int)x + 10, (int)y + 5), SurfaceColour(200, 30, 90));
@@ -87,7 +84,7 @@ TEST_F(ImagePixelTest, HugeSizesDrawOnlyTheVisiblePart) {
     ASSERT_EQ(picture.Save(dir + "/small.bmp", -1), 1);
     testsupport::WriteFile(dir + "/huge.html", "<IMG SRC=\"small.bmp\" WIDTH=2000000000 HEIGHT=2000000000>");
     view->LoadURL(PathToFileURL(dir + "/huge.html").c_str(), 0, 0, 0);
-    WaitForImages();
+    ASSERT_TRUE(WaitForImages());
     EXPECT_LE(WxDibSurface::LastPieceWidth(), 300);
     EXPECT_LE(WxDibSurface::LastPieceHeight(), 200);
     EXPECT_EQ(Pixel(150, 100), SurfaceColour(10, 200, 10));
@@ -101,9 +98,9 @@ TEST_F(ImagePixelTest, BodyBackgroundIsTiledFromOneDecodedPicture) {
     ASSERT_EQ(tile.Save(dir + "/tile.bmp", -1), 1);
     testsupport::WriteFile(dir + "/bg.html", "<BODY BACKGROUND=\"tile.bmp\">text");
     view->LoadURL(PathToFileURL(dir + "/bg.html").c_str(), 0, 0, 0);
-    WaitForImages();
+    ASSERT_TRUE(WaitForImages());
     view->Refresh();
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(view->backgroundImageFile, (dir + "/tile.bmp").c_str());
     EXPECT_EQ(Pixel(200 + 0, 150), SurfaceColour(255, 0, 0));
     EXPECT_EQ(Pixel(200 + 2, 150), SurfaceColour(0, 0, 255));
@@ -112,7 +109,7 @@ TEST_F(ImagePixelTest, BodyBackgroundIsTiledFromOneDecodedPicture) {
     long conversions = WxDibSurface::ConversionCount();
     for (int i = 0; i < 3; ++i) {
         view->Refresh();
-        Flush();
+        testsupport::FlushEvents();
     }
     EXPECT_EQ(WxDibSurface::ConversionCount(), conversions);
 }
@@ -123,14 +120,14 @@ TEST_F(ImagePixelTest, TransparentBackgroundTileShowsThePageColour) {
     testsupport::WriteFile(dir + "/tile.gif", RedOnTransparentGif(4, [](int x, int) { return x < 2; }));
     testsupport::WriteFile(dir + "/bg.html", "<BODY BGCOLOR=#00FF00 BACKGROUND=\"tile.gif\">text");
     view->LoadURL(PathToFileURL(dir + "/bg.html").c_str(), 0, 0, 0);
-    WaitForImages();
+    ASSERT_TRUE(WaitForImages());
     for (int pass = 0; pass < 2; ++pass) {  // the first paint and a repaint
         EXPECT_EQ(view->backgroundImageFile, (dir + "/tile.gif").c_str());
         EXPECT_EQ(Pixel(200 + 0, 152), SurfaceColour(255, 0, 0)) << pass;
         EXPECT_EQ(Pixel(200 + 2, 152), SurfaceColour(0, 255, 0)) << "the page colour through the tile " << pass;
         EXPECT_EQ(Pixel(299, 199), SurfaceColour(0, 255, 0)) << pass;
         view->Refresh();
-        Flush();
+        testsupport::FlushEvents();
     }
 }
 
@@ -143,7 +140,7 @@ TEST_F(ImagePixelTest, ImagesDrawAgainAfterAStop) {
                            "<BODY BGCOLOR=white><IMG SRC=\"red.gif\" WIDTH=40 HEIGHT=40><P><A NAME=\"end\">end</A>");
     std::string url = PathToFileURL(dir + "/page.html");
     view->LoadURL(url.c_str(), 0, 0, 0);
-    WaitForImages();
+    ASSERT_TRUE(WaitForImages());
     float x = 0, y = 0;
     ASSERT_TRUE(ImageBox(&x, &y));
     int cx = (int)x + 20, cy = (int)y + 20;
@@ -157,7 +154,7 @@ TEST_F(ImagePixelTest, ImagesDrawAgainAfterAStop) {
         {"Back after an anchor jump",
          [&] {
              view->LoadURL((url + "#end").c_str(), 0, 0, 0);
-             Flush();
+             testsupport::FlushEvents();
              view->Back();
          }},
         // Closing a window stops its own view's loads, and only those.
@@ -166,7 +163,7 @@ TEST_F(ImagePixelTest, ImagesDrawAgainAfterAStop) {
              auto* other = new wxFrame(nullptr, wxID_ANY, "other");
              new wxHtml(other, 0, 0, 100, 100);
              other->Show();
-             Flush();
+             testsupport::FlushEvents();
              delete other;
          }},
     };
@@ -174,7 +171,7 @@ TEST_F(ImagePixelTest, ImagesDrawAgainAfterAStop) {
         c.act();
         loading->loadedSignals = 0;
         view->Refresh();
-        WaitForImages();
+        ASSERT_TRUE(WaitForImages());
         EXPECT_EQ(ViewAbortFlag, 0) << c.name;
         EXPECT_EQ(Pixel(cx, cy), SurfaceColour(255, 0, 0)) << c.name;
     }
@@ -186,7 +183,7 @@ TEST_F(ImagePixelTest, RightFloatStandsAtTheRightMarginWithTheTextToItsLeft) {
                            "<BODY BGCOLOR=white TEXT=black><IMG SRC=\"red.gif\" ALIGN=RIGHT WIDTH=40 HEIGHT=60>"
                            "words words words words words words words words words words words words");
     view->LoadURL(PathToFileURL(dir + "/float.html").c_str(), 0, 0, 0);
-    WaitForImages();
+    ASSERT_TRUE(WaitForImages());
     float x = 0, y = 0;
     ASSERT_TRUE(ImageBox(&x, &y));
     // The margin is 20 pixels in from the right edge of the 300-pixel view.

@@ -44,23 +44,36 @@ protected:
         loading->SetSize(0, 0, 300, 200);
         view = loading;
         frame->Show();
-        Flush();
+        testsupport::FlushEvents();
     }
     void TearDown() override {
         ClearImageCache();
         ParserFixture::TearDown();
     }
-    // Runs the event loop until the loader has signalled the end of the page
-    // and no paint has queued anything again for a while; the bound is time,
-    // generous for a loaded machine running the sanitizers.
-    void WaitForImages(long milliseconds = 30000) {
-        int quiet = 0;
-        for (wxStopWatch watch; watch.Time() < milliseconds && quiet < 10;) {
-            YieldToEvents();
-            wxMilliSleep(5);
-            bool idle = loading->loadedSignals > 0 && view->imageQueue.IsEmpty() && !view->loaderTimer.IsRunning();
-            quiet = idle ? quiet + 1 : 0;
-        }
+    // Runs the event loop until the page's pictures are drawn: the loader has
+    // signalled the end of the page (or, for a page whose only picture is its
+    // BODY BACKGROUND, which the paint draws itself without the loader, the
+    // tile is drawn), nothing is queued, and what was pending, repaints
+    // included, has run without queueing anything again. Fails the test when
+    // that never happens.
+    ::testing::AssertionResult WaitForImages(long milliseconds = 30000) {
+        auto drawn = [&] {
+            bool shown = loading->loadedSignals > 0 || !view->backgroundImageFile.IsEmpty();
+            return shown && view->imageQueue.IsEmpty() && view->mediaQueue.IsEmpty() && !view->loaderTimer.IsRunning() &&
+                   !view->IsBusy();
+        };
+        if (testsupport::PollUntil(
+                [&] {
+                    if (!drawn()) return false;
+                    testsupport::FlushEvents();
+                    return drawn();
+                },
+                (int)milliseconds))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "waited " << milliseconds << " ms for the page's pictures: loaded signals " << loading->loadedSignals
+               << ", background '" << view->backgroundImageFile.Text() << "', queued " << view->imageQueue.Count()
+               << ", loader " << (view->loaderTimer.IsRunning() ? "running" : "stopped");
     }
     std::string dir;
     ImageLoadView* loading = nullptr;

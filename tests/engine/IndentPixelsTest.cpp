@@ -27,7 +27,7 @@ protected:
 
 TEST_F(IndentPixels, DefinitionAndMenuItemsAreDrawnIndented) {
     MakeView(400, 300, false);
-    Flush();
+    testsupport::FlushEvents();
     std::string page = Page("lists.html",
                             "<BODY BGCOLOR=white TEXT=black>Margin<DL><DT>Term<DD>Definition</DL>"
                             "<MENU><LI>Item</MENU>");
@@ -36,7 +36,7 @@ TEST_F(IndentPixels, DefinitionAndMenuItemsAreDrawnIndented) {
         SCOPED_TRACE(pass == 0 ? "first drawing" : "repaint");
         if (pass == 1) {
             view->Refresh();
-            Flush();
+            testsupport::FlushEvents();
         }
         DrawnBox margin = LineOf("Margin"), term = LineOf("Term"), definition = LineOf("Definition"),
                  item = LineOf("Item");

@@ -315,7 +315,7 @@ TEST_F(LineDrawTest, DrawBackgroundSetsThePageColours) {
 TEST_F(LineDrawTest, PaintingWaitsWhileAParseOrATransferRuns) {
     MakeView(400, 300);
     frame->Show();
-    Flush();
+    testsupport::FlushEvents();
     view->documentText = strdup("x");
     StoreLine(10, 15, "shown");
     view->layoutDone = 1;
@@ -330,7 +330,7 @@ TEST_F(LineDrawTest, PaintingWaitsWhileAParseOrATransferRuns) {
         Surface()->ClearCalls();
         view->Refresh();
         view->Update();
-        Flush();
+        testsupport::FlushEvents();
         EXPECT_EQ(Surface()->DrawnTexts() != "", c.paints)
             << c.parseDepth << " " << c.requests << " " << c.analysis;
     }
@@ -346,16 +346,16 @@ TEST_F(LineDrawTest, ShowingDrawingsDoesNotPaintOverThem) {
     Surface()->ClearCalls();
     view->Refresh();
     view->Update();
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(Surface()->DrawnTexts(), "line");
     Surface()->ClearCalls();
     view->ShowDrawing();  // what the loader does after it drew an image
     view->Update();
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_TRUE(Surface()->Calls().empty());
     view->Refresh(false);
     view->Update();
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(Surface()->DrawnTexts(), "line");
 }
 

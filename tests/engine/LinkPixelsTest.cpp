@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         LoadFixture::SetUp();
         MakeView(400, 300, false);
-        Flush();
+        testsupport::FlushEvents();
     }
     void Move(int x, int y) {
         wxMouseEvent e(wxEVT_MOTION);
@@ -48,7 +48,7 @@ TEST_F(LinkPixels, TheLinkAnswersEverywhereItsTextIsDrawn) {
     std::string page = Page("text.html",
                             "<BODY BGCOLOR=white TEXT=black><FONT SIZE=7>Big</FONT> <A HREF=\"next.html\">link</A>");
     ASSERT_EQ(view->LoadURL(URL(page).c_str(), 0, 0, 0), 1);
-    Flush();
+    testsupport::FlushEvents();
     PageElement* text = FindElement([](PageElement* e) {
         return e->IsText() && std::string(static_cast<TextElement*>(e)->text.Text()) == "link";
     });
@@ -71,13 +71,11 @@ TEST_F(LinkPixels, AServerMapAnswersOverItsImageOnly) {
     PageElement* image = FindElement([](PageElement* e) { return e->IsImage() != 0; });
     ASSERT_NE(image, nullptr);
     // The loader draws the picture from its timer, late on a loaded machine.
-    for (wxStopWatch watch; watch.Time() < 30000;) {
+    EXPECT_TRUE(testsupport::PollUntil([&] {
         unsigned char r = 0, g = 0, b = 0;
         view->GetScreenSurface()->ReadPixel((int)image->x + 10, (int)image->y + 10, &r, &g, &b);
-        if (r == 255 && g == 0 && b == 0) break;
-        Flush(1);
-        wxMilliSleep(5);
-    }
+        return r == 255 && g == 0 && b == 0;
+    })) << "waited for the loader to draw the red picture";
     DrawnBox drawn = DrawnIn((int)image->x, (int)(image->x + image->width));
     ASSERT_FALSE(drawn.Empty());
     EXPECT_EQ(drawn.bottom - drawn.top + 1, 20);

@@ -14,6 +14,7 @@
 #include "engine/view/wxHtmlLoad.h"
 #include "platform/FixedMetricSurface.h"
 #include "platform/wx/EventYield.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/PageFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -74,9 +75,6 @@ protected:
     }
     std::string Page(const std::string& name, const std::string& text) { return testsupport::WritePage(dir, name, text); }
     static std::string URL(const std::string& path) { return testsupport::FileURL(path); }
-    static void Flush(int n = 10) {
-        testsupport::YieldTimes(n);
-    }
 
     std::string dir;
     wxFrame* frame = nullptr;

@@ -35,7 +35,7 @@ TEST_F(LoadReentrancy, ResizeAndClickDuringTheLayoutOfALargeFile) {
     view->LoadURL(URL(big).c_str(), 0, 0, 0);
     EXPECT_GT(sawBusy, 0) << "the events came in during the parse";
     EXPECT_TRUE(clicked);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_FALSE(view->HasDeferredOperation());
     EXPECT_EQ(std::string(view->currentURL.Text()), URL(target));
     EXPECT_STREQ(view->documentText, "<P>target page");
@@ -54,7 +54,7 @@ TEST_F(LoadReentrancy, ResizeAloneLaysThePageOutAgainAfterwards) {
     ASSERT_GE(generationDuring, 0);
     int afterFirst = view->pageGeneration;
     EXPECT_EQ(afterFirst, generationDuring) << "nothing replaced the page under the parser";
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(view->pageGeneration, afterFirst + 1);
     EXPECT_EQ(std::string(view->currentURL.Text()), URL(big));
     EXPECT_TRUE(view->history.IsEmpty());
@@ -90,7 +90,7 @@ TEST_F(LoadReentrancy, PageReplacingOperationsWaitForTheParse) {
         });
         view->LoadURL(URL(big).c_str(), 0, 0, 0);
         EXPECT_TRUE(ran) << c.what;
-        Flush();
+        testsupport::FlushEvents();
         if (c.expect.empty()) {
             EXPECT_NE(std::string(view->documentText).find("About TARPA"), std::string::npos) << c.what;
         } else {
@@ -110,7 +110,7 @@ TEST_F(LoadReentrancy, StopDropsAWaitingLoad) {
         view->Stop();
     });
     view->LoadURL(URL(big).c_str(), 0, 0, 0);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_FALSE(view->HasDeferredOperation());
     EXPECT_EQ(std::string(view->currentURL.Text()), URL(big));
 }
@@ -128,6 +128,6 @@ TEST_F(LoadReentrancy, APageSetWhileAFetchWaitsComesAfterIt) {
     ASSERT_EQ(view->LoadURL("http://h/x.html", 0, 0, 0), 1);
     EXPECT_TRUE(busy);
     EXPECT_STREQ(view->documentText, "<P>fetched");
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_STREQ(view->documentText, "<P>during the fetch");
 }

@@ -76,7 +76,7 @@ TEST_F(MediaTest, CloseDestroysTheVideoAndIsHarmlessWithoutOne) {
     wxWeakRef<wxWindow> video(backend->VideoWindow());
     ASSERT_NE(video.get(), nullptr);
     EXPECT_EQ(SendViewMediaCommand("close Animation"), 1);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(video.get(), nullptr);
     EXPECT_FALSE(backend->HasAlias("Animation"));
     EXPECT_EQ(SendViewMediaCommand("close Animation"), 0);
@@ -228,7 +228,7 @@ TEST_F(MediaTest, ThePlayerStandsInWhereTheToolkitHasOne) {
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->GetParent(), view);
     EXPECT_EQ(backend->VideoIsPlayer(), TARPA_HAVE_WXMEDIA != 0);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(SendViewMediaCommand("close Animation"), 1);
     EXPECT_EQ(backend->VideoWindow(), nullptr);
 }

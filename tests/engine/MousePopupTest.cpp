@@ -15,7 +15,7 @@ TEST_F(MousePopup, CommandsUseTheLinkCapturedWhenTheMenuOpened) {
     testsupport::SharedDisplayLock display;
     ASSERT_TRUE(display.Held()) << "another test kept the display";
     MakeView(400, 300, false);
-    Flush();
+    testsupport::FlushEvents();
     std::string page = Page("pop.html", "<P><A HREF=\"captured.html\">a link</A> and more text");
     ASSERT_EQ(view->LoadURL(URL(page).c_str(), 0, 0, 0), 1);
     LinkArea* link = nullptr;
@@ -42,7 +42,7 @@ TEST_F(MousePopup, CommandsUseTheLinkCapturedWhenTheMenuOpened) {
     up.SetPosition(wxPoint((int)link->x + 2, (int)link->y + 2));
     up.SetEventObject(view);
     view->ProcessWindowEvent(up);
-    Flush();
+    testsupport::FlushEvents();
     ASSERT_TRUE(ran) << "the menu's loop ran the queued call";
     EXPECT_TRUE(enabledCopy);
     EXPECT_FALSE(enabledBack);  // not a frame inside another view

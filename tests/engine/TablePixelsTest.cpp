@@ -46,14 +46,14 @@ TEST_F(TablePixels, ANestedTableSqueezedBelowItsWidestWordsDoesNotRunIntoTheNext
     for (const char* body : pages) {
         SCOPED_TRACE(body);
         MakeView(400, 300, false);
-        Flush();
+        testsupport::FlushEvents();
         std::string page = Page("menu.html", std::string("<BODY BGCOLOR=white TEXT=black>") + body);
         ASSERT_EQ(view->LoadURL(URL(page).c_str(), 0, 0, 0), 1);
         for (int pass = 0; pass < 2; ++pass) {
             SCOPED_TRACE(pass == 0 ? "first drawing" : "repaint");
             if (pass == 1) {
                 view->Refresh();
-                Flush();
+                testsupport::FlushEvents();
             }
             Span red, blue;
             Spans(&red, &blue);

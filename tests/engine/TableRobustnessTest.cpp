@@ -139,10 +139,28 @@ TEST_F(TableRobustnessTest, HugeNumbersStayInsideTheDrawableRange) {
 }
 
 TEST_F(TableRobustnessTest, NestedTableBeforeTheFirstCellWidensNoColumn) {
-    Layout("<TABLE><TR><TABLE><TR><TD>inner</TD></TR></TABLE><TD>a</TD></TR></TABLE>after");
-    HtmlTable* t = FirstTable();
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(TextElements().back()->text.Text(), std::string("after"));
+    // The same table without the stray one, for its column widths.
+    struct Columns {
+        int count;
+        float min, max, width;
+    };
+    auto columnsOf = [this](const char* html) -> Columns {
+        MakeProbeView();
+        Layout(html);
+        HtmlTable* t = FirstTable();
+        Columns c = t ? Columns{t->columnCount, t->minWidths[0], t->maxWidths[0], t->width} : Columns{-1, 0, 0, 0};
+        EXPECT_EQ(TextElements().back()->text.Text(), std::string("after")) << html;
+        DestroyView();
+        return c;
+    };
+    Columns plain = columnsOf("<TABLE><TR><TD>a</TD></TR></TABLE>after");
+    Columns stray = columnsOf(
+        "<TABLE><TR><TABLE><TR><TD>inner words that are wide</TD></TR></TABLE><TD>a</TD></TR></TABLE>after");
+    ASSERT_EQ(plain.count, 1);
+    EXPECT_EQ(stray.count, 1);
+    EXPECT_FLOAT_EQ(stray.min, plain.min);
+    EXPECT_FLOAT_EQ(stray.max, plain.max);
+    EXPECT_FLOAT_EQ(stray.width, plain.width);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "engine/view/wxHtml.h"
 #include "platform/FixedMetricSurface.h"
 #include "platform/wx/WxDrawSurface.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/PageFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -91,11 +92,6 @@ protected:
         surface = nullptr;
     }
 
-    // Lets pending paints and timers run.
-    void Flush() {
-        testsupport::YieldTimes(5);
-    }
-
     std::string home;
     wxFrame* frame = nullptr;
     wxHtml* view = nullptr;
@@ -110,7 +106,7 @@ private:
         view->SetSize(0, 0, width, height);
         if (show) {
             frame->Show();
-            Flush();
+            testsupport::FlushEvents();
         }
     }
 };

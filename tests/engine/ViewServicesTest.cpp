@@ -93,7 +93,7 @@ TEST_F(ViewServicesTest, PopupBackInFrameGoesBackInThatView) {
     PopupView = v;
     wxCommandEvent back(wxEVT_MENU, 104);
     PopupMenuCallback(*v->popupMenu, back);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(std::string(v->currentURL.Text()), testsupport::FileURL(first));
     EXPECT_STREQ(v->documentText, "<P>first");
 }

@@ -301,14 +301,20 @@ TEST_F(ViewSettingsTest, StopEndsThePageAndLoaderTimers) {
     wxHtml* v = MakeView();
     v->pageTimer.Start(1);
     v->loaderTimer.Start(1);
-    wxMilliSleep(5);
-    Flush();
+    ASSERT_TRUE(testsupport::PollUntil([&] { return v->pageTimer.ticks > 0; })) << "waited for a page tick";
     const int ticks = v->pageTimer.ticks;
     v->Stop();
     EXPECT_FALSE(v->pageTimer.IsRunning());
     EXPECT_FALSE(v->loaderTimer.IsRunning());
-    wxMilliSleep(20);
-    Flush();
+    // A timer of the same period started after Stop ticks a few times: a
+    // page tick still due would have come before.
+    struct CountingTimer : wxTimer {
+        int ticks = 0;
+        void Notify() override { ++ticks; }
+    } later;
+    later.Start(1);
+    ASSERT_TRUE(testsupport::PollUntil([&] { return later.ticks >= 3; })) << "waited for a timer after Stop";
+    later.Stop();
     EXPECT_EQ(v->pageTimer.ticks, ticks) << "a page tick after Stop";
 }
 }  // namespace

@@ -88,7 +88,7 @@ protected:
     void Type(BrowserFrame* f, const std::string& text) {
         f->urlText->ChangeValue(text);
         f->URLTextEnter();
-        Flush();
+        testsupport::FlushEvents();
     }
 };
 
@@ -142,7 +142,7 @@ TEST_F(Viewer, HttpFailsWithoutANetworkWhileFileURLsLoadAndMailtoDoesNothing) {
 
     size_t windows = wxTopLevelWindows.GetCount();
     f->view->LoadURL("mailto:someone@example.org", 0, 0, 0);
-    Flush();
+    testsupport::FlushEvents();
     EXPECT_EQ(wxTopLevelWindows.GetCount(), windows);
     EXPECT_EQ(std::string(f->view->currentURL.Text()), URL(page));
     EXPECT_NE(f->GetTitle().Find("Local page"), wxNOT_FOUND);

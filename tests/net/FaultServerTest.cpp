@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -65,7 +67,11 @@ ScriptedServer::Handler SendThenReset(const std::string& bytes) {
     return [bytes](ServerConnection& c) {
         c.ReadRequest();
         SendRaw(c.fd, bytes);
-        usleep(50000);
+        // The bytes are on the client's side before the reset.
+        testsupport::PollUntil([&] {
+            int unsent = 0;
+            return ioctl(c.fd, SIOCOUTQ, &unsent) == 0 && unsent == 0;
+        });
         linger l{1, 0};
         setsockopt(c.fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
         c.Close();
@@ -99,6 +105,8 @@ struct FaultCase {
 TEST_F(Faults, ScriptedServers) {
     const std::string ok = Response("HTTP/1.1 200 OK", kHtml, "right");
     std::vector<FaultCase> cases = {
+        {"the request read, then silence", [](ScriptedServer&) { return std::vector{SendThenHold("")}; },
+         Stall::kIdle, false, 0, 0, "", 1},
         {"half a status line, then silence", [](ScriptedServer&) { return std::vector{SendThenHold("HTTP/1.1 20")}; },
          Stall::kIdle, false, 0, 0, "", 1},
         {"half a header line, then silence",
@@ -181,6 +189,10 @@ TEST_F(Faults, ScriptedServers) {
                             body.c_str());
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         EXPECT_EQ(rc, c.result);
+        // An idle wait ends on the clock, at a yield after the one that moved it.
+        if (c.stall == Stall::kIdle) {
+            EXPECT_GE(t->yields, 2);
+        }
         EXPECT_LT(seconds, 5.0);  // the bounds end it, not the server
         EXPECT_EQ(t->abort, 0);
         EXPECT_TRUE(t->askedSave.empty());
@@ -203,11 +215,12 @@ TEST_F(Faults, ScriptedServers) {
 }
 
 TEST_F(Faults, InjectedAnswerOnAPooledConnectionIsNeverTakenForTheNext) {
-    std::atomic<bool> injected{false};
+    std::atomic<bool> injected{false}, firstDone{false};
     ScriptedServer server({[&](ServerConnection& c) {
                                server.Record(c.ReadRequest());
                                c.Send(Response("HTTP/1.1 200 OK", kHtml, "one"));
-                               usleep(100000);
+                               // After the first answer has been taken whole.
+                               testsupport::PollUntil([&] { return firstDone.load(); });
                                c.Send(Response("HTTP/1.1 200 OK", kHtml, "INJECTED"));
                                injected = true;
                                c.WaitClosed();
@@ -217,7 +230,8 @@ TEST_F(Faults, InjectedAnswerOnAPooledConnectionIsNeverTakenForTheNext) {
     ASSERT_EQ(Get("127.0.0.1", server.Port(), "1", &first), 1);
     EXPECT_EQ(ReadFile(first.Text()), "one");
     ASSERT_EQ(PoolSize(), 1);
-    while (!injected) usleep(1000);
+    firstDone = true;
+    ASSERT_TRUE(testsupport::PollUntil([&] { return injected.load(); })) << "waited for the injected answer";
     ASSERT_GT(PoolEntry(0)->socket->Poll(5, 0), 0);
     ASSERT_EQ(Get("127.0.0.1", server.Port(), "2", &second), 1);
     EXPECT_EQ(ReadFile(second.Text()), "two");
@@ -353,8 +367,8 @@ TEST_F(Faults, SixteenBitTransferStartedAfterTheBodyLeavesTheConnectionAlone) {
         nested = true;
         // By now the server has closed the connection the outer transfer
         // still holds.
-        while (!closed) usleep(1000);
-        usleep(20000);
+        EXPECT_TRUE(testsupport::PollUntil([&] { return closed && (PoolSize() == 0 || PoolEntry(0)->socket->Poll(0, 0) > 0); }))
+            << "waited for the server's close to reach the pooled connection";
         nestedResult = t->Request("127.0.0.1", server.Port().c_str(), "3", nestedFile, 1, 0, 0, 1, "");
     };
     RefString file;

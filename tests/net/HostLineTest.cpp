@@ -49,10 +49,10 @@ TEST_F(HostLine, ARedirectBuiltFromTheHostLineKeepsThePort) {
     EXPECT_EQ(ReadFile(file.Text()), "<P>behind the proxy");
     t.reset();
     std::string log;
-    for (int i = 0; i < 200; ++i, usleep(10000)) {
+    EXPECT_TRUE(testsupport::PollUntil([&] {
         log = nginx.HostLog();
-        if (log.find("b.html") != std::string::npos) break;
-    }
+        return log.find("b.html") != std::string::npos;
+    })) << "waited for the proxied request in the log";
     EXPECT_NE(log.find("127.0.0.1:" + port + " \"GET /host/r HTTP/1.1\" 302"), std::string::npos) << log;
     EXPECT_NE(log.find("127.0.0.2:" + port + " \"GET http://127.0.0.2:" + port + "/b.html HTTP/1.1\""),
               std::string::npos)

@@ -39,14 +39,15 @@ public:
             _exit(127);
         }
         pid = child;
-        for (int i = 0; i < 1200 && !Listening(port); ++i) {
-            int status;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return;
-            }
-            usleep(50000);
-        }
+        bool gone = false;
+        testsupport::PollUntil(
+            [&] {
+                int status;
+                if (waitpid(pid, &status, WNOHANG) == pid) gone = true;
+                return gone || Listening(port);
+            },
+            60000);
+        if (gone) pid = -1;
     }
     ~Lighttpd() {
         if (pid > 0) {

@@ -44,28 +44,25 @@ int Spawn(const std::vector<std::string>& args, const std::string& log) {
 // loaded machine can take many seconds to start an interpreter.
 template <class Ready>
 bool AwaitStart(int& pid, Ready ready) {
-    for (int i = 0; i < 1200; ++i) {
-        int status;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;
-            return false;
-        }
-        if (ready()) return true;
-        usleep(50000);
-    }
-    return false;
+    bool gone = false;
+    bool started = testsupport::PollUntil(
+        [&] {
+            int status;
+            if (waitpid(pid, &status, WNOHANG) == pid) gone = true;
+            return gone || ready();
+        },
+        60000);
+    if (gone) pid = -1;
+    return started && !gone;
 }
 
 void Stop(int& pid) {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
     int status;
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;
-            return;
-        }
-        usleep(50000);
+    if (testsupport::PollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 5000)) {
+        pid = -1;
+        return;
     }
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
@@ -229,11 +226,7 @@ std::string SmtpSink::Envelope(size_t i) const {
 }
 
 bool SmtpSink::WaitFor(size_t count) const {
-    for (int i = 0; i < 1200; ++i) {
-        if (Messages().size() >= count) return true;
-        usleep(50000);
-    }
-    return false;
+    return testsupport::PollUntil([&] { return Messages().size() >= count; }, 60000);
 }
 
 }  // namespace mailtest

@@ -122,6 +122,7 @@ void ScriptedServer::Run() {
             for (int& a : active)
                 if (a == fd) a = -1;
             c.Close();
+            ++closed;
         });
     }
     for (auto& w : workers) w.join();

@@ -45,6 +45,8 @@ public:
     int port = 0;
     std::string Port() const { return std::to_string(port); }
     int Accepted() const { return accepted.load(); }
+    // Connections whose handler has ended and which the server has closed.
+    int Closed() const { return closed.load(); }
     // Every request read through ServerConnection::ReadRequest, in order.
     std::vector<std::string> Requests();
     void Record(const std::string& request);
@@ -59,6 +61,7 @@ private:
     std::vector<Handler> handlers;
     std::thread thread;
     std::atomic<int> accepted{0};
+    std::atomic<int> closed{0};
     std::atomic<bool> stopping{false};
     std::vector<int> active;  // open connections, -1 once closed
     std::mutex mutex;

@@ -15,15 +15,41 @@
 namespace nettest {
 
 int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    // The port stays bound, without listening, for the life of the process:
+    // the system hands it to no other socket that asks for a free port (a
+    // test running beside this one), while the server it is meant for, which
+    // binds with SO_REUSEADDR as every server here does, can still take it.
+    // Nothing listens there until that server does.
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     socklen_t len = sizeof sa;
     getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
     return ntohs(sa.sin_port);
+}
+
+std::string Knock(int port, const std::string& path) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    std::string answer;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) {
+        std::string request = "GET /" + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+            timeval limit{10, 0};
+            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            char buf[4096];
+            for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<size_t>(n));
+        }
+    }
+    close(fd);
+    return answer;
 }
 
 bool Listening(int port) {
@@ -55,6 +81,7 @@ bool Nginx::Start(bool withProxy, const TlsSite* tls) {
     prefix = testsupport::MakeTempDir("tarpa-nginx");
     port = tls && tls->port ? tls->port : FreePort();
     proxyPort = withProxy ? FreePort() : 0;
+    markPort = tls ? FreePort() : port;
     std::filesystem::create_directories(prefix + "/html");
     std::filesystem::create_directories(prefix + "/tmp");
     std::string p = prefix;
@@ -71,7 +98,8 @@ bool Nginx::Start(bool withProxy, const TlsSite* tls) {
                        "  default_type application/octet-stream;\n  sendfile on;\n"
                        "  keepalive_requests 10000;\n  keepalive_timeout 60;\n"
                        "  server {\n    listen 127.0.0.1:" + std::to_string(port) + (tls ? " ssl" : "") +
-                       ";\n    root " + p + "/html;\n" +
+                       ";\n" + (tls ? "    listen 127.0.0.1:" + std::to_string(markPort) + ";\n" : std::string()) +
+                       "    root " + p + "/html;\n" +
                        (tls ? "    ssl_certificate " + tls->certificate + ";\n    ssl_certificate_key " + tls->key +
                                   ";\n    ssl_protocols " + tls->protocols + ";\n    ssl_ciphers \"" + tls->ciphers +
                                   "\";\n"
@@ -111,29 +139,23 @@ bool Nginx::Start(bool withProxy, const TlsSite* tls) {
     pid = child;
     // Up to a minute for the listeners (a loaded machine is slow to start
     // it), unless nginx gives up first.
-    for (int i = 0; i < 1200; ++i) {
-        int status;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;
-            return false;
-        }
-        if (Listening(port) && (!withProxy || Listening(proxyPort))) return true;
-        usleep(50000);
-    }
-    return false;
+    bool gone = false;
+    bool listening = testsupport::PollUntil(
+        [&] {
+            int status;
+            if (waitpid(pid, &status, WNOHANG) == pid) gone = true;
+            return gone || (Listening(port) && Listening(markPort) && (!withProxy || Listening(proxyPort)));
+        },
+        60000);
+    if (gone) pid = -1;
+    return listening && !gone;
 }
 
 Nginx::~Nginx() {
     if (pid > 0) {
         kill(pid, SIGTERM);
         int status;
-        for (int i = 0; i < 100; ++i) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                break;
-            }
-            usleep(50000);
-        }
+        if (testsupport::PollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 5000)) pid = -1;
         if (pid > 0) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -143,6 +165,22 @@ Nginx::~Nginx() {
 }
 
 std::string Nginx::AccessLog() const { return testsupport::ReadFile(prefix + "/access.log"); }
+std::string Nginx::AccessLogBeforeMark(const std::string& mark) const {
+    Knock(markPort, mark);
+    std::string log;
+    const std::string line = "\"GET /" + mark + " ";
+    size_t at = std::string::npos;
+    bool logged = testsupport::PollUntil([&] {
+        log = AccessLog();
+        at = log.find(line);
+        return at != std::string::npos;
+    });
+    if (!logged) return "<the request for /" + mark + " never reached the log>";
+    // Back to the start of the mark's line.
+    size_t start = log.rfind('\n', at);
+    return log.substr(0, start == std::string::npos ? 0 : start + 1);
+}
+
 std::string Nginx::HostLog() const { return testsupport::ReadFile(prefix + "/host.log"); }
 std::string Nginx::ProxyLog() const { return testsupport::ReadFile(prefix + "/proxy.log"); }
 std::string Nginx::SessionLog() const { return testsupport::ReadFile(prefix + "/session.log"); }

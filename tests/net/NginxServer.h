@@ -27,6 +27,11 @@ public:
     bool Started() const { return pid > 0; }
     std::string Root() const { return prefix + "/html"; }
     std::string AccessLog() const;
+    // What the access log held before a request for /mark that comes now
+    // (over plain http, also on a TLS server): the log once everything asked
+    // of the server before this call has been logged. Proves that something
+    // never reached the server without waiting out a time.
+    std::string AccessLogBeforeMark(const std::string& mark = "mark") const;
     std::string ProxyLog() const;
     // Both servers' requests with the Host line they came with:
     // '$http_host "$request" $status'. Under /host/ every answer is a 302
@@ -38,6 +43,7 @@ public:
     std::string SessionLog() const;
     int port = 0;
     int proxyPort = 0;
+    int markPort = 0;  // a plain http listener of the same site (port itself without TLS)
     std::string prefix;
 
 private:
@@ -45,7 +51,12 @@ private:
     int pid = -1;
 };
 
+// A loopback port no other socket of the machine gets while this process
+// runs, free for a server that binds it with SO_REUSEADDR.
 int FreePort();
+// Sends "GET /path" over plain http to the loopback port; the whole answer,
+// empty when nothing answered.
+std::string Knock(int port, const std::string& path);
 // Whether something accepts connections on the loopback port now.
 bool Listening(int port);
 

@@ -20,15 +20,14 @@ protected:
     }
 };
 
-// nginx writes a log line after the response has gone out: give it a moment
-// to catch up before reading.
+// nginx writes a log line after the response has gone out: the lines once
+// as many as expected are there (the caller checks how many came).
 std::vector<std::string> LogLines(const Nginx& nginx, bool proxy, size_t expected) {
     std::vector<std::string> lines;
-    for (int i = 0; i < 200; ++i) {
+    testsupport::PollUntil([&] {
         lines = testsupport::NonEmptyLines(proxy ? nginx.ProxyLog() : nginx.AccessLog());
-        if (lines.size() >= expected) break;
-        usleep(10000);
-    }
+        return lines.size() >= expected;
+    });
     return lines;
 }
 }  // namespace
@@ -168,10 +167,10 @@ TEST_F(AgainstNginx, SessionCookieOnEveryAnswerForTwoThousandPages) {
     EXPECT_EQ(URLTransfer::CookieList.Count(), 1);
     t.reset();
     std::vector<std::string> session;
-    for (int i = 0; i < 200 && session.size() < size_t(kPages); ++i) {
+    testsupport::PollUntil([&] {
         session = testsupport::NonEmptyLines(nginx.SessionLog());
-        usleep(10000);
-    }
+        return session.size() >= size_t(kPages);
+    });
     ASSERT_EQ(session.size(), size_t(kPages));
     EXPECT_EQ(session[0], "200 \"-\"");
     for (size_t i = 1; i < session.size(); ++i) {

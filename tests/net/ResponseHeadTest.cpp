@@ -66,6 +66,8 @@ TEST(ResponseHead, HeaderRows) {
         bool proxied;
         std::function<void(const ResponseHead&)> check;
         const char* what;
+        bool acceptCookies = true;
+        bool topLevel = true;
     };
     std::vector<Case> cases = {
         {{"HTTP/1.1 200 OK", "Set-Cookie: id=42; path=/; expires=Wed, 09 Jun 2021; domain=example.org; Secure"}, false,
@@ -79,6 +81,8 @@ TEST(ResponseHead, HeaderRows) {
              EXPECT_EQ(h.cookies[0].secure, 1);
          },
          "Set-Cookie"},
+        {{"HTTP/1.1 200 OK", "Set-Cookie: a=1"}, false, [](const ResponseHead& h) { EXPECT_TRUE(h.cookies.empty()); },
+         "Set-Cookie when cookies are not accepted", false},
         {{"HTTP/1.1 200 OK", "Set-Cookie: novalue"}, false, [](const ResponseHead& h) { EXPECT_TRUE(h.cookies.empty()); },
          "Set-Cookie without '='"},
         {{"HTTP/1.1 200 OK", "Set-Cookie: a=\x01"}, false, [](const ResponseHead& h) { EXPECT_TRUE(h.cookies.empty()); },
@@ -171,26 +175,22 @@ TEST(ResponseHead, HeaderRows) {
              EXPECT_EQ(h.mediaType, "");
          },
          "unknown header ignored"},
+        {{"HTTP/1.1 200 OK", "Server: x"}, false, [](const ResponseHead& h) { EXPECT_FALSE(h.serverSeen); },
+         "Server of a load that is not the top level", true, false},
+        {{"HTTP/1.1 200 OK", "Server: x"}, false, [](const ResponseHead& h) { EXPECT_TRUE(h.serverSeen); },
+         "Server of the top-level load"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResponseHead head(false);
         ResponseHeadContext context;
         context.proxied = c.proxied;
+        context.acceptCookies = c.acceptCookies;
+        context.topLevel = c.topLevel;
         context.requestHost = "example.org";
         for (const char* l : c.lines) ApplyResponseLine(head, l, context);
         c.check(head);
     }
-}
-
-TEST(ResponseHead, CookiesIgnoredWhenNotAccepted) {
-    ResponseHead h = Parse({"HTTP/1.1 200 OK", "Set-Cookie: a=1"}, false, false);
-    EXPECT_TRUE(h.cookies.empty());
-}
-
-TEST(ResponseHead, ServerOnlyForTopLevel) {
-    ResponseHead h = Parse({"HTTP/1.1 200 OK", "Server: x"}, false, true, false);
-    EXPECT_FALSE(h.serverSeen);
 }
 
 TEST(ResponseHead, ExtensionTable) {

@@ -4,9 +4,11 @@
 #include "net/SocketSet.h"
 #include "platform/SocketLayer.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -101,7 +103,11 @@ TEST(Socket, SendAllAcrossWouldBlockSendsEverythingOnce) {
     ScriptedServer server({[&](ServerConnection& c) {
         char buf[65536];
         ssize_t n;
-        usleep(100000);  // let the sender fill the socket buffers first
+        // The sender fills the socket buffers first.
+        EXPECT_TRUE(testsupport::PollUntil([&] {
+            int queued = 0;
+            return ioctl(c.fd, FIONREAD, &queued) == 0 && queued >= 32 * 1024;
+        })) << "waited for the sender to fill the buffers";
         while ((n = recv(c.fd, buf, sizeof buf, 0)) > 0) received.append(buf, static_cast<size_t>(n));
     }});
     ClientSocket s(1, '\n');  // non-blocking once connected

@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <set>
 #include <unistd.h>
 
@@ -31,12 +32,13 @@ public:
 };
 ClientSocket* MakeFakeTls() { return new FakeTlsSocket; }
 
-// Answers one request after a pause long enough for the transfer to yield
-// while it waits.
-ScriptedServer::Handler AnswerLate(ScriptedServer& server, const std::string& response) {
-    return [&server, response](ServerConnection& c) {
+// Answers one request once the test lets it (after the transfer has yielded
+// while it waits, say), or when the test never does, within the bound.
+ScriptedServer::Handler AnswerWhen(ScriptedServer& server, const std::atomic<bool>& release,
+                                   const std::string& response) {
+    return [&server, &release, response](ServerConnection& c) {
         server.Record(c.ReadRequest());
-        usleep(1200000);
+        EXPECT_TRUE(testsupport::PollUntil([&] { return release.load(); })) << "the answer was never let go";
         c.Send(response);
         c.WaitClosed();
     };
@@ -137,8 +139,8 @@ TEST_F(Mends, DeadPooledConnectionIsRetriedOnceOnANewOne) {
     ASSERT_EQ(Get("127.0.0.1", server.Port(), "1"), 1);
     ASSERT_EQ(PoolSize(), 1);
     // The server has closed the first connection; the pool cannot know.
-    for (int i = 0; i < 100 && server.Accepted() < 1; ++i) usleep(10000);
-    usleep(50000);
+    ASSERT_TRUE(testsupport::PollUntil([&] { return server.Closed() == 1; }))
+        << "waited for the server to close the first connection";
     RefString file;
     ASSERT_EQ(Get("127.0.0.1", server.Port(), "2", &file), 1);
     EXPECT_EQ(ReadFile(file.Text()), "two");
@@ -178,8 +180,9 @@ TEST_F(Mends, BytesBeyondTheBodyKeepTheConnectionOutOfThePool) {
 
 TEST_F(Mends, NestedTransactionKeepsItsOwnStateAndAbortStaysWithTheOuter) {
     ScriptedServer inner({Answer(inner, Response("HTTP/1.1 404 Missing", "Content-Type: text/plain\r\nLocation: /x\r\n", "no"))});
-    ScriptedServer outer(
-        {AnswerLate(outer, Response("HTTP/1.1 200 OK", "Content-Type: text/html\r\nLast-Modified: outer\r\n", "outer"))});
+    std::atomic<bool> release{false};
+    ScriptedServer outer({AnswerWhen(
+        outer, release, Response("HTTP/1.1 200 OK", "Content-Type: text/html\r\nLast-Modified: outer\r\n", "outer"))});
     bool nestedDone = false;
     int nestedResult = -1;
     t->onYield = [&] {
@@ -187,6 +190,7 @@ TEST_F(Mends, NestedTransactionKeepsItsOwnStateAndAbortStaysWithTheOuter) {
         nestedDone = true;
         RefString f = "";
         nestedResult = t->Request("127.0.0.1", inner.Port().c_str(), "i", f, 1, 0, 0, 1, "");
+        release = true;  // the outer has waited through the nested one
     };
     RefString file;
     ASSERT_EQ(Get("127.0.0.1", outer.Port(), "o", &file), 1);
@@ -201,7 +205,8 @@ TEST_F(Mends, NestedTransactionKeepsItsOwnStateAndAbortStaysWithTheOuter) {
 
 TEST_F(Mends, AbortSetDuringANestedTransactionStopsTheOuter) {
     ScriptedServer inner({Answer(inner, Response("HTTP/1.1 200 OK", kHtml, "inner"))});
-    ScriptedServer outer({AnswerLate(outer, Response("HTTP/1.1 200 OK", kHtml, "outer"))});
+    std::atomic<bool> release{false};
+    ScriptedServer outer({AnswerWhen(outer, release, Response("HTTP/1.1 200 OK", kHtml, "outer"))});
     bool once = false;
     int nestedResult = -1;
     t->onYield = [&] {
@@ -210,6 +215,7 @@ TEST_F(Mends, AbortSetDuringANestedTransactionStopsTheOuter) {
         t->abort = 1;  // Stop pressed while the outer transfer waits
         RefString f = "";
         nestedResult = t->Request("127.0.0.1", inner.Port().c_str(), "i", f, 1, 0, 0, 1, "");
+        release = true;
     };
     RefString file;
     EXPECT_EQ(Get("127.0.0.1", outer.Port(), "o", &file), 0);
@@ -219,11 +225,13 @@ TEST_F(Mends, AbortSetDuringANestedTransactionStopsTheOuter) {
 
 TEST_F(Mends, PruningSkipsAConnectionInUse) {
     ScriptedServer other({Answer(other, Response("HTTP/1.1 200 OK", kHtml, "other"))});
-    ScriptedServer server({[](ServerConnection& c) {
+    // The second answer waits until the transfer has yielded while it waits.
+    std::atomic<bool> release{false};
+    ScriptedServer server({[&release](ServerConnection& c) {
         c.ReadRequest();
         c.Send(Response("HTTP/1.0 200 OK", "Content-Type: text/html\r\nKeep-Alive: timeout=15, max=100\r\n", "1"));
         c.ReadRequest();
-        usleep(1200000);
+        EXPECT_TRUE(testsupport::PollUntil([&] { return release.load(); })) << "the answer was never let go";
         c.Send(Response("HTTP/1.0 200 OK", "Content-Type: text/html\r\nKeep-Alive: timeout=15, max=100\r\n", "2"));
         c.WaitClosed();
     }});
@@ -236,6 +244,7 @@ TEST_F(Mends, PruningSkipsAConnectionInUse) {
         fakeNow += 30;  // past the in-use connection's time-out, within the idle limit
         RefString f = "";
         EXPECT_EQ(t->Request("127.0.0.1", other.Port().c_str(), "x", f, 1, 0, 0, 1, ""), 1);
+        release = true;
     };
     RefString file;
     ASSERT_EQ(Get("127.0.0.1", server.Port(), "2", &file), 1);

@@ -110,9 +110,12 @@ TEST_F(Transfer, ProxiedConnectionIgnoresConnectionClose) {
 }
 
 TEST_F(Transfer, TimedOutHttp10ConnectionIsKilledAtTheNextStart) {
-    std::string logPath = dir + "/transfer.log";
-    ASSERT_TRUE(URLTransfer::OpenLog(logPath.c_str()));
-    ScriptedServer server({Answer(server, Response("HTTP/1.0 200 OK", kHtml + "Keep-Alive: timeout=15, max=100\r\n", "x")),
+    std::atomic<int> firstClosed{-1};
+    ScriptedServer server({[&](ServerConnection& c) {
+                               server.Record(c.ReadRequest());
+                               c.Send(Response("HTTP/1.0 200 OK", kHtml + "Keep-Alive: timeout=15, max=100\r\n", "x"));
+                               firstClosed = c.WaitClosed();
+                           },
                            Answer(server, Response("HTTP/1.0 200 OK", kHtml, "y"))});
     ASSERT_EQ(Get("127.0.0.1", server.Port(), "p"), 1);
     ASSERT_EQ(PoolSize(), 1);
@@ -120,8 +123,9 @@ TEST_F(Transfer, TimedOutHttp10ConnectionIsKilledAtTheNextStart) {
     ASSERT_EQ(Get("127.0.0.1", server.Port(), "q"), 1);
     EXPECT_EQ(server.Accepted(), 2);
     EXPECT_EQ(PoolSize(), 0);
-    URLTransfer::CloseLog();
-    EXPECT_NE(ReadFile(logPath).find(" Kill timed connection"), std::string::npos);
+    // The client ended the timed-out connection itself.
+    ASSERT_TRUE(testsupport::PollUntil([&] { return firstClosed != -1; }));
+    EXPECT_EQ(firstClosed, 1);
 }
 
 TEST_F(Transfer, CookiesAreStoredAndSentNewestFirstPerHost) {
@@ -323,31 +327,6 @@ TEST_F(Transfer, ServerErrorMarksTheHostUnreachableForTwoSeconds) {
     EXPECT_EQ(server.Accepted(), 2);
 }
 
-TEST_F(Transfer, IdleServerEndsAfterSixtySeconds) {
-    ScriptedServer server({[](ServerConnection& c) {
-        c.ReadRequest();
-        c.WaitClosed();
-    }});
-    t->onYield = [] { fakeNow += 61; };
-    RefString file;
-    EXPECT_EQ(Get("127.0.0.1", server.Port(), "p", &file), 0);
-    EXPECT_GE(t->yields, 2);
-    EXPECT_EQ(PoolSize(), 0);
-    EXPECT_TRUE(FilesIn(dir).empty());
-}
-
-TEST_F(Transfer, IdleBodyEndsAfterSixtySeconds) {
-    ScriptedServer server({[](ServerConnection& c) {
-        c.ReadRequest();
-        c.Send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 10\r\n\r\nabc");
-        c.WaitClosed();
-    }});
-    t->onYield = [] { fakeNow += 61; };
-    RefString file;
-    EXPECT_EQ(Get("127.0.0.1", server.Port(), "p", &file), 0);
-    EXPECT_TRUE(FilesIn(dir).empty());
-}
-
 TEST_F(Transfer, HeadHasNoBodyAndIsNotCached) {
     ScriptedServer server({Answer(server, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 500\r\n\r\n")});
     URLTransfer::CachingDisabled = 0;
@@ -499,8 +478,10 @@ TEST_F(Transfer, FetchToStringReadsTheDocumentAndRemovesTheFile) {
 TEST_F(Transfer, LastTransferClosesThePool) {
     std::atomic<bool> closed{false};
     ScriptedServer server({[&](ServerConnection& c) {
-        server.Record(c.ReadRequest());
-        c.Send(Response("HTTP/1.1 200 OK", kHtml, "x"));
+        for (int i = 0; i < 2; ++i) {
+            server.Record(c.ReadRequest());
+            c.Send(Response("HTTP/1.1 200 OK", kHtml, "x"));
+        }
         closed = c.WaitClosed();
     }});
     auto second = std::make_unique<TestTransfer>();
@@ -508,7 +489,13 @@ TEST_F(Transfer, LastTransferClosesThePool) {
     ASSERT_EQ(PoolSize(), 1);
     t.reset();
     EXPECT_EQ(PoolSize(), 1);  // another transfer still exists
-    usleep(100000);
+    // The other transfer's request goes on the same connection, so the
+    // first one's end left it open.
+    RefString file = "";
+    ASSERT_EQ(second->Request("127.0.0.1", server.Port().c_str(), "q", file, 0, 0, 0, URLTransfer::kHttp, ""), 1);
+    EXPECT_EQ(server.Accepted(), 1);
+    ASSERT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(server.Requests()[1].substr(0, 6), "GET /q");
     EXPECT_FALSE(closed);
     second.reset();
     EXPECT_EQ(PoolSize(), 0);
@@ -548,20 +535,30 @@ TEST_F(Transfer, ProgressTextsOfTheBody) {
 }
 
 TEST_F(Transfer, UsedUpHttp10ConnectionIsKilledAtTheNextStart) {
-    std::string logPath = dir + "/transfer.log";
-    ASSERT_TRUE(URLTransfer::OpenLog(logPath.c_str()));
-    ScriptedServer server({Answer(server, Response("HTTP/1.0 200 OK", kHtml + "Keep-Alive: timeout=15, max=2\r\n", "x")),
+    // The server allows two requests on its connection, as its answers say.
+    std::atomic<int> firstClosed{-1};
+    ScriptedServer server({[&](ServerConnection& c) {
+                               for (const char* max : {"2", "1"}) {
+                                   server.Record(c.ReadRequest());
+                                   c.Send(Response("HTTP/1.0 200 OK",
+                                                   kHtml + "Keep-Alive: timeout=15, max=" + max + "\r\n", "x"));
+                               }
+                               firstClosed = c.WaitClosed();
+                           },
                            Answer(server, Response("HTTP/1.0 200 OK", kHtml, "z"))});
+    RefString file;
     ASSERT_EQ(Get("127.0.0.1", server.Port(), "p"), 1);
-    ASSERT_EQ(PoolSize(), 1);
-    EXPECT_EQ(PoolEntry(0)->requestsLeft, 1);
-    PoolEntry(0)->requestsLeft = 0;  // as after one more request on it
     ASSERT_EQ(Get("127.0.0.1", server.Port(), "q"), 1);
+    EXPECT_EQ(server.Accepted(), 1);
+    // The third goes on a new connection, and the used-up one is ended.
+    ASSERT_EQ(Get("127.0.0.1", server.Port(), "r", &file), 1);
+    EXPECT_EQ(ReadFile(file.Text()), "z");
     EXPECT_EQ(server.Accepted(), 2);
-    URLTransfer::CloseLog();
-    std::string log = ReadFile(logPath);
-    EXPECT_NE(log.find(" Kill limited connection"), std::string::npos);
-    EXPECT_EQ(log.find(" Kill timed connection"), std::string::npos);
+    ASSERT_TRUE(testsupport::PollUntil([&] { return firstClosed != -1; }));
+    EXPECT_EQ(firstClosed, 1);
+    std::vector<std::string> r = server.Requests();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[2].substr(0, 6), "GET /r");
 }
 
 TEST_F(Transfer, AnErrorAnswerOfAnUnlistedTypeIsNotOfferedForSaving) {

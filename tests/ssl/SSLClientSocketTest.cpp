@@ -76,7 +76,10 @@ TEST_F(Tls, HandshakeGetAndASecondRequestOnThePooledConnection) {
     ASSERT_EQ(GetHttps("127.0.0.1", "a.html"), 1);
     t.reset();
     std::vector<std::string> log;
-    for (int i = 0; i < 200 && log.size() < 3; ++i, usleep(10000)) log = testsupport::NonEmptyLines(nginx.AccessLog());
+    EXPECT_TRUE(testsupport::PollUntil([&] {
+        log = testsupport::NonEmptyLines(nginx.AccessLog());
+        return log.size() >= 3;
+    })) << "waited for the three requests in the access log";
     ASSERT_EQ(log.size(), 3u);
     // "$connection $connection_requests ...": the first two on one connection,
     // so with one handshake.
@@ -129,8 +132,7 @@ TEST_F(Tls, CertificatesAndProtocolsThatMustFailSayWhy) {
         EXPECT_EQ(GetHttps(k.host, "a.html"), 0);
         EXPECT_EQ(t->refusal, k.why);
         EXPECT_TRUE(FilesIn(dir).empty());
-        usleep(50000);
-        EXPECT_EQ(nginx.AccessLog(), "");  // no request reached the server
+        EXPECT_EQ(nginx.AccessLogBeforeMark(), "");  // no request reached the server
     }
 }
 

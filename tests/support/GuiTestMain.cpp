@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/EventLoop.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ToolkitStart.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     testsupport::IsolateHome();
     if (!testsupport::StartToolkit<TestApp>(argv[0])) return 1;
+    testsupport::RunEventLoopWhilePolling();
     int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "platform/wx/EventYield.h"
 #include "tests/support/TestSupport.h"
 
 namespace testsupport {
@@ -18,9 +17,5 @@ inline std::string WritePage(const std::string& dir, const std::string& name, co
 }
 
 inline std::string FileURL(const std::string& path) { return "file://" + path; }
-
-inline void YieldTimes(int n) {
-    for (int i = 0; i < n; ++i) YieldToEvents();
-}
 
 }  // namespace testsupport

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -83,6 +87,38 @@ std::vector<std::string> NonEmptyLines(const std::string& text) {
     while (std::getline(in, l))
         if (!l.empty()) lines.push_back(l);
     return lines;
+}
+
+namespace {
+std::function<void()>& PollStep() {
+    static std::function<void()> step;
+    return step;
+}
+}  // namespace
+
+void SetPollStep(std::function<void()> step) { PollStep() = std::move(step); }
+
+bool PollUntil(const std::function<bool()>& condition, int milliseconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= until) return condition();
+        if (PollStep()) PollStep()();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+std::string PrivateNetwork() {
+    if (unshare(CLONE_NEWNET) != 0) return std::string("no network of its own: ") + std::strerror(errno);
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq ifr{};
+    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
+    bool up = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
+    ifr.ifr_flags |= IFF_UP | IFF_RUNNING;
+    up = up && ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
+    std::string why = up ? "" : std::string("its loopback stays down: ") + std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return why;
 }
 
 SharedDisplayLock::SharedDisplayLock() {

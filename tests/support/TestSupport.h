@@ -1,5 +1,6 @@
 // Small helpers shared by every test binary.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,22 @@ long ResidentBytes();
 long PeakResidentBytes();
 // Starts the peak over from the resident size now; false when not possible.
 bool ResetPeakResident();
+// Looks at the condition until it holds, for at most the given time (ample
+// for a loaded machine running the sanitizers; it only guards against what
+// never comes). Between looks the process's event loop runs when the binary
+// has one (see SetPollStep), else the thread pauses a little. False when the
+// condition never held: the caller fails saying what it waited for.
+bool PollUntil(const std::function<bool()>& condition, int milliseconds = 30000);
+// What PollUntil does between looks besides a short pause; the GUI test
+// binaries run their event loop there.
+void SetPollStep(std::function<void()> step);
+
+// Moves this process (the calling thread, and every process and socket it
+// makes from now on) into a network of its own with only its loopback, up:
+// a server there can take a fixed port (443, say) that a test running
+// beside it wants too. Empty when done, else why it cannot be (not root).
+std::string PrivateNetwork();
+
 // The lines of text that are not empty (a server's log, say).
 std::vector<std::string> NonEmptyLines(const std::string& text);
 
