@@ -1,9 +1,10 @@
-// What the transfer benchmarks share: the files they serve, the comparison, and
-// running curl as its own process.
+// What the transfer benchmarks share: the files they serve, the transfer
+// they drive, the comparison, and running curl as its own process.
 #pragma once
 
 #include "bench/BenchTiming.h"
 #include "engine/base/RefString.h"
+#include "net/URLTransfer.h"
 #include "tests/net/NginxServer.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +85,36 @@ inline void Serve(Comparison& c, const nettest::Nginx& nginx) {
     WriteFile(nginx.Root() + "/large.gif", c.largeSize);
     c.out = nginx.prefix + "/out";
     fs::create_directories(c.out);
+}
+
+// c, labelled, with its files on nginx; false (saying why) when nginx did
+// not start.
+inline bool Prepare(Comparison& c, const nettest::Nginx& nginx, const char* label, int smallCount) {
+    if (!nginx.Started()) {
+        std::fprintf(stderr, "nginx did not start\n");
+        return false;
+    }
+    c.label = label;
+    c.smallCount = smallCount;
+    Serve(c, nginx);
+    return true;
+}
+
+// Points c at GETs through transfer, caching off and every document into
+// c.out. The pool lives while a transfer does, so a fresh connection is a
+// new transfer.
+inline void FetchThrough(Comparison& c, std::optional<URLTransfer>& transfer, const std::string& host,
+                         const std::string& port, int protocol) {
+    c.freshConnection = [&c, &transfer] {
+        transfer.reset();
+        transfer.emplace();
+        URLTransfer::CachingDisabled = 1;
+        URLTransfer::CacheDirectory = c.out.c_str();
+    };
+    c.freshConnection();
+    c.fetch = [&transfer, host, port, protocol](const char* path, RefString& file, int inlineFlag) {
+        return transfer->Request(host.c_str(), port.c_str(), path, file, inlineFlag, 0, 0, protocol, "");
+    };
 }
 
 // Prints the medians; returns the number of failed fetches.

@@ -144,7 +144,7 @@ int RunWithToolkit(char* program, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
+    int runs = bench::RunsArgument(argc, argv, 9);
     std::string cacheBase = testsupport::MakeTempDir("bench-cache");
     setenv("tarpa_cache_path", cacheBase.c_str(), 1);
     testsupport::IsolateHome();

@@ -12,29 +12,13 @@
 int main() {
     using namespace transferbench;
     nettest::Nginx nginx;
-    if (!nginx.Started()) {
-        std::fprintf(stderr, "nginx did not start\n");
-        return 1;
-    }
     Comparison c;
-    c.label = "http";
-    c.smallCount = 1000;
-    Serve(c, nginx);
+    if (!Prepare(c, nginx, "http", 1000)) return 1;
     std::string port = std::to_string(nginx.port);
     c.base = "http://127.0.0.1:" + port + "/";
 
-    // The pool lives while a transfer does: a new one starts with none.
     std::optional<URLTransfer> transfer;
-    c.freshConnection = [&] {
-        transfer.reset();
-        transfer.emplace();
-        URLTransfer::CachingDisabled = 1;
-        URLTransfer::CacheDirectory = c.out.c_str();
-    };
-    c.freshConnection();
-    c.fetch = [&](const char* path, RefString& file, int inlineFlag) {
-        return transfer->Request("127.0.0.1", port.c_str(), path, file, inlineFlag, 0, 0, URLTransfer::kHttp, "");
-    };
+    FetchThrough(c, transfer, "127.0.0.1", port, URLTransfer::kHttp);
     std::string shm = "/dev/shm/tarpa_bench_http_" + std::to_string(getpid());
     std::error_code ec;
     if (fs::create_directories(shm, ec)) {

@@ -23,31 +23,15 @@ int main() {
     site.certificate = certificates.good;
     site.key = certificates.goodKey;
     nettest::Nginx nginx(site);
-    if (!nginx.Started()) {
-        std::fprintf(stderr, "nginx did not start\n");
-        return 1;
-    }
     Comparison c;
-    c.label = "https";
-    c.smallCount = 200;
-    Serve(c, nginx);
+    if (!Prepare(c, nginx, "https", 200)) return 1;
     ssltest::movedPort = std::to_string(nginx.port);
     c.base = "https://localhost:" + ssltest::movedPort + "/";
     c.curlOptions = {"--cacert", certificates.authority};
 
     SetDeliverable(kTarpa32Ssl);
     URLTransfer::SecureSocketFactory = ssltest::MakeMovedPortSocket;
-    // The pool lives while a transfer does: a new one starts with none.
     std::optional<URLTransfer> transfer;
-    c.freshConnection = [&] {
-        transfer.reset();
-        transfer.emplace();
-        URLTransfer::CachingDisabled = 1;
-        URLTransfer::CacheDirectory = c.out.c_str();
-    };
-    c.freshConnection();
-    c.fetch = [&](const char* path, RefString& file, int inlineFlag) {
-        return transfer->Request("localhost", "", path, file, inlineFlag, 0, 0, URLTransfer::kHttps, "");
-    };
+    FetchThrough(c, transfer, "localhost", "", URLTransfer::kHttps);
     return Compare(c, nginx.prefix) ? 1 : 0;
 }

@@ -328,7 +328,7 @@ int WarmOnly(char* program, const std::string& file, int runs) {
 
 int main(int argc, char** argv) {
     if (argc >= 4 && strcmp(argv[1], "--cold") == 0) return ColdChild(argv[0], argv[2], argv[3]);
-    if (argc >= 3 && strcmp(argv[1], "--warm") == 0) return WarmOnly(argv[0], argv[2], argc > 3 ? std::max(1, atoi(argv[3])) : 3);
-    int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    if (argc >= 3 && strcmp(argv[1], "--warm") == 0) return WarmOnly(argv[0], argv[2], bench::RunsArgument(argc, argv, 3, 3));
+    int runs = bench::RunsArgument(argc, argv, 5);
     return Report(argv[0], runs, argc > 2 ? argv[2] : "/tmp/tarpa_bench_layout");
 }

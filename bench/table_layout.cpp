@@ -127,7 +127,7 @@ std::string TablePage(size_t target) {
 
 int main(int argc, char** argv) {
     bool tarpaOnly = argc > 1 && strcmp(argv[1], "--tarpa") == 0;
-    int runs = argc > 1 ? std::max(1, atoi(argv[tarpaOnly ? 3 % argc : 1])) : 5;
+    int runs = tarpaOnly ? bench::RunsArgument(argc, argv, 1, 3) : bench::RunsArgument(argc, argv, 5);
     bench::Toolkit toolkit(argv[0]);
     if (!toolkit) return 1;
     if (tarpaOnly) {
@@ -146,25 +146,13 @@ int main(int argc, char** argv) {
         std::string doc = TablePage(megabytes << 20);
         wxString text = Latin1ToWx(doc);
         // Each side's runs together, so that neither pays for the other's
-        // memory churn; the first run of each warms caches.
-        std::vector<double> ours, theirs, oursCpu, theirsCpu;
-        for (int i = 0; i < runs + 1; ++i) {
-            bench::Timing t = w.Layout(doc);
-            if (i > 0) {
-                oursCpu.push_back(t.cpu);
-                ours.push_back(t.wall);
-            }
-        }
+        // memory churn.
+        std::vector<bench::Timing> ours = bench::AfterWarmUp(runs, [&] { return w.Layout(doc); });
         w.view->ClearPageLayout();
-        for (int i = 0; i < runs + 1; ++i) {
-            bench::Timing t = w.PeerPage(text);
-            if (i > 0) {
-                theirs.push_back(t.wall);
-                theirsCpu.push_back(t.cpu);
-            }
-        }
-        double t = bench::Median(ours), h = bench::Median(theirs);
-        double tc = bench::Median(oursCpu), hc = bench::Median(theirsCpu);
+        std::vector<bench::Timing> theirs = bench::AfterWarmUp(runs, [&] { return w.PeerPage(text); });
+        bench::Timing oursMedian = bench::Median(ours), theirsMedian = bench::Median(theirs);
+        double t = oursMedian.wall, h = theirsMedian.wall;
+        double tc = oursMedian.cpu, hc = theirsMedian.cpu;
         if (megabytes == 1) tarpa1 = tc;
         if (megabytes == 8) tarpa8 = tc;
         printf("%6zuMB %10zu %12.4f %12.4f %8.3f %12.4f %12.4f %8.3f\n", megabytes, doc.size(), t, h,

@@ -17,30 +17,26 @@
 namespace {
 
 struct Figures {
-    std::vector<double> layoutCpu, layoutWall, writeCpu, writeWall;
+    std::vector<bench::Timing> layout, write;
     size_t written = 0;
 
-    double Layout() const { return bench::Median(layoutCpu); }
-    double Write() const { return bench::Median(writeCpu); }
+    double Layout() const { return bench::Median(layout).cpu; }
+    double Write() const { return bench::Median(write).cpu; }
 };
 
 void Run(bench::Views& w, const std::string& doc, Figures& f) {
-    bench::Timing layout = w.Layout(doc);
+    f.layout.push_back(w.Layout(doc));
     std::string html;
     bench::Stopwatch s;
     w.view->WriteDocumentHtml(html);
-    bench::Timing write = s.Elapsed();
-    f.layoutCpu.push_back(layout.cpu);
-    f.layoutWall.push_back(layout.wall);
-    f.writeCpu.push_back(write.cpu);
-    f.writeWall.push_back(write.wall);
+    f.write.push_back(s.Elapsed());
     f.written = html.size();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
+    int runs = bench::RunsArgument(argc, argv, 9);
     bench::Toolkit toolkit(argv[0]);
     if (!toolkit) return 1;
     bench::Views w(false);
@@ -57,7 +53,7 @@ int main(int argc, char** argv) {
            "written MB", "write/lay");
     for (auto [name, f] : {std::pair{"1 MB", &f1}, std::pair{"8 MB", &f8}})
         printf("%-6s %12.4f %12.4f %12.4f %12.4f %12.2f %10.3f\n", name, f->Layout(), f->Write(),
-               bench::Median(f->layoutWall), bench::Median(f->writeWall), f->written / 1048576.0,
+               bench::Median(f->layout).wall, bench::Median(f->write).wall, f->written / 1048576.0,
                bench::Ratio(f->Write(), f->Layout()));
     double ratio = bench::Ratio(f8.Write(), f8.Layout()), growth = bench::Ratio(f8.Write(), f1.Write());
     printf("8 MB: writing %.3f times the layout: at most 0.3 %s\n", ratio, ratio <= 0.3 ? "(met)" : "(NOT met)");

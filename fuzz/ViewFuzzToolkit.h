@@ -2,7 +2,8 @@
 // X11 (run under xvfb-run) with parser messages silenced, a view of
 // kViewWidth x kViewHeight on the fixed-metric surface (StartView), the
 // modes byte at the head of an input (TakeModes), the document handed to the
-// view (SetDocument) and a print pass over the laid-out page (PrintPass).
+// view (SetDocument), laid out at an address (LayOut) and a print pass over
+// the laid-out page (PrintPass).
 #pragma once
 
 #include <wx/app.h>
@@ -74,6 +75,18 @@ inline void SetDocument(wxHtml* view, const char* text, size_t size) {
     ViewAbortFlag = 0;
 }
 inline void SetDocument(wxHtml* view, const std::string& text) { SetDocument(view, text.data(), text.size()); }
+
+// text laid out from scratch as the page at url (its base too) in a window
+// width pixels wide.
+inline void LayOut(wxHtml* view, const char* text, size_t size, const char* url = "", int width = kViewWidth) {
+    SetDocument(view, text, size);
+    view->currentURL = url;
+    view->baseURL = url;
+    view->LayoutDocument(width, kViewHeight);
+}
+inline void LayOut(wxHtml* view, const std::string& text, const char* url = "", int width = kViewWidth) {
+    LayOut(view, text.data(), text.size(), url, width);
+}
 
 // The laid-out page drawn again for a printer of the given width.
 inline void PrintPass(wxHtml* view, int width = kViewWidth, bool recording = true) {

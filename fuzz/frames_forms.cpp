@@ -52,12 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (data[i] < 0x60) text += kFragments[data[i] % kFragmentCount];
         else text += (char)data[i];
     }
-    viewfuzz::SetDocument(view, text);
     view->analysisMode = (modes & 1) ? 1 : 0;
     view->framesEnabled = (modes & 2) ? 0 : 1;
-    view->currentURL = "file:///fuzz/page.html";
-    view->baseURL = view->currentURL;
-    view->LayoutDocument(viewfuzz::kViewWidth, viewfuzz::kViewHeight);
+    viewfuzz::LayOut(view, text, "file:///fuzz/page.html");
     if (modes & 4) viewfuzz::PrintPass(view);
     if (modes & 8) {
         // What a press of each button of the page would send, and a reset.

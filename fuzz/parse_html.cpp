@@ -49,13 +49,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned modes = viewfuzz::TakeModes(data, size);
-    viewfuzz::SetDocument(view, reinterpret_cast<const char*>(data), size);
     view->plainText = (modes & 1) ? 1 : 0;
     view->analysisMode = (modes & 2) ? 1 : 0;
     view->framesEnabled = (modes & 4) ? 1 : 0;
-    view->currentURL = pageURL.c_str();
-    view->baseURL = pageURL.c_str();
-    view->LayoutDocument(viewfuzz::kViewWidth, viewfuzz::kViewHeight);
+    viewfuzz::LayOut(view, reinterpret_cast<const char*>(data), size, pageURL.c_str());
     // The images the drawing queued, as the loader would take them.
     for (int i = 0; i < 16 && !view->imageQueue.IsEmpty(); ++i) view->loaderTimer.Notify();
     DeletePendingLoads(view->imageQueue);

@@ -16,13 +16,6 @@ namespace {
 
 wxHtml* view = nullptr;
 
-void LayOut(const std::string& text) {
-    viewfuzz::SetDocument(view, text);
-    view->currentURL = "";
-    view->baseURL = "";
-    view->LayoutDocument(viewfuzz::kViewWidth, viewfuzz::kViewHeight);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
@@ -39,12 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // tags make, and reads its regenerated pages in analysis again.
     view->analysisMode = (modes & 2) ? 1 : 0;
     view->framesEnabled = (modes & 4) ? 1 : 0;
-    LayOut(text);
+    viewfuzz::LayOut(view, text);
     std::string first = roundtrip::Joined(roundtrip::Content(*view, true));
     std::string html;
     view->WriteDocumentHtml(html);
     view->plainText = 0;
-    LayOut(html);
+    viewfuzz::LayOut(view, html);
     std::string second = roundtrip::Joined(roundtrip::Content(*view, false));
     if (first != second) {
         fprintf(stderr, "round trip differs\nfirst:  %s\nsecond: %s\nregenerated:\n%s\n", first.c_str(),

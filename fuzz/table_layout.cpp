@@ -42,14 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned modes = data[0];
     std::string html;
     for (size_t i = 1; i < size; ++i) html += kPieces[data[i] % kPieceCount];
-    viewfuzz::SetDocument(view, html);
     view->plainText = 0;
     view->analysisMode = 0;
-    view->currentURL = "";
-    view->baseURL = "";
     const int widths[] = {600, 120, 40, 1000};
     int width = widths[modes & 3];
-    view->LayoutDocument(width, viewfuzz::kViewHeight);
+    viewfuzz::LayOut(view, html, "", width);
     if (modes & 4) {
         // A repaint further down the page.
         view->scrollY = 1;

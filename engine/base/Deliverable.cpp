@@ -10,18 +10,74 @@ const char* const kSecurity =
     "export-grade and no NULL ciphers.";
 }  // namespace
 
-const Deliverable kTarpa32 = {DeliverableKind::Tarpa32, "tarpa32", false, false, false, true,
-                              RequestLimit::FromProfile, true, true, true, "WIN32)",
-                              kNotice, kNote, kHome, nullptr};
-const Deliverable kTarpa32Ssl = {DeliverableKind::Tarpa32Ssl, "tarpa32ssl", false, false, true, true,
-                                 RequestLimit::FixedFour, true, true, true, "WIN32)",
-                                 kNotice, kNote, kHome, kSecurity};
-const Deliverable kTarpa16S = {DeliverableKind::Tarpa16S, "TARPA16S", true, false, false, false,
-                               RequestLimit::OneAtATime, false, false, true, "WIN16)",
-                               kNotice, kNote, kHome, nullptr};
-const Deliverable kTarpaView16 = {DeliverableKind::TarpaView16, "tarpaview16", true, true, false, false,
-                                  RequestLimit::OneAtATime, false, false, false, "WIN16)",
-                                  kNotice, kNote, kHome, nullptr};
+const Deliverable kTarpa32 = {
+    .kind = DeliverableKind::Tarpa32,
+    .programName = "tarpa32",
+    .is16Bit = false,
+    .localFilesOnly = false,
+    .secureSockets = false,
+    .cookies = true,
+    .requestLimit = RequestLimit::FromProfile,
+    .pngAndJpeg = true,
+    .listeningSocket = true,
+    .abortFromWindow = true,
+    .userAgentEnd = "WIN32)",
+    .aboutNotice = kNotice,
+    .aboutNote = kNote,
+    .homePageURL = kHome,
+    .aboutSecurityParagraph = nullptr,
+};
+const Deliverable kTarpa32Ssl = {
+    .kind = DeliverableKind::Tarpa32Ssl,
+    .programName = "tarpa32ssl",
+    .is16Bit = false,
+    .localFilesOnly = false,
+    .secureSockets = true,
+    .cookies = true,
+    .requestLimit = RequestLimit::FixedFour,
+    .pngAndJpeg = true,
+    .listeningSocket = true,
+    .abortFromWindow = true,
+    .userAgentEnd = "WIN32)",
+    .aboutNotice = kNotice,
+    .aboutNote = kNote,
+    .homePageURL = kHome,
+    .aboutSecurityParagraph = kSecurity,
+};
+const Deliverable kTarpa16S = {
+    .kind = DeliverableKind::Tarpa16S,
+    .programName = "TARPA16S",
+    .is16Bit = true,
+    .localFilesOnly = false,
+    .secureSockets = false,
+    .cookies = false,
+    .requestLimit = RequestLimit::OneAtATime,
+    .pngAndJpeg = false,
+    .listeningSocket = false,
+    .abortFromWindow = true,
+    .userAgentEnd = "WIN16)",
+    .aboutNotice = kNotice,
+    .aboutNote = kNote,
+    .homePageURL = kHome,
+    .aboutSecurityParagraph = nullptr,
+};
+const Deliverable kTarpaView16 = {
+    .kind = DeliverableKind::TarpaView16,
+    .programName = "tarpaview16",
+    .is16Bit = true,
+    .localFilesOnly = true,
+    .secureSockets = false,
+    .cookies = false,
+    .requestLimit = RequestLimit::OneAtATime,
+    .pngAndJpeg = false,
+    .listeningSocket = false,
+    .abortFromWindow = false,
+    .userAgentEnd = "WIN16)",
+    .aboutNotice = kNotice,
+    .aboutNote = kNote,
+    .homePageURL = kHome,
+    .aboutSecurityParagraph = nullptr,
+};
 
 namespace {
 const Deliverable* current = &kTarpa32;

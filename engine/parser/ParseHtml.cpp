@@ -31,8 +31,8 @@ void DefaultMessage(const char* text) {
 
 ParserMessageHook messageHook = DefaultMessage;
 
-// The tag handlers in the order they are offered a tag. Null slots belong
-// to areas that take no tag yet.
+// The tag handlers in the order they are offered a tag: the first that
+// takes it ends the search.
 enum class Offered { Always, NormalMode, OutsideRawMode };
 
 struct HandlerSlot {
@@ -158,7 +158,6 @@ void HtmlParse::DispatchTag() {
     char** wordPosition = &write;
     int taken = 0;
     for (const HandlerSlot& slot : kHandlers) {
-        if (!slot.handler) continue;
         if (slot.when == Offered::NormalMode && (view.rawText || view.insideWsml)) continue;
         if (slot.when == Offered::OutsideRawMode && view.rawText) continue;
         if ((view.*slot.handler)(dc, wordPosition, wordBuffer, tag)) {

@@ -12,7 +12,7 @@
 #include "engine/elements/Elements.h"
 #include "engine/parser/HtmlParse.h"
 #include "engine/tags/BlockTags.h"
-#include "engine/tags/PageNumbers.h"
+#include "engine/tags/ClampedNumbers.h"
 #include "engine/tags/TagHandlerBase.h"
 #include "engine/tags/TextStyle.h"
 #include "engine/view/wxHtml.h"

@@ -11,7 +11,7 @@
 #include "engine/draw/SurfaceColours.h"
 #include "engine/links/LinkArea.h"
 #include "engine/parser/HtmlParse.h"
-#include "engine/tags/PageNumbers.h"
+#include "engine/tags/ClampedNumbers.h"
 #include "engine/tags/TagHandlerBase.h"
 #include "engine/tags/TextStyle.h"
 #include "engine/view/wxHtml.h"

@@ -4,8 +4,7 @@
 //
 // This header is shared: each area of the engine adds its declarations in its
 // own marked section below and nowhere else. Field names are the names every
-// part of the engine uses; keep them. Operations of areas not built yet have
-// stand-in bodies in wxHtmlPending.cpp until their area replaces them.
+// part of the engine uses; keep them.
 #pragma once
 
 #include <wx/panel.h>
@@ -118,34 +117,37 @@ public:
     wxHtml(wxWindow* parent, int x, int y, int width, int height, long style = 0);
     ~wxHtml() override;
 
-    // ------------------------------------------------ virtual operations (slot order)
-    virtual int SaveDocument();                                                      // 1
-    virtual int Reload(int flag);                                                    // 2
-    virtual void SetCaching(int on, int persistent, const RefString& directory);     // 3
-    virtual void GetCaching(int* on, int* persistent, RefString* directory);         // 4
-    virtual void ClearCache();                                                       // 5
-    virtual int LoadURL(const RefString& url, int post, int head, int extra);        // 6
-    virtual void AddFileRoot(const RefString& url, const RefString& name);           // 7
-    virtual void ShowAbout();                                                        // 8
-    virtual void SetStatusText(const char* text, int field);                         // 9
-    virtual void OnUnknownType(const RefString& url, const RefString& localFile);    // 10
-    virtual void OnPageLoaded(const RefString& url);                                 // 11
-    virtual int AcceptURL(const RefString& url);                                     // 12
-    virtual int NextAttribute(char** cursor, RefString* name, RefString* value);     // 13
+    // ------------------------------------------------ virtual operations
+    // What a browser view overrides: saving and reloading, the cache, fetching,
+    // the status line, pages it does not show itself, mail, its own tags and
+    // the child views it opens (frames, WSML runs).
+    virtual int SaveDocument();
+    virtual int Reload(int flag);
+    virtual void SetCaching(int on, int persistent, const RefString& directory);
+    virtual void GetCaching(int* on, int* persistent, RefString* directory);
+    virtual void ClearCache();
+    virtual int LoadURL(const RefString& url, int post, int head, int extra);
+    virtual void AddFileRoot(const RefString& url, const RefString& name);
+    virtual void ShowAbout();
+    virtual void SetStatusText(const char* text, int field);
+    virtual void OnUnknownType(const RefString& url, const RefString& localFile);
+    virtual void OnPageLoaded(const RefString& url);
+    virtual int AcceptURL(const RefString& url);
+    virtual int NextAttribute(char** cursor, RefString* name, RefString* value);
     virtual int FetchHTTP(const RefString& host, const RefString& port, const RefString& path,
-                          RefString* localFile, int inlineLoad, int post, int head, int secure);  // 14
+                          RefString* localFile, int inlineLoad, int post, int head, int secure);
     virtual int FetchFTP(const RefString& host, const RefString& port, const RefString& path,
-                         RefString* localFile, int inlineLoad);                      // 15
-    virtual void MailTo(const RefString& to, const RefString& subject, const RefString& body);  // 16
+                         RefString* localFile, int inlineLoad);
+    virtual void MailTo(const RefString& to, const RefString& subject, const RefString& body);
     virtual void AddToCache(const RefString& url, const RefString& localFile, const RefString& lastModified,
                             const RefString& expires, int errorFlag, const RefString& contentType,
-                            int head);                                               // 17
+                            int head);
     virtual int LookupCache(const RefString& url, RefString* localFile, RefString* lastModified,
-                            RefString* expires, int* errorFlag, RefString* contentType, int head);  // 18
-    virtual int RemoveFromCache(const RefString& url);                               // 19
+                            RefString* expires, int* errorFlag, RefString* contentType, int head);
+    virtual int RemoveFromCache(const RefString& url);
     virtual int HandleCustomTag(DrawSurface* dc, char** wordPosition, char* wordBuffer,
-                                char* tagText);                                      // 20
-    virtual wxHtml* CreateView(int x, int y, int width, int height, long style);     // 21
+                                char* tagText);
+    virtual wxHtml* CreateView(int x, int y, int width, int height, long style);
 
     // ------------------------------------------------ construction, settings, fonts
     void SetSansSerif(int sansSerif);

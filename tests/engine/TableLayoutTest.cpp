@@ -16,7 +16,7 @@ protected:
 // One row, two cells: lines of 30 and 50 px whose first words are 20 and
 // 40 px (10 pt: 5 px per character, 12.5 px high). The available width is
 // the window's less 20 for the scroll bar and 8 for the table's margins.
-TEST_F(TableLayoutTest, WorkedExampleWithRoomToSpare) {
+TEST_F(TableLayoutTest, TwoCellRowWithRoomToSpare) {
     LayoutSmall("<TABLE><TR><TD>abcd e</TD><TD>abcdefgh i</TD></TR></TABLE>", 528);
     HtmlTable* t = FirstTable();
     ASSERT_NE(t, nullptr);
@@ -49,7 +49,7 @@ TEST_F(TableLayoutTest, WorkedExampleWithRoomToSpare) {
     EXPECT_TRUE(drawn);
 }
 
-TEST_F(TableLayoutTest, WorkedExampleShrunkToItsAvailableWidth) {
+TEST_F(TableLayoutTest, TwoCellRowShrunkToItsAvailableWidth) {
     LayoutSmall("<TABLE><TR><TD>abcd e</TD><TD>abcdefgh i</TD></TR></TABLE>", 108);
     HtmlTable* t = FirstTable();
     // extra 80 - 68 = 12 over a range of 20, less padding and spacing.

@@ -1,4 +1,6 @@
-// The safe forms the transfer takes where the plain reading would be unsafe.
+// Where the transfer refuses, repairs or retries rather than take what it was
+// given as it stands: control bytes in an address, https without TLS, POST
+// across a redirect, bad head lines and lengths, pooled connections.
 #include "engine/base/Deliverable.h"
 #include "net/ClientSocket.h"
 #include "net/TempFile.h"

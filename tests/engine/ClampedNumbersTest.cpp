@@ -5,7 +5,7 @@
 
 namespace {
 
-class PageNumbers : public ParserFixture {
+class ClampedNumbers : public ParserFixture {
 protected:
     // List labels, rules as "rule WxH", texts in quotes and images, in order.
     std::string Summary() const {
@@ -29,7 +29,7 @@ protected:
     }
 };
 
-TEST_F(PageNumbers, ExtremeNumbersAreClampedBeforeArithmetic) {
+TEST_F(ClampedNumbers, ExtremeNumbersAreClampedBeforeArithmetic) {
     // The default rule: the room between the margins (4 and 580) less 4 on each side.
     const int ruleWidth = 568;
     struct Case {
