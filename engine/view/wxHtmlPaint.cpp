@@ -60,6 +60,25 @@ bool KeepsOwnX(PageElement* e) {
 // A right-floating image stands at the right margin, outside the line's flow.
 bool AtRightMargin(PageElement* e) { return e->IsImage() && static_cast<ImageElement*>(e)->atRightMargin; }
 
+// Where a left-aligned line starts. A block start or a left image keeps its
+// own x; any other line starts at the margin, or further in where the layout
+// began its first text or picture indented: the wrapped lines of a list item
+// and the text after an item's paragraph start were wrapped early for the
+// item's indent, and drawn at the margin they would stand left of the item's
+// bullet. Marks of no size (a table's end, its cells' ends) say nothing of
+// where their line's text began.
+float LeftStart(PointerList& elements, float leftMargin) {
+    bool first = true;
+    for (PointerListNode* n = elements.head; n; n = n->next) {
+        PageElement* e = static_cast<PageElement*>(n->data);
+        if (AtRightMargin(e)) continue;
+        if (first && KeepsOwnX(e)) return e->x;
+        first = false;
+        if (e->width > 0 || e->height > 0) return std::max(leftMargin, e->x);
+    }
+    return leftMargin;
+}
+
 // A link's area grows to take in everything the link draws, wherever the
 // line placed it.
 void CoverWithLinkArea(LinkArea* area, const PageElement* e) {
@@ -75,11 +94,10 @@ void wxHtml::DrawLine(DrawSurface* dc, PointerList& elements) {
     wxColour* savedColour = textColour;
     int savedSize = fontSize, savedBits = styleBits, savedFamily = fontFamily;
 
-    PageElement* first = static_cast<PageElement*>(elements.head->data);
     bool leftAligned = !centerBlock && !alignCenter && !alignRight;
     float start = 0, maxHeight = 0;
     if (leftAligned && layoutDone) {
-        start = KeepsOwnX(first) ? first->x : leftMargin;
+        start = LeftStart(elements, leftMargin);
     } else {
         float width = 0;
         for (PointerListNode* n = elements.head; n; n = n->next) {
@@ -90,7 +108,7 @@ void wxHtml::DrawLine(DrawSurface* dc, PointerList& elements) {
         }
         if (centerBlock || alignCenter) start = leftMargin + (rightMargin - leftMargin - width) * 0.5f;
         else if (alignRight) start = rightMargin - baseLeftMargin - width;
-        else start = KeepsOwnX(first) ? first->x : leftMargin;
+        else start = LeftStart(elements, leftMargin);
     }
     if (start < 0) start = leftMargin;
 
