@@ -245,7 +245,11 @@ void BlockHandler::ParagraphEnd(bool isP) {
 }
 
 void BlockHandler::ListStart(int kind) {
-    v.EndLine(dc);
+    // A list opened inside an item's text: what follows goes below that text.
+    if (v.listDepth > 0)
+        v.EndLineInText(dc);
+    else
+        v.EndLine(dc);
     if (kind == 1) {
         v.listNumberType[0] = '1';
         char* cursor = attributes;

@@ -466,7 +466,7 @@ int MediaTagHandler::Run() {
     }
     if (TagIs(tag, "/MAP") && v.insideMap == 1) {
         Raw();
-        v.EndLine(dc);
+        v.EndLineInText(dc);
         v.insideMap = 0;
         return 1;
     }

@@ -51,6 +51,17 @@ void wxHtml::EndLine(DrawSurface* dc) {
     lines->Append(line);
 }
 
+void wxHtml::EndLineInText(DrawSurface* dc) {
+    bool heldText = false;
+    for (PointerListNode* n = lineElements.head; n && !heldText; n = n->next) {
+        PageElement* e = static_cast<PageElement*>(n->data);
+        // An item's own mark is no text: what follows it stays beside it.
+        heldText = e->width > 0 && !e->IsListItem();
+    }
+    EndLine(dc);
+    if (heldText) lineBreakPending = 1;
+}
+
 namespace {
 // Block starts and left images keep their own x on a left-aligned line.
 bool KeepsOwnX(PageElement* e) {

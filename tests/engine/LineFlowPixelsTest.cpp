@@ -28,6 +28,70 @@ protected:
     }
 };
 
+TEST_F(LineFlowPixels, TextAfterATagThatEndsTheLineInMidTextGoesBelowIt) {
+    // Each tag ends the line after the red text and leaves the pen beside
+    // it; the text after it must not be drawn over the red text.
+    struct Case {
+        const char* name;
+        const char* html;
+        ink::Kind before;  // the ink of the text before the tag
+    } cases[] = {
+        {"map end", "<FONT COLOR=red>Text before</FONT> <MAP NAME=m><AREA HREF=a.html COORDS=0,0,9,9></MAP> and text after",
+         ink::Red},
+        {"WSML start", "<FONT COLOR=red>Text before</FONT> <WSML>and text after</WSML>", ink::Red},
+        {"WSML start before an included text",
+         "<FONT COLOR=red>Text before</FONT> <WSML><INCLUDE SRC=\"part.html\"></WSML>", ink::Red},
+        {"list inside an item", "<UL><LI><FONT COLOR=red>Text before</FONT><UL>and text after</UL></UL>", ink::Red},
+        {"numbered list inside an item", "<OL><FONT COLOR=red><LI>Text before</FONT><OL>and text after</OL></OL>",
+         ink::Red},
+        {"menu inside an item", "<UL><LI><FONT COLOR=red>Text before</FONT><MENU>and text after</MENU></UL>", ink::Red},
+        {"definitions inside an item", "<UL><LI><FONT COLOR=red>Text before</FONT><DL>and text after</DL></UL>",
+         ink::Red},
+        {"WSML page link", "<WSML><PROJECT><PAGE TITLE=\"Text before\" HREF=a.html> and text after</PROJECT></WSML>",
+         ink::Blue},
+        {"WSML debug", "<WSML>Text before<DEBUG A=1> and text after</WSML>", nullptr},
+    };
+    // DEBUG shows its text as a parser message, which must not wait for a
+    // click.
+    struct Quiet {
+        ParserMessageHook old = SetParserMessageHook([](const char*) {});
+        ~Quiet() { SetParserMessageHook(old); }
+    } quiet;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page("part.html", "and text after");
+        Show(std::string("<BODY BGCOLOR=white TEXT=black>") + c.html);
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "first drawing" : "repaint");
+            if (pass == 1) Repaint();
+            std::vector<TextElement*> texts = ink::Texts(view->lines);
+            ASSERT_GE(texts.size(), 2u);
+            EXPECT_EQ(ink::OverlappingTexts(texts), "");
+            // On the next line, not beside it either.
+            TextElement *first = nullptr, *then = nullptr;
+            for (TextElement* t : texts) {
+                std::string text = t->text.Text();
+                if (text.find("before") != std::string::npos) first = t;
+                if (text.find("after") != std::string::npos) then = t;
+            }
+            ASSERT_TRUE(first && then);
+            EXPECT_GE(then->y, first->y + first->height);
+            if (!c.before) continue;
+            wxImage shown = testsupport::WindowPixels(view);
+            DrawnBox before = ink::Box(shown, c.before), after = ink::Box(shown, ink::Black);
+            ASSERT_FALSE(before.Empty());
+            ASSERT_FALSE(after.Empty());
+            EXPECT_FALSE(ink::Meet(before, after)) << "before " << ink::Describe(before) << ", after "
+                                                   << ink::Describe(after);
+            EXPECT_GT(after.top, before.bottom) << "before " << ink::Describe(before) << ", after "
+                                                << ink::Describe(after);
+        }
+        delete frame;
+        frame = nullptr;
+        view = nullptr;
+    }
+}
+
 TEST_F(LineFlowPixels, ListItemTextStaysRightOfItsBullet) {
     // The red bullets against the black text: every line of an item, the
     // wrapped ones and the one after a paragraph start, begins right of it.
