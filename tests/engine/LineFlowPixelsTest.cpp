@@ -135,4 +135,46 @@ TEST_F(LineFlowPixels, ListItemTextStaysRightOfItsBullet) {
     }
 }
 
+TEST_F(LineFlowPixels, AnAlignedParagraphKeepsItsAlignmentOnItsLastLine) {
+    struct Case {
+        const char* name;
+        const char* html;
+        int align;  // 1 centre, 2 right
+    } cases[] = {
+        {"centred paragraph", "<P ALIGN=CENTER>centred text<P>next", 1},
+        {"right paragraph", "<P ALIGN=RIGHT>right text<P>next", 2},
+        {"centred division", "<DIV ALIGN=CENTER>centred text<DIV>next", 1},
+        {"right division", "<DIV ALIGN=RIGHT>right text<P>next", 2},
+        {"centred paragraph of several lines",
+         "<P ALIGN=CENTER>alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho "
+         "sigma tau upsilon phi chi psi omega last<P>next", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(std::string("<BODY BGCOLOR=white TEXT=black>") + c.html, 400, 300);
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "first drawing" : "repaint");
+            if (pass == 1) Repaint();
+            std::vector<TextElement*> texts = ink::Texts(view->lines);
+            TextElement* last = nullptr;
+            for (TextElement* t : texts)
+                if (std::string(t->text.Text()).find("next") == std::string::npos) last = t;
+            ASSERT_NE(last, nullptr);
+            wxImage shown = testsupport::WindowPixels(view);
+            DrawnBox line = ink::Box(shown, ink::Black, 0, (int)last->y, shown.GetWidth(), (int)(last->y + last->height));
+            ASSERT_FALSE(line.Empty());
+            float left = 4, right = (float)view->clientWidth - 20;
+            if (c.align == 1) {
+                float middle = (line.left + line.right) * 0.5f;
+                EXPECT_NEAR(middle, (left + right) * 0.5f, 8) << ink::Describe(line);
+            } else {
+                EXPECT_NEAR((float)line.right, right - 4, 8) << ink::Describe(line);
+            }
+        }
+        delete frame;
+        frame = nullptr;
+        view = nullptr;
+    }
+}
+
 }  // namespace
