@@ -192,6 +192,8 @@ public:
     // break) instead of going on after it on the same y.
     void EndLineInText(DrawSurface* dc);
     void DrawLine(DrawSurface* dc, PointerList& elements);
+    // The drawing half of DrawLine, for elements placed already.
+    void DrawPlacedLine(DrawSurface* dc, PointerList& elements);
     void OnPaint(wxPaintEvent& event);
     // The repaint of the stored lines into the view's surface; OnPaint runs it
     // and then shows the surface.

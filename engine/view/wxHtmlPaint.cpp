@@ -102,9 +102,6 @@ void CoverWithLinkArea(LinkArea* area, const PageElement* e) {
 
 void wxHtml::DrawLine(DrawSurface* dc, PointerList& elements) {
     if (elements.IsEmpty()) return;
-    wxColour* savedColour = textColour;
-    int savedSize = fontSize, savedBits = styleBits, savedFamily = fontFamily;
-
     bool leftAligned = !centerBlock && !alignCenter && !alignRight;
     float start = 0, maxHeight = 0;
     if (leftAligned && layoutDone) {
@@ -130,11 +127,19 @@ void wxHtml::DrawLine(DrawSurface* dc, PointerList& elements) {
         // Marks of no height (anchors, their ends) stay at the line's top,
         // where a link's area starts.
         if (!layoutDone && !e->IsImage() && e->height > 0) e->y += (maxHeight - e->height) * 0.5f;
-        if (tableDepth == 0) {
-            e->Draw(dc);
-            if (!layoutDone && openLinkArea && e->height > 0) CoverWithLinkArea(openLinkArea, e);
-        }
         if (inFlow) start += e->width;
+    }
+    DrawPlacedLine(dc, elements);
+}
+
+void wxHtml::DrawPlacedLine(DrawSurface* dc, PointerList& elements) {
+    if (elements.IsEmpty()) return;
+    wxColour* savedColour = textColour;
+    int savedSize = fontSize, savedBits = styleBits, savedFamily = fontFamily;
+    for (PointerListNode* n = elements.head; n && tableDepth == 0; n = n->next) {
+        PageElement* e = static_cast<PageElement*>(n->data);
+        e->Draw(dc);
+        if (!layoutDone && openLinkArea && e->height > 0) CoverWithLinkArea(openLinkArea, e);
     }
 
     textColour = savedColour;
