@@ -117,12 +117,26 @@ void RuleElement::Draw(DrawSurface* dc) {
     if (view->suppressDrawing) return;
     PageElement::Draw(dc);
     static const SurfaceColour kShadow = NamedSurfaceColour("DARK GREY");
+    const SurfaceColour light(240, 240, 240);
     dc->SetPen(kShadow, 1, kDrawSolid);
     dc->DrawLine(x, y, x + width, y);
-    dc->DrawLine(x, y, x, y + 3);
-    dc->SetPen(SurfaceColour(240, 240, 240), (int)height - 1, kDrawSolid);
-    dc->DrawLine(x + 1, y + 2, x + width, y + 2);
-    dc->DrawLine(x + width, y + 2, x + width, y - 1);
+    if (height <= 2) {
+        // A thin groove: its light edge is a line of a pixel.
+        dc->DrawLine(x, y, x, y + 3);
+        dc->SetPen(light, (int)height - 1, kDrawSolid);
+        dc->DrawLine(x + 1, y + 2, x + width, y + 2);
+        dc->DrawLine(x + width, y + 2, x + width, y - 1);
+    } else {
+        // A thick rule fills the height the layout gave it below its top.
+        // A pen that wide would paint a band centred on the top, with round
+        // ends, over the line above and past the margins.
+        dc->DrawLine(x, y, x, y + height - 1);
+        BrushDesc brush = dc->GetBrush();
+        dc->SetPen(light, 1, kDrawTransparent);
+        dc->SetBrush(light, kDrawSolid);
+        dc->DrawRectangle(x + 1, y + 1, width, height - 1);
+        dc->SetBrush(brush.colour, brush.style);
+    }
     dc->SetPen(ToSurfaceColour(colour), 1, kDrawSolid);
 }
 

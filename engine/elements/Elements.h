@@ -296,6 +296,7 @@ class TableRowElement : public PageElement {
 public:
     TableRowElement(wxHtml* view, float x, float y, HtmlTableRow* row) : PageElement(view, x, y, 0, 0), row(row) {}
     PageElement* Clone() const override { return new TableRowElement(*this); }
+    int IsTableMark() const override { return 1; }
     int IsBlockStart() const override { return 1; }
     HtmlTableRow* row;  // not owned
 };
@@ -304,6 +305,7 @@ class TableRowEndElement : public PageElement {
 public:
     TableRowEndElement(wxHtml* view, float x, float y) : PageElement(view, x, y, 0, 0) {}
     PageElement* Clone() const override { return new TableRowEndElement(*this); }
+    int IsTableMark() const override { return 1; }
     int IsBlockEnd() const override { return 1; }
 };
 
@@ -312,6 +314,7 @@ public:
     TableCellElement(wxHtml* view, float x, float y, HtmlTableCell* cell)
         : PageElement(view, x, y, 0, 0), cell(cell) {}
     PageElement* Clone() const override { return new TableCellElement(*this); }
+    int IsTableMark() const override { return 1; }
     HtmlTableCell* cell;  // not owned
 };
 
@@ -319,10 +322,12 @@ class TableCellEndElement : public PageElement {
 public:
     TableCellEndElement(wxHtml* view, float x, float y) : PageElement(view, x, y, 0, 0) {}
     PageElement* Clone() const override { return new TableCellEndElement(*this); }
+    int IsTableMark() const override { return 1; }
 };
 
 class TableEndElement : public PageElement {
 public:
     TableEndElement(wxHtml* view, float x, float y) : PageElement(view, x, y, 0, 0) {}
     PageElement* Clone() const override { return new TableEndElement(*this); }
+    int IsTableMark() const override { return 1; }
 };

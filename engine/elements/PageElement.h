@@ -41,6 +41,9 @@ public:
     virtual int IsHiddenControl() const { return 0; }
     virtual int IsBlockStart() const { return 0; }
     virtual int IsBlockEnd() const { return 0; }
+    // The zero-size marks of a table's rows, cells and end in the list that
+    // holds the table.
+    virtual int IsTableMark() const { return 0; }
 
     // The element's font on the surface: teletype selects the fixed family,
     // bold and italic override the view's profile weight and style.

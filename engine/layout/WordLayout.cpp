@@ -95,6 +95,32 @@ bool HtmlParse::AtLineStart() const {
     return view.currentX == view.leftMargin || view.currentX == lineStartX;
 }
 
+bool HtmlParse::BreakBeforePicture(float width) {
+    wxHtml& v = view;
+    if (v.currentX + width < v.rightMargin || AtLineStart()) return false;
+    // Where the wrap test breaks no word, no picture is moved either.
+    if (v.preformatted || v.noBreak || v.inTable || v.skipText) return false;
+    // A link the picture begins goes along with it; one that already holds
+    // something on this line keeps the picture beside that, as its words are.
+    PageElement* link = nullptr;
+    if (v.openAnchorCount) {
+        void* last = nullptr;
+        if (!v.lineElements.Last(last) || !static_cast<PageElement*>(last)->IsAnchor()) return false;
+        v.lineElements.PopBack(last);
+        link = static_cast<PageElement*>(last);
+    }
+    v.pageWidth = std::max(v.pageWidth, v.currentX);
+    v.EndLine(dc);
+    v.lineHeight = std::max(v.lineHeight, v.charHeight);
+    StartNextLine(*this, 4);
+    if (link) {
+        link->x = v.currentX;
+        link->y = v.currentY;
+        v.AddElement(link);
+    }
+    return true;
+}
+
 void HtmlParse::StartLayout() {
     wxHtml& v = view;
     v.currentX = v.currentY = v.leftMargin = v.baseLeftMargin = 4.0f;

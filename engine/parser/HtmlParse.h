@@ -123,6 +123,9 @@ public:
     void ResetMeasure();
     void MeasureAhead();
     bool AtLineStart() const;
+    // An inline picture of this width that does not fit in the rest of the
+    // line starts the next line, where a word would wrap; true when it did.
+    bool BreakBeforePicture(float width);
     // Gives the dropped break to the text just placed, else to the last
     // element when that is text, else carries it to the next text.
     void KeepBreak(class TextElement* placed, char dropped);

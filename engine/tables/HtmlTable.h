@@ -142,6 +142,10 @@ public:
     int captionOpen = 0;    // a CAPTION whose /CAPTION has not come
     int laidOut = 0;        // Layout and PlaceCells ran: a nested table is placed once
     int cellDropped = 0;    // the open cell lies past the last column and is thrown away
+    // Begun inside another table but in none of its cells: it widens no
+    // column of that table and goes before it with the rest of what stood
+    // between that table's tags.
+    int betweenCells = 0;
     wxHtml* view = nullptr;
 
 private:

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <strings.h>
+#include <vector>
 
 #include "engine/draw/SurfaceColours.h"
 #include "engine/elements/Elements.h"
@@ -73,6 +74,10 @@ private:
     // Ends the line being built and returns the stored line that holds
     // element, null when this pass stores no lines there.
     PageLine* EndLineHolding(PageElement* element);
+    // Moves what was laid out between the table's tags, outside its cells,
+    // to the lines before the table; true when there was any.
+    bool PlaceLinesBetweenCells(HtmlTable* t, bool outermost, float availableWidth,
+                                std::vector<PageLine*>* moved);
 };
 
 int TableTagHandler::Run() {
@@ -164,7 +169,9 @@ void TableTagHandler::StartTable() {
     v.currentX = v.leftMargin;
     v.lineHeight = 0;
 
+    HtmlTable* enclosing = v.CurrentTable;
     HtmlTable* t = new HtmlTable;
+    t->betweenCells = enclosing && !enclosing->cellOpen && !enclosing->captionOpen;
     t->view = &v;
     t->measureDC = dc;
     t->x = v.currentX;
@@ -352,15 +359,93 @@ void TableTagHandler::StartCell(bool header) {
     v.currentX = v.currentY = 0;
 }
 
+bool TableTagHandler::PlaceLinesBetweenCells(HtmlTable* t, bool outermost, float availableWidth,
+                                             std::vector<PageLine*>* moved) {
+    PointerList* list = v.lines;
+    if (!t->line || !list) return false;
+    // Everything after the table's line came while the table was open: the
+    // marks of its rows and cells, and what no cell took.
+    auto isMark = [](void* data) {
+        for (PointerListNode* n = static_cast<PageLine*>(data)->elements.head; n; n = n->next)
+            if (!static_cast<PageElement*>(n->data)->IsTableMark()) return false;
+        return true;
+    };
+    PointerListNode* at = list->tail;
+    while (at && at->data != t->line) at = at->previous;
+    bool any = false;
+    for (PointerListNode* n = at ? at->next : nullptr; n && !any; n = n->next) any = !isMark(n->data);
+    if (!any) return false;
+    std::vector<PageLine*> after, marks;
+    void* data = nullptr;
+    while (list->tail != at && list->PopBack(data)) after.push_back(static_cast<PageLine*>(data));
+    list->PopBack(data);
+    for (auto l = after.rbegin(); l != after.rend(); ++l) (isMark(*l) ? marks : *moved).push_back(*l);
+    for (PageLine* line : *moved) list->Append(line);
+    list->Append(t->line);
+    for (PageLine* line : marks) list->Append(line);
+
+    // One below the other from the table's top, at the margin the table
+    // began at; the table goes below them. A table among them that no cell
+    // will lay out is laid out here, on the table's own width.
+    float top = t->y;
+    for (PageLine* line : *moved) {
+        for (PointerListNode* n = line->elements.head; n; n = n->next) {
+            PageElement* e = static_cast<PageElement*>(n->data);
+            if (!outermost || !e->IsTable()) continue;
+            HtmlTable* inner = static_cast<TableElement*>(e)->table;
+            if (!inner || inner->laidOut) continue;
+            inner->Layout(&v, availableWidth);
+            inner->PlaceCells();
+            e->x = inner->x;
+            e->y = inner->y;
+            line->height = std::max(line->height, e->height);
+        }
+        float lineTop = 0, lineBottom = 0;
+        bool first = true;
+        for (PointerListNode* n = line->elements.head; n; n = n->next) {
+            PageElement* e = static_cast<PageElement*>(n->data);
+            lineTop = first ? e->y : std::min(lineTop, e->y);
+            lineBottom = first ? e->y + e->height : std::max(lineBottom, e->y + e->height);
+            first = false;
+        }
+        float dx = t->savedLeftMargin - line->leftMargin, dy = top - lineTop;
+        for (PointerListNode* n = line->elements.head; n; n = n->next) {
+            PageElement* e = static_cast<PageElement*>(n->data);
+            e->x += dx;
+            e->y += dy;
+            if (e->IsTable() && static_cast<TableElement*>(e)->table) {
+                HtmlTable* inner = static_cast<TableElement*>(e)->table;
+                inner->x += dx;
+                inner->y += dy;
+                v.pageWidth = std::max(v.pageWidth, e->x + e->width);
+            }
+        }
+        line->y += dy;
+        line->leftMargin += dx;
+        top += lineBottom - lineTop;
+    }
+    float shift = top - t->y;
+    t->y += shift;
+    t->element->y += shift;
+    t->line->y += shift;
+    return true;
+}
+
 void TableTagHandler::EndTable() {
     HtmlTable* t = Table();
+    // What no cell took and no tag ended yet joins the lines between cells,
+    // not the table's end.
+    if (!v.lineElements.IsEmpty()) v.EndLine(dc);
     v.PopStyle();
     v.tableDepth -= 1;
     bool outermost = v.tableDepth <= 0;
     if (!outermost) t->ComputeSize();
     float w = t->width;
+    float available = (v.rightMargin - v.leftMargin) - 4 * 2;
+    std::vector<PageLine*> between;
+    PlaceLinesBetweenCells(t, outermost, available, &between);
     if (outermost) {
-        t->Layout(&v, (v.rightMargin - v.leftMargin) - 4 * 2);
+        t->Layout(&v, available);
         t->PlaceCells();
         t->element->x = t->x;
         t->element->y = t->y;
@@ -382,6 +467,8 @@ void TableTagHandler::EndTable() {
     v.AddElement(new TableEndElement(&v, v.currentX, v.currentY));
     v.EndLine(dc);
     if (outermost) {
+        // Laid out while the table was open, they were not drawn yet.
+        for (PageLine* line : between) v.DrawPlacedLine(dc, line->elements);
         if (t->line) {
             v.DrawLine(dc, t->line->elements);
         } else {
@@ -396,7 +483,7 @@ void TableTagHandler::EndTable() {
     v.CurrentTable = v.OpenTables.PopFront(enclosing) ? static_cast<HtmlTable*>(enclosing) : nullptr;
     // A table nested before the enclosing table's first cell (or past its
     // last column) widens no column.
-    if (HtmlTable* e = v.CurrentTable; e && e->columnIndex >= 0 && e->columnIndex < kTableColumns)
+    if (HtmlTable* e = v.CurrentTable; e && !t->betweenCells && e->columnIndex >= 0 && e->columnIndex < kTableColumns)
         e->maxWidths[e->columnIndex] = std::max(e->maxWidths[e->columnIndex], w);
     if (dc && v.backgroundColour) {
         SurfaceColour bg = ToSurfaceColour(v.backgroundColour);

@@ -212,11 +212,14 @@ void BlockHandler::LineBreakTag() {
 }
 
 void BlockHandler::ParagraphStart(bool isP) {
+    v.pageWidth = std::max(v.pageWidth, v.currentX);
+    bool twoInARow = v.lastElement && v.lastElement->IsParagraphStart();
+    // The last line of a centred or right-aligned paragraph without an end
+    // tag ends here, and ends aligned: the alignment goes only after it.
+    if (!twoInARow) v.EndLine(dc);
     v.alignRight = 0;
     v.alignCenter = 0;
-    v.pageWidth = std::max(v.pageWidth, v.currentX);
-    if (v.lastElement && v.lastElement->IsParagraphStart()) return;
-    v.EndLine(dc);
+    if (twoInARow) return;
     if (LineNotEmpty()) v.currentY += v.lineHeight;
     char* cursor = attributes;
     RefString name, value;
@@ -245,7 +248,11 @@ void BlockHandler::ParagraphEnd(bool isP) {
 }
 
 void BlockHandler::ListStart(int kind) {
-    v.EndLine(dc);
+    // A list opened inside an item's text: what follows goes below that text.
+    if (v.listDepth > 0)
+        v.EndLineInText(dc);
+    else
+        v.EndLine(dc);
     if (kind == 1) {
         v.listNumberType[0] = '1';
         char* cursor = attributes;

@@ -154,7 +154,14 @@ void MediaTagHandler::Image() {
         drawNow = !v.centerBlock && !v.alignCenter && !v.tableDepth && dc == own;
     }
 
-    if (v.currentX + width >= v.rightMargin) v.currentX = v.leftMargin;
+    if (v.leftFloat || v.rightFloat) {
+        if (v.currentX + width >= v.rightMargin) v.currentX = v.leftMargin;
+    } else if (v.activeParse) {
+        // Back at the margin on the same line, it would be drawn after the
+        // line's other pictures, past the window's edge, where the page's
+        // width does not reach.
+        v.activeParse->BreakBeforePicture(width);
+    }
 
     float ex = v.currentX, ey = v.currentY;
     if (v.rightFloat) {
@@ -466,7 +473,7 @@ int MediaTagHandler::Run() {
     }
     if (TagIs(tag, "/MAP") && v.insideMap == 1) {
         Raw();
-        v.EndLine(dc);
+        v.EndLineInText(dc);
         v.insideMap = 0;
         return 1;
     }

@@ -189,7 +189,13 @@ public:
     // ------------------------------------------------ lines, drawing and painting
     void AddElement(PageElement* element);
     void EndLine(DrawSurface* dc);
+    // EndLine for a tag that ends the line in the middle of its text: when
+    // the line held any, what follows starts the next line (a pending line
+    // break) instead of going on after it on the same y.
+    void EndLineInText(DrawSurface* dc);
     void DrawLine(DrawSurface* dc, PointerList& elements);
+    // The drawing half of DrawLine, for elements placed already.
+    void DrawPlacedLine(DrawSurface* dc, PointerList& elements);
     void OnPaint(wxPaintEvent& event);
     // The repaint of the stored lines into the view's surface; OnPaint runs it
     // and then shows the surface.

@@ -51,6 +51,17 @@ void wxHtml::EndLine(DrawSurface* dc) {
     lines->Append(line);
 }
 
+void wxHtml::EndLineInText(DrawSurface* dc) {
+    bool heldText = false;
+    for (PointerListNode* n = lineElements.head; n && !heldText; n = n->next) {
+        PageElement* e = static_cast<PageElement*>(n->data);
+        // An item's own mark is no text: what follows it stays beside it.
+        heldText = e->width > 0 && !e->IsListItem();
+    }
+    EndLine(dc);
+    if (heldText) lineBreakPending = 1;
+}
+
 namespace {
 // Block starts and left images keep their own x on a left-aligned line.
 bool KeepsOwnX(PageElement* e) {
@@ -59,6 +70,25 @@ bool KeepsOwnX(PageElement* e) {
 
 // A right-floating image stands at the right margin, outside the line's flow.
 bool AtRightMargin(PageElement* e) { return e->IsImage() && static_cast<ImageElement*>(e)->atRightMargin; }
+
+// Where a left-aligned line starts. A block start or a left image keeps its
+// own x; any other line starts at the margin, or further in where the layout
+// began its first text or picture indented: the wrapped lines of a list item
+// and the text after an item's paragraph start were wrapped early for the
+// item's indent, and drawn at the margin they would stand left of the item's
+// bullet. Marks of no size (a table's end, its cells' ends) say nothing of
+// where their line's text began.
+float LeftStart(PointerList& elements, float leftMargin) {
+    bool first = true;
+    for (PointerListNode* n = elements.head; n; n = n->next) {
+        PageElement* e = static_cast<PageElement*>(n->data);
+        if (AtRightMargin(e)) continue;
+        if (first && KeepsOwnX(e)) return e->x;
+        first = false;
+        if (e->width > 0 || e->height > 0) return std::max(leftMargin, e->x);
+    }
+    return leftMargin;
+}
 
 // A link's area grows to take in everything the link draws, wherever the
 // line placed it.
@@ -72,14 +102,10 @@ void CoverWithLinkArea(LinkArea* area, const PageElement* e) {
 
 void wxHtml::DrawLine(DrawSurface* dc, PointerList& elements) {
     if (elements.IsEmpty()) return;
-    wxColour* savedColour = textColour;
-    int savedSize = fontSize, savedBits = styleBits, savedFamily = fontFamily;
-
-    PageElement* first = static_cast<PageElement*>(elements.head->data);
     bool leftAligned = !centerBlock && !alignCenter && !alignRight;
     float start = 0, maxHeight = 0;
     if (leftAligned && layoutDone) {
-        start = KeepsOwnX(first) ? first->x : leftMargin;
+        start = LeftStart(elements, leftMargin);
     } else {
         float width = 0;
         for (PointerListNode* n = elements.head; n; n = n->next) {
@@ -90,7 +116,7 @@ void wxHtml::DrawLine(DrawSurface* dc, PointerList& elements) {
         }
         if (centerBlock || alignCenter) start = leftMargin + (rightMargin - leftMargin - width) * 0.5f;
         else if (alignRight) start = rightMargin - baseLeftMargin - width;
-        else start = KeepsOwnX(first) ? first->x : leftMargin;
+        else start = LeftStart(elements, leftMargin);
     }
     if (start < 0) start = leftMargin;
 
@@ -101,11 +127,19 @@ void wxHtml::DrawLine(DrawSurface* dc, PointerList& elements) {
         // Marks of no height (anchors, their ends) stay at the line's top,
         // where a link's area starts.
         if (!layoutDone && !e->IsImage() && e->height > 0) e->y += (maxHeight - e->height) * 0.5f;
-        if (tableDepth == 0) {
-            e->Draw(dc);
-            if (!layoutDone && openLinkArea && e->height > 0) CoverWithLinkArea(openLinkArea, e);
-        }
         if (inFlow) start += e->width;
+    }
+    DrawPlacedLine(dc, elements);
+}
+
+void wxHtml::DrawPlacedLine(DrawSurface* dc, PointerList& elements) {
+    if (elements.IsEmpty()) return;
+    wxColour* savedColour = textColour;
+    int savedSize = fontSize, savedBits = styleBits, savedFamily = fontFamily;
+    for (PointerListNode* n = elements.head; n && tableDepth == 0; n = n->next) {
+        PageElement* e = static_cast<PageElement*>(n->data);
+        e->Draw(dc);
+        if (!layoutDone && openLinkArea && e->height > 0) CoverWithLinkArea(openLinkArea, e);
     }
 
     textColour = savedColour;

@@ -114,7 +114,7 @@ private:
     void EndPageLink() {
         v.PopStyle();
         v.AddElement(new AnchorEndElement(&v, v.currentX, v.currentY));
-        v.EndLine(dc);
+        v.EndLineInText(dc);
         if (dc) dc->SetTextForeground(ToSurfaceColour(v.textColour));
     }
     int Wsml();
@@ -127,7 +127,7 @@ private:
 };
 
 int WsmlHandler::Wsml() {
-    v.EndLine(dc);
+    v.EndLineInText(dc);
     RefString target;
     Attributes([&](const RefString& name, const RefString& value) {
         if (Is(name, "TARGET"))
@@ -304,7 +304,7 @@ int WsmlHandler::Object() {
 }
 
 int WsmlHandler::Debug() {
-    v.EndLine(dc);
+    v.EndLineInText(dc);
     RefString text = "DEBUG ";
     Attributes([&](const RefString& name, const RefString& value) { text += name + " = " + value + " "; });
     ShowParserMessage(text.Text());

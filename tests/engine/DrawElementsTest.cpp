@@ -134,28 +134,51 @@ TEST_F(DrawElementsTest, BulletsLabelsAndRules) {
     number.Draw(Surface());
     EXPECT_EQ(Surface()->DrawnTexts(), "12.");
 
-    Surface()->ClearCalls();
-    rule.Draw(Surface());
     wxColour darkGrey = wxTheColourDatabase->Find("DARK GREY");
     SurfaceColour groove(darkGrey.Red(), darkGrey.Green(), darkGrey.Blue());
     struct Line {
         float x1, y1, x2, y2;
         PenDesc pen;
-    } expected[] = {
-        {4, 100, 304, 100, {groove, 1, kDrawSolid}},
-        {4, 100, 4, 103, {groove, 1, kDrawSolid}},
-        {5, 102, 304, 102, {SurfaceColour(240, 240, 240), 4, kDrawSolid}},
-        {304, 102, 304, 99, {SurfaceColour(240, 240, 240), 4, kDrawSolid}},
     };
-    auto lines = Surface()->CallsOf(DrawCallKind::Line);
-    ASSERT_EQ(lines.size(), 4u);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(lines[i].x, expected[i].x1) << i;
-        EXPECT_EQ(lines[i].y, expected[i].y1) << i;
-        EXPECT_EQ(lines[i].x2, expected[i].x2) << i;
-        EXPECT_EQ(lines[i].y2, expected[i].y2) << i;
-        EXPECT_EQ(lines[i].pen, expected[i].pen) << i;
-    }
+    auto expectLines = [&](const std::vector<Line>& expected) {
+        auto lines = Surface()->CallsOf(DrawCallKind::Line);
+        ASSERT_EQ(lines.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(lines[i].x, expected[i].x1) << i;
+            EXPECT_EQ(lines[i].y, expected[i].y1) << i;
+            EXPECT_EQ(lines[i].x2, expected[i].x2) << i;
+            EXPECT_EQ(lines[i].y2, expected[i].y2) << i;
+            EXPECT_EQ(lines[i].pen, expected[i].pen) << i;
+        }
+    };
+    // A thick rule: the dark top and left edges, the light rest of its box
+    // filled below its top.
+    Surface()->ClearCalls();
+    Surface()->SetBrush(SurfaceColour(1, 2, 3), kDrawTransparent);
+    rule.Draw(Surface());
+    expectLines({{4, 100, 304, 100, {groove, 1, kDrawSolid}}, {4, 100, 4, 104, {groove, 1, kDrawSolid}}});
+    auto boxes = Surface()->CallsOf(DrawCallKind::Rectangle);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].x, 5);
+    EXPECT_EQ(boxes[0].y, 101);
+    EXPECT_EQ(boxes[0].x2, 300);
+    EXPECT_EQ(boxes[0].y2, 4);
+    EXPECT_EQ(boxes[0].brush, (BrushDesc{SurfaceColour(240, 240, 240), kDrawSolid}));
+    EXPECT_EQ(boxes[0].pen.style, kDrawTransparent);
+    EXPECT_EQ(Surface()->GetPen(), (PenDesc{SurfaceColour(0, 128, 0), 1, kDrawSolid}));
+    EXPECT_EQ(Surface()->GetBrush(), (BrushDesc{SurfaceColour(1, 2, 3), kDrawTransparent}));
+
+    // The ordinary thin rule keeps its groove of lines.
+    RuleElement thin(view, 4, 200, 300, 2);
+    Surface()->ClearCalls();
+    thin.Draw(Surface());
+    expectLines({
+        {4, 200, 304, 200, {groove, 1, kDrawSolid}},
+        {4, 200, 4, 203, {groove, 1, kDrawSolid}},
+        {5, 202, 304, 202, {SurfaceColour(240, 240, 240), 1, kDrawSolid}},
+        {304, 202, 304, 199, {SurfaceColour(240, 240, 240), 1, kDrawSolid}},
+    });
+    EXPECT_TRUE(Surface()->CallsOf(DrawCallKind::Rectangle).empty());
     EXPECT_EQ(Surface()->GetPen(), (PenDesc{SurfaceColour(0, 128, 0), 1, kDrawSolid}));
 }
 

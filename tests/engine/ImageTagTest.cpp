@@ -95,12 +95,20 @@ TEST_F(ImageTagTest, AttributesAreKept) {
     EXPECT_EQ(images[1]->border, -1);
 }
 
-TEST_F(ImageTagTest, TooWideMovesToTheLeftMarginWithoutABreak) {
+TEST_F(ImageTagTest, TooWideStartsTheNextLine) {
     MakeSnapshotView();
     Layout("abc<PROBE0><IMG SRC=x.gif WIDTH=2000 HEIGHT=10><PROBE1>");
     EXPECT_GT(Shot(0).x, Shot(0).leftMargin);
     EXPECT_FLOAT_EQ(Shot(1).ex, Shot(0).leftMargin);
+    EXPECT_FLOAT_EQ(Shot(1).ey, Shot(0).y + 15);  // below the text's line
+    // Already at the start of its line, it stays there and runs past the
+    // margin, as a word too long for any line does.
+    DestroyView();
+    MakeSnapshotView();
+    Layout("<PROBE0><IMG SRC=x.gif WIDTH=2000 HEIGHT=10><PROBE1>");
+    EXPECT_FLOAT_EQ(Shot(1).ex, Shot(0).x);
     EXPECT_FLOAT_EQ(Shot(1).ey, Shot(0).y);
+    EXPECT_FLOAT_EQ(Shot(1).x, Shot(0).x + 2000);
 }
 
 TEST_F(ImageTagTest, ABlockAfterAnImageTheLayoutHasPassedStaysBelowWhatCameBetween) {

@@ -97,12 +97,17 @@ TEST_F(LineDrawTest, HorizontalPlacement) {
         {"centred too wide", 1, 0, 0, 0, 4, 60, 0, 0, 4},
         {"right", 0, 0, 1, 0, 4, 780, 0, 0, 780 - 4 - 100},
         {"right repaint", 0, 0, 1, 1, 4, 780, 0, 0, 676},
-        {"left text", 0, 0, 0, 0, 30, 780, 0, 99, 30},
+        // Text the layout began indented (a list item's wrapped line) stays
+        // where it was put; text left of the margin comes to the margin.
+        {"left text", 0, 0, 0, 0, 30, 780, 0, 99, 99},
+        {"left text left of the margin", 0, 0, 0, 0, 30, 780, 0, 10, 30},
         {"left list item", 0, 0, 0, 0, 30, 780, 1, 40, 40},
         {"left list item repaint", 0, 0, 0, 2, 30, 780, 1, 40, 40},
-        {"left text repaint", 0, 0, 0, 2, 30, 780, 0, 99, 30},
+        {"left list item left of the margin", 0, 0, 0, 0, 30, 780, 1, 10, 10},
+        {"left text repaint", 0, 0, 0, 2, 30, 780, 0, 99, 99},
+        {"left text repaint left of the margin", 0, 0, 0, 2, 30, 780, 0, 10, 30},
         {"left image", 0, 0, 0, 1, 30, 780, 2, 300, 300},
-        {"right image is not kept", 0, 0, 0, 1, 30, 780, 3, 300, 30},
+        {"right image is not kept", 0, 0, 0, 1, 30, 780, 3, 10, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

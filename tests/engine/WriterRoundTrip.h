@@ -63,6 +63,9 @@ inline std::string Token(PageElement* e, bool written) {
     if (dynamic_cast<AnchorEndElement*>(e)) return "/a";
     if (auto* i = dynamic_cast<ImageElement*>(e)) return std::string("img:") + value(i->src, true);
     if (dynamic_cast<MarqueeElement*>(e)) return "marquee";
+    // A table stands between the texts before and after it: the writer
+    // sets it apart from them with line ends, which are no text.
+    if (e->IsTable()) return "table";
     if (dynamic_cast<RuleElement*>(e)) return "hr";
     if (auto* l = dynamic_cast<ListStartElement*>(e)) return "list" + std::to_string(l->kind);
     if (auto* l = dynamic_cast<ListEndElement*>(e)) return "/list" + std::to_string(l->kind);
