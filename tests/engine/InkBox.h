@@ -10,19 +10,16 @@
 #include "engine/elements/Elements.h"
 #include "engine/layout/PageLine.h"
 #include "tests/engine/DrawnBox.h"
+#include "tests/support/Colours.h"
 
 namespace ink {
 
 using Kind = std::function<bool(int r, int g, int b)>;
 
-inline bool Red(int r, int g, int b) { return r > g + 80 && r > b + 80; }
-inline bool Blue(int r, int g, int b) { return b > r + 80 && b > g + 80; }
-inline bool Green(int r, int g, int b) { return g > r + 60 && g > b + 60; }
-// Black text and its grey smoothing, not the page's white.
-inline bool Black(int r, int g, int b) {
-    int hi = std::max({r, g, b}), lo = std::min({r, g, b});
-    return hi < 160 && hi - lo < 40;
-}
+inline bool Red(int r, int g, int b) { return testsupport::IsRedInk({r, g, b}); }
+inline bool Blue(int r, int g, int b) { return testsupport::IsBlueInk({r, g, b}); }
+inline bool Green(int r, int g, int b) { return testsupport::IsGreenInk({r, g, b}); }
+inline bool Black(int r, int g, int b) { return testsupport::IsBlackInk({r, g, b}); }
 
 inline DrawnBox Box(const wxImage& image, const Kind& kind, int x0 = 0, int y0 = 0, int x1 = 1 << 30,
                     int y1 = 1 << 30) {

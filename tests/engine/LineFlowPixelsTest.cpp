@@ -9,6 +9,7 @@
 
 #include "engine/parser/ParseHtml.h"
 #include "tests/engine/InkBox.h"
+#include "tests/support/EventLoop.h"
 #include "tests/engine/LoadFixture.h"
 
 namespace {
@@ -18,13 +19,13 @@ protected:
     // Loads the page in a shown view on the toolkit's own surface.
     void Show(const std::string& html, int width = 600, int height = 400) {
         MakeView(width, height, false);
-        Flush();
+        testsupport::FlushEvents();
         ASSERT_EQ(view->LoadURL(URL(Page("page.html", html)).c_str(), 0, 0, 0), 1);
-        Flush();
+        testsupport::FlushEvents();
     }
     void Repaint() {
         view->Refresh();
-        Flush();
+        testsupport::FlushEvents();
     }
 };
 

@@ -8,6 +8,7 @@
 #include "engine/view/wxHtmlNavigation.h"
 #include "tests/engine/ImageViewFixture.h"
 #include "tests/engine/InkBox.h"
+#include "tests/support/EventLoop.h"
 #include "tests/image/ImageFixtures.h"
 
 namespace {
@@ -17,7 +18,7 @@ protected:
     void Resize(int width, int height) {
         frame->SetClientSize(width, height);
         view->SetSize(0, 0, width, height);
-        Flush();
+        testsupport::FlushEvents();
     }
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/engine/InkBox.h"
+#include "tests/support/EventLoop.h"
 #include "tests/engine/LoadFixture.h"
 
 namespace {
@@ -19,11 +20,11 @@ TEST_F(RulePixels, AThickRuleFillsItsOwnHeightBelowTheLineAbove) {
     for (int size : {3, 12, 80, 2000}) {
         SCOPED_TRACE("SIZE=" + std::to_string(size));
         MakeView(500, 400, false);
-        Flush();
+        testsupport::FlushEvents();
         std::string html = "<BODY BGCOLOR=white TEXT=blue>Line above the rule<HR SIZE=" + std::to_string(size) +
                            ">Line below the rule";
         ASSERT_EQ(view->LoadURL(URL(Page("rule.html", html)).c_str(), 0, 0, 0), 1);
-        Flush();
+        testsupport::FlushEvents();
         RuleElement* rule = nullptr;
         TextElement* above = nullptr;
         for (PointerListNode* l = view->lines->head; l; l = l->next)
@@ -38,7 +39,7 @@ TEST_F(RulePixels, AThickRuleFillsItsOwnHeightBelowTheLineAbove) {
             SCOPED_TRACE(pass == 0 ? "first drawing" : "repaint");
             if (pass == 1) {
                 view->Refresh();
-                Flush();
+                testsupport::FlushEvents();
             }
             wxImage shown = testsupport::WindowPixels(view);
             int bottom = std::min((int)(rule->y + rule->height), shown.GetHeight()) - 1;

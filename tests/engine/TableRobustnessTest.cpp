@@ -147,7 +147,9 @@ TEST_F(TableRobustnessTest, NestedTableBeforeTheFirstCellWidensNoColumn) {
     auto columnsOf = [this](const char* html) -> Columns {
         MakeProbeView();
         Layout(html);
-        HtmlTable* t = FirstTable();
+        // The stray table is shown before the one it stood in.
+        std::vector<HtmlTable*> tables = Tables();
+        HtmlTable* t = tables.empty() ? nullptr : tables.back();
         Columns c = t ? Columns{t->columnCount, t->minWidths[0], t->maxWidths[0], t->width} : Columns{-1, 0, 0, 0};
         EXPECT_EQ(TextElements().back()->text.Text(), std::string("after")) << html;
         DestroyView();

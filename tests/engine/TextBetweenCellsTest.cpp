@@ -6,6 +6,7 @@
 
 #include "engine/parser/ParseHtml.h"
 #include "tests/engine/InkBox.h"
+#include "tests/support/EventLoop.h"
 #include "tests/engine/LoadFixture.h"
 #include "tests/engine/WriterRoundTrip.h"
 
@@ -15,13 +16,13 @@ class TextBetweenCells : public LoadFixture {
 protected:
     void Show(const std::string& html) {
         MakeView(500, 400, false);
-        Flush();
+        testsupport::FlushEvents();
         ASSERT_EQ(view->LoadURL(URL(Page("page.html", html)).c_str(), 0, 0, 0), 1);
-        Flush();
+        testsupport::FlushEvents();
     }
     void Repaint() {
         view->Refresh();
-        Flush();
+        testsupport::FlushEvents();
     }
 };
 

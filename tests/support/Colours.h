@@ -29,4 +29,17 @@ inline bool IsDarkish(Rgb c) { return c.red < 128 && c.green < 128 && c.blue < 1
 // The middle grey of a table's border or a control.
 inline bool IsGrey(Rgb c) { return c.red == c.green && c.green == c.blue && c.red > 100 && c.red < 160; }
 
+
+// Text of a colour as the toolkit smooths it against a white page: the
+// family of the colour, its pale edges included.
+inline bool IsRedInk(Rgb c) { return c.red > c.green + 80 && c.red > c.blue + 80; }
+inline bool IsBlueInk(Rgb c) { return c.blue > c.red + 80 && c.blue > c.green + 80; }
+inline bool IsGreenInk(Rgb c) { return c.green > c.red + 60 && c.green > c.blue + 60; }
+// Black text and its grey smoothing, not the page's white.
+inline bool IsBlackInk(Rgb c) {
+    int hi = c.red > c.green ? (c.red > c.blue ? c.red : c.blue) : (c.green > c.blue ? c.green : c.blue);
+    int lo = c.red < c.green ? (c.red < c.blue ? c.red : c.blue) : (c.green < c.blue ? c.green : c.blue);
+    return hi < 160 && hi - lo < 40;
+}
+
 }  // namespace testsupport
