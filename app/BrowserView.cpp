@@ -10,11 +10,11 @@
 
 #include <cctype>
 #include <cerrno>
-#include <map>
-#include <set>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <set>
 #include <string>
 #include <strings.h>
 
