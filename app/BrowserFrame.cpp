@@ -201,6 +201,7 @@ BrowserFrame* CreateBrowserFrame(int x, int y, int width, int height) {
         view = browserView;
     }
     view->framesEnabled = 1;
+    view->titleFollowsPage = 1;
     frame->view = view;
 
     frame->Show(true);
@@ -453,6 +454,9 @@ void BrowserFrame::OnMenuCommand(int id) {
             StopLoadsAndRuns();
             view->Stop();
             ShowLoadIndicators(this, false);
+            // With nothing of this window's on the call stack, no load's end
+            // will put the field and the status line right.
+            if (!view->IsBusy() && StoppableLoad::Running() == 0) ShowShownPage(this, view);
             break;
         case kCmdSaveAs:
         case kCmdSaveGeneratedAs: {

@@ -1,15 +1,20 @@
 #include "app/BrowserView.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/filedlg.h>
 #include <wx/utils.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <set>
 #include <string>
 #include <strings.h>
 
@@ -19,6 +24,7 @@
 #include "engine/base/Deliverable.h"
 #include "engine/base/URLUtil.h"
 #include "engine/cache/DocumentCache.h"
+#include "engine/view/StoppableLoad.h"
 #include "net/Socket.h"
 #include "net/wx/LoginDialog.h"
 #include "platform/wx/EventYield.h"
@@ -32,6 +38,7 @@ PointerList BrowserView::FileRoots;
 int BrowserView::LogEnabled = 0;
 int BrowserView::InstanceCount = 0;
 std::function<std::string(const std::string&)> BrowserView::saveFileSelector;
+std::vector<std::string> BrowserView::RefusedRealms;
 
 namespace {
 
@@ -44,6 +51,79 @@ bool IsRegularFile(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The files this copy of the program made in the cache directory, with the
+// inode each had: another copy sharing the directory owns the rest, and a
+// name this copy once used may since name a file of the other's.
+std::map<std::string, ino_t>& OwnFiles() {
+    static std::map<std::string, ino_t> files;
+    return files;
+}
+
+// An entry of the document cache names the file: one this copy recorded
+// (and noted then), or one the index brought from another run or copy.
+bool NamedByCacheEntry(const RefString& file) {
+    PointerList entries;
+    SharedDocumentCache().List(entries);
+    bool named = false;
+    void* data;
+    while (entries.PopFront(data))
+        if (static_cast<CacheEntry*>(data)->localFile == file) named = true;
+    return named;
+}
+
+void NoteOwnFile(const RefString& file) {
+    if (file.IsEmpty() || !SharedDocumentCache().IsInsideDirectory(file)) return;
+    struct stat st;
+    if (::lstat(file.Text(), &st) == 0 && S_ISREG(st.st_mode)) OwnFiles()[Str(file)] = st.st_ino;
+}
+
+bool IsOwnFile(const std::string& path) {
+    auto it = OwnFiles().find(path);
+    if (it == OwnFiles().end()) return false;
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_ino == it->second;
+}
+
+// Deletes this copy's files that the set does not keep.
+void RemoveOwnFilesExcept(const std::set<std::string>& kept) {
+    for (const auto& file : OwnFiles())
+        if (!kept.count(file.first) && IsOwnFile(file.first)) ::unlink(file.first.c_str());
+    OwnFiles().clear();
+}
+
+// While this copy runs, a file of its own in the cache's base directory
+// tells another copy ending its run that the cache directory is still in
+// use, even before this copy has cached anything in it.
+std::string RunningMarkerPath(long pid) {
+    return Str(BrowserView::CacheBaseDirectory) + "/.running-" + std::to_string(pid);
+}
+
+void MarkRunning() {
+    if (BrowserView::CacheBaseDirectory.IsEmpty()) return;
+    int fd = ::open(RunningMarkerPath(::getpid()).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+}
+
+// Another copy of the program with the same cache runs; the marks of
+// copies that ended without removing theirs (a crash) go.
+bool OtherCopyRunning() {
+    bool running = false;
+    DIR* dir = ::opendir(Str(BrowserView::CacheBaseDirectory).c_str());
+    if (!dir) return false;
+    std::vector<long> stale;
+    while (struct dirent* e = ::readdir(dir)) {
+        if (std::strncmp(e->d_name, ".running-", 9) != 0) continue;
+        char* end = nullptr;
+        long pid = std::strtol(e->d_name + 9, &end, 10);
+        if (pid <= 0 || *end != '\0' || pid == static_cast<long>(::getpid())) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) running = true;
+        else stale.push_back(pid);
+    }
+    ::closedir(dir);
+    for (long pid : stale) ::unlink(RunningMarkerPath(pid).c_str());
+    return running;
+}
+
 // The names the transfer gives its files (eight hexadecimal digits and an
 // extension) and the index's own temporary files.
 bool IsCacheOwnedName(const char* name) {
@@ -53,28 +133,30 @@ bool IsCacheOwnedName(const char* name) {
     return name[8] == '\0' || name[8] == '.';
 }
 
-// Files the transfer left in the cache directory that no cache entry names
-// (bodies fetched while caching was off, or left by an earlier crash).
-void RemoveUnrecordedFiles(const std::string& directory) {
+// With no other copy running, files of the cache's naming that the index
+// does not keep are what a copy that crashed left behind.
+void RemoveUnrecordedFiles(const std::string& directory, const std::set<std::string>& kept) {
     DIR* dir = ::opendir(directory.c_str());
     if (!dir) return;
     std::vector<std::string> doomed;
-    DocumentCache& cache = SharedDocumentCache();
-    PointerList entries;
-    cache.List(entries);
-    std::vector<std::string> recorded;
-    void* data;
-    while (entries.PopFront(data)) recorded.push_back(Str(static_cast<CacheEntry*>(data)->localFile));
     while (struct dirent* e = ::readdir(dir)) {
         if (!IsCacheOwnedName(e->d_name)) continue;
         std::string path = directory + "/" + e->d_name;
-        bool known = false;
-        for (const std::string& r : recorded)
-            if (r == path) known = true;
-        if (!known && IsRegularFile(path)) doomed.push_back(path);
+        if (!kept.count(path) && IsRegularFile(path)) doomed.push_back(path);
     }
     ::closedir(dir);
     for (const std::string& path : doomed) ::unlink(path.c_str());
+}
+
+// The cache directory again, when something (a cleaner, a copy of the
+// program that knows no marker) removed it while this copy runs.
+void EnsureCacheDirectory() {
+    const std::string directory = Str(URLTransfer::CacheDirectory);
+    if (directory.empty()) return;
+    struct stat st;
+    if (::lstat(directory.c_str(), &st) == 0) return;
+    ::mkdir(Str(BrowserView::CacheBaseDirectory).c_str(), 0700);
+    ::mkdir(directory.c_str(), 0700);
 }
 
 const char* const kHttpsRefused = "Unimplemented resource-type: https";
@@ -120,23 +202,44 @@ void BrowserView::OpenCache() {
     URLTransfer::CacheDirectory = where.cache.c_str();
     SharedDocumentCache().SetDirectory(URLTransfer::CacheDirectory);
     LoadCacheIndex();
+    MarkRunning();
     if (LogEnabled) URLTransfer::OpenLog((where.base + "/tarpa.log").c_str());
 }
 
 void BrowserView::CloseCache() {
     const std::string directory = Str(URLTransfer::CacheDirectory);
     if (PersistentCache) {
-        SaveCacheIndex();
+        std::set<std::string> kept = SaveCacheIndex();
         if (!FileRoots.IsEmpty()) SaveFileRoots();
-        RemoveUnrecordedFiles(directory);
+        // Bodies fetched but never recorded (caching off, a POST's answer).
+        RemoveOwnFilesExcept(kept);
+        if (!OtherCopyRunning()) RemoveUnrecordedFiles(directory, kept);
         // The files stay for the next run: the view's own teardown must find
         // no entries whose files it would delete.
         SharedDocumentCache().FreeEntries();
+        ::unlink(RunningMarkerPath(::getpid()).c_str());
     } else {
-        ClearCache();
-        RemoveUnrecordedFiles(directory);
-        ::unlink(CacheIndexPath().c_str());
-        ::rmdir(directory.c_str());
+        // Another copy of the program may be browsing with the same
+        // directory, its files named in its memory (and in the index, when it
+        // keeps its cache): then only what this copy made goes, and the
+        // directory stays for the other.
+        const bool shared = OtherCopyRunning();
+        URLTransfer::ClearUnreachable();
+        ClearImageCache();
+        if (CacheMediaCommand) CacheMediaCommand("close Animation");
+        if (shared)
+            SharedDocumentCache().FreeEntries();
+        else
+            SharedDocumentCache().Clear();
+        RemoveOwnFilesExcept({});
+        std::set<std::string> kept = SaveCacheIndex();
+        if (kept.empty()) ::unlink(CacheIndexPath().c_str());
+        if (!shared) {
+            RemoveUnrecordedFiles(directory, kept);
+            // Stays when other files remain in it.
+            ::rmdir(directory.c_str());
+        }
+        ::unlink(RunningMarkerPath(::getpid()).c_str());
     }
     FreeFileRoots();
     if (LogEnabled) URLTransfer::CloseLog();
@@ -173,10 +276,19 @@ int BrowserView::FetchHTTP(const RefString& host, const RefString& port, const R
     // The Cookies setting holds for every view, frames' views included.
     acceptCookies = TransferSettings().acceptCookies;
     int result;
+    EnsureCacheDirectory();
     {
         ActiveRequest active;
+        // Nested fetches of this view (in the yields) keep their own value.
+        int outerPost = postRequest;
+        postRequest = post;
         result = Request(host, port, path, file, inlineLoad, post, head, secure ? kHttps : kHttp, postData);
+        postRequest = outerPost;
     }
+    // A body the cache did not record (caching off, no-cache, a POST's
+    // answer) is this copy's to remove; a document the cache had is not
+    // made anew.
+    if (!NamedByCacheEntry(file)) NoteOwnFile(file);
     if (localFile) *localFile = file;
     if (!result && !inlineLoad && !refusal.IsEmpty()) {
         ++refusedFetches;
@@ -212,6 +324,10 @@ int BrowserView::FetchHTTP(const RefString& host, const RefString& port, const R
 }
 
 int BrowserView::LoadURL(const RefString& url, int post, int head, int extra) {
+    // A load of its own, not one that a running load makes (a frame of the
+    // frameset being parsed): the user asked for it, and may now be asked
+    // for credentials again.
+    if (StoppableLoad::Running() == 0) RefusedRealms.clear();
     int refusals = secureRefusals;
     int refused = refusedFetches;
     int explained = explainedFetches;
@@ -237,10 +353,15 @@ int BrowserView::FetchFTP(const RefString& host, const RefString& port, const Re
         return 0;
     RefString file = localFile ? *localFile : RefString("");
     int result;
+    EnsureCacheDirectory();
     {
         ActiveRequest active;
+        int outerPost = postRequest;
+        postRequest = 0;
         result = Request(host, port, path, file, inlineLoad, 0, 0, kFtp, RefString(""));
+        postRequest = outerPost;
     }
+    if (!NamedByCacheEntry(file)) NoteOwnFile(file);
     if (localFile) *localFile = file;
     return result;
 }
@@ -282,11 +403,33 @@ RefString BrowserView::AskSaveFileName(const RefString& path) {
 }
 
 RefString BrowserView::AskCredentials(const RefString& parameters) {
-    return AskLoginCredentials(credentialsHost, credentialsPort, parameters);
+    // A Cancel answers for the realm until the user starts a new load: the
+    // other pictures of a protected folder, and every repaint that queues
+    // them again, would otherwise ask once each.
+    const std::string realm = Str(credentialsHost) + ":" + Str(credentialsPort) + " " + Str(parameters);
+    for (const std::string& refused : RefusedRealms)
+        if (refused == realm) return "";
+    RefString answer = AskLoginCredentials(credentialsHost, credentialsPort, parameters);
+    if (answer.IsEmpty()) RefusedRealms.push_back(realm);
+    return answer;
 }
 
 void BrowserView::CacheAdd(const RefString& url, const RefString& localFile, const RefString& lastModified,
                            const RefString& expires, int errorFlag, const RefString& contentType, int headFlag) {
+    // The answer to a POST belongs to that one submission: kept under the
+    // action's URL it would stand in for a later GET of it.
+    if (postRequest) {
+        NoteOwnFile(localFile);
+        return;
+    }
+    // A download the user saved is the user's file, not the cache's: the
+    // URL is remembered as visited with no document of its own, so that
+    // following it again fetches it and offers to save it again.
+    if (!localFile.IsEmpty() && !SharedDocumentCache().IsInsideDirectory(localFile)) {
+        AddToCache(url, "", lastModified, expires, errorFlag, contentType, headFlag);
+        return;
+    }
+    NoteOwnFile(localFile);
     AddToCache(url, localFile, lastModified, expires, errorFlag, contentType, headFlag);
 }
 
@@ -375,15 +518,19 @@ void BrowserView::LoadCacheIndex() {
     }
 }
 
-void BrowserView::SaveCacheIndex() {
-    if (URLTransfer::CacheDirectory.IsEmpty()) return;
+std::set<std::string> BrowserView::SaveCacheIndex() {
+    std::set<std::string> files;
+    if (URLTransfer::CacheDirectory.IsEmpty()) return files;
+    EnsureCacheDirectory();
     const IndexForm form = ProgramIndexForm();
     PointerList entries;
     ListCacheEntries(entries);
     std::string text;
+    std::set<std::string> urls;
     void* data;
     while (entries.PopFront(data)) {
         const CacheEntry* c = static_cast<const CacheEntry*>(data);
+        urls.insert(Str(c->url));
         IndexEntry e;
         e.lastModified = Str(c->lastModified);
         e.expires = Str(c->expires);
@@ -393,9 +540,28 @@ void BrowserView::SaveCacheIndex() {
         e.localFile = Str(c->localFile);
         e.url = Str(c->url);
         std::string line;
-        if (EncodeIndexLine(e, form, &line)) text += line + "\n";
+        if (EncodeIndexLine(e, form, &line)) {
+            text += line + "\n";
+            files.insert(e.localFile);
+        }
+    }
+    // Another copy of the program may share the index: the entries it wrote
+    // stay while their files do, unless this copy has an entry of its own
+    // for the URL.
+    DocumentCache& cache = SharedDocumentCache();
+    for (const std::string& line : ReadTextLines(CacheIndexPath())) {
+        IndexEntry e;
+        if (!DecodeIndexLine(line, form, &e) || urls.count(e.url) || files.count(e.localFile)) continue;
+        if (!cache.IsInsideDirectory(e.localFile.c_str()) || !IsRegularFile(e.localFile) || IsOwnFile(e.localFile))
+            continue;
+        std::string again;
+        if (!EncodeIndexLine(e, form, &again)) continue;
+        text += again + "\n";
+        urls.insert(e.url);
+        files.insert(e.localFile);
     }
     ReplaceFileAtomically(CacheIndexPath(), text);
+    return files;
 }
 
 void BrowserView::SaveFileRoots() {

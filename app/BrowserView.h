@@ -7,7 +7,9 @@
 
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/base/PointerList.h"
 #include "engine/base/RefString.h"
@@ -72,7 +74,9 @@ public:
 
     // ------------------------------------------------ disk cache
     void LoadCacheIndex();
-    void SaveCacheIndex();
+    // Writes this copy's entries and those another copy wrote whose files
+    // are still there; the files the index now names.
+    std::set<std::string> SaveCacheIndex();
     void SaveFileRoots();
 
     // The file name a save dialog proposes for a URL path: its last segment,
@@ -81,6 +85,10 @@ public:
 
     // Dialog answers, replaceable by tests: "" means cancelled.
     static std::function<std::string(const std::string& proposedName)> saveFileSelector;
+
+    // Realms (host, port and the server's parameters) whose login the user
+    // cancelled since the last load the user started.
+    static std::vector<std::string> RefusedRealms;
 
     static int PersistentCache;
     static RefString CacheBaseDirectory;
@@ -94,6 +102,9 @@ private:
     void OpenCache();
     void CloseCache();
     static void FreeFileRoots();
+
+    // The transfer under way is a POST (its answer is not cached).
+    int postRequest = 0;
 
     // Top-level fetches of this view whose server was refused (a TLS
     // certificate that does not hold), and why the last one was.

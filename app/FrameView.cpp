@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/BrowserFrame.h"
+#include "engine/view/StoppableLoad.h"
 #include "platform/wx/Latin1.h"
 
 // The last server text any main window wrote into its status line.
@@ -33,9 +34,15 @@ void ShowLoadIndicators(BrowserFrame* owner, bool on) {
         owner->throbber.Stop();
 }
 
+void ShowShownPage(BrowserFrame* owner, wxHtml* view) {
+    if (owner->urlText) owner->urlText->ChangeValue(Latin1ToWx(view->currentURL.Text()));
+    owner->SetStatusText(view->documentText && *view->documentText ? "Done." : "", 0);
+}
+
 LoadStart FrameViewLoadStarting(BrowserFrame* owner, wxHtml* view) {
     LoadStart start;
     start.pageGeneration = view->pageGeneration;
+    start.stops = StoppableLoad::StopCount();
     if (!owner) return start;
     ShowLoadIndicators(owner, true);
     return start;
@@ -43,6 +50,9 @@ LoadStart FrameViewLoadStarting(BrowserFrame* owner, wxHtml* view) {
 
 void FrameViewLoadEnded(BrowserFrame* owner, wxHtml* view, int result, const LoadStart& start) {
     if (!owner) return;
+    // A Stop during the load: the load has put back the page it left (or
+    // shows what it got of the new one), and the window says which.
+    if (StoppableLoad::StopCount() != start.stops && !view->IsBusy()) ShowShownPage(owner, view);
     if (!result) {
         ShowLoadIndicators(owner, false);
         return;

@@ -19,6 +19,7 @@ class BrowserFrame;
 // whether the page changed.
 struct LoadStart {
     int pageGeneration = 0;
+    int stops = 0;  // StoppableLoad::StopCount() then
 };
 
 // The toolbar side of the three overrides. serverText is null and secure 0
@@ -28,6 +29,9 @@ void FrameViewLoadEnded(BrowserFrame* owner, wxHtml* view, int result, const Loa
 // The Stop button and the throbber of the window, on while something it can
 // stop runs.
 void ShowLoadIndicators(BrowserFrame* owner, bool on);
+// The " Document:" field and the status line speak of the page the view
+// shows (after a Stop, not of the load that was stopped).
+void ShowShownPage(BrowserFrame* owner, wxHtml* view);
 void FrameViewPageLoaded(BrowserFrame* owner, wxHtml* view, const RefString& url, const RefString* serverText,
                          int secure, int* lastSecure);
 

@@ -82,6 +82,12 @@ void FrameTagHandler::Frame() {
         else if (strcasecmp(name.Text(), "NORESIZE") == 0) noResize = 1;
     }
     const FrameRect& cell = v.frameSplitter.frameCell;
+    // Past the bound the frame stays an empty cell: each level of framesets
+    // that hold framesets would multiply the views (and their memory) again.
+    if (FrameViewsUnder(TopView(&v)) >= kMaxFrameViews) {
+        v.frameSplitter.NextFrameCell();
+        return;
+    }
     // A thin line for a fixed frame, a raised edge for one the user may size.
     long style = noResize ? wxBORDER_SIMPLE : wxBORDER_RAISED;
     wxHtml* child = v.CreateView(ClampToWindow(cell.x, -32768), ClampToWindow(cell.y, -32768),

@@ -36,6 +36,14 @@ int FrameDepth(wxHtml* view) {
     return depth;
 }
 
+int FrameViewsUnder(wxHtml* view) {
+    int count = 0;
+    PointerListIterator it(view->childFrames);
+    void* data;
+    while (it.Next(data)) count += 1 + FrameViewsUnder(static_cast<wxHtml*>(data));
+    return count;
+}
+
 bool FrameMayLoad(wxHtml* child) {
     if (FrameDepth(child) > kMaxFrameDepth) return false;
     std::string page = PageOf(child, child->currentURL);

@@ -5,12 +5,15 @@
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 #include <strings.h>
 #include <vector>
 
 #include "engine/base/Deliverable.h"
+#include "engine/base/URLUtil.h"
 #include "engine/cache/DocumentCache.h"
 #include "engine/draw/ImageDraw.h"
 #include "engine/draw/SurfaceColours.h"
@@ -105,11 +108,37 @@ void DeleteDiscardedViews(wxHtml* view) {
     }
 }
 
+// After a Stop a repaint still draws the pictures the page already has (in
+// the document cache, or local files) but fetches none: the Stop holds until
+// the next page.
+bool AtHand(wxHtml* view, const RefString& url) {
+    RefString resolved = view->ResolveURL(url);
+    RefString scheme, host, port, path, fragment;
+    if (!SplitURL(resolved.Text(), &scheme, &host, &port, &path, &fragment)) return false;
+    if (scheme.IsEmpty()) scheme = "http";
+    const char* s = scheme.Text();
+    if (strcasecmp(s, "http") != 0 && strcasecmp(s, "https") != 0 && strcasecmp(s, "ftp") != 0) return true;
+    // The transfer keys its entries without the default port and with
+    // blanks as %20.
+    RefString key = scheme + "://" + host;
+    if (!port.IsEmpty() && port != "80") key += RefString(":") + port;
+    key += "/";
+    key += path.Text()[0] == '/' ? RefString(path.Text() + 1) : path;
+    key = key.Replace(" ", "%20");
+    for (const RefString& candidate : {resolved, key}) {
+        RefString file;
+        if (!view->LookupCache(candidate, &file, nullptr, nullptr, nullptr, nullptr, 0) || file.IsEmpty()) continue;
+        struct stat st;
+        if (::stat(file.Text(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+    }
+    return false;
+}
+
 // One image entry: fetch, draw into its box, or the placeholder. The entry
 // has left its queue before anything that can yield.
 void LoadImageEntry(wxHtml* view, PendingLoad* entry) {
     wxWeakRef<wxHtml> alive(view);
-    if (!ViewAbortFlag && !entry->imageURL.IsEmpty()) {
+    if (!ViewAbortFlag && !entry->imageURL.IsEmpty() && (!view->LoadsStopped() || AtHand(view, entry->imageURL))) {
         RefString localFile;
         const int stops = StoppableLoad::StopCount();
         if (view->OpenURL(entry->imageURL, 1, &localFile, 0, 0, 0) && alive.get()) {
@@ -133,7 +162,7 @@ void LoadImageEntry(wxHtml* view, PendingLoad* entry) {
 
 void LoadMediaEntry(wxHtml* view, PendingLoad* entry) {
     wxWeakRef<wxHtml> alive(view);
-    if (!ViewAbortFlag) {
+    if (!ViewAbortFlag && !view->LoadsStopped()) {
         RefString localFile;
         if (!entry->videoURL.IsEmpty()) {
             if (view->OpenURL(entry->videoURL, 1, &localFile, 0, 0, 0) && alive.get())

@@ -228,6 +228,9 @@ public:
     void PushHistory();
     // copy 0: the view takes the buffer (malloc'ed) and frees it
     void SetPage(char* text, int copy);
+    // For a page without TITLE: the main window takes the page's address
+    // as its title (titleFollowsPage).
+    void NameWindowAfterPage();
     // SetPage of a page made from outside text (a mailbox): it has no URL,
     // yet unlike the view's own generated pages it may not pull local files in.
     void SetOutsidePage(const char* text);
@@ -455,6 +458,13 @@ public:
     int fetchDepth = 0;      // fetches started by OpenURL that have not returned
     int pageGeneration = 0;  // counts the SetPage calls that replaced the page
     int outsidePageGeneration = -1;  // the pageGeneration of the page SetOutsidePage showed
+    // The pageGeneration that a Stop ended: what the page still lacks is not
+    // fetched until a new page comes, however often it is painted.
+    int stoppedPageGeneration = -1;
+    int LoadsStopped() const { return stoppedPageGeneration == pageGeneration; }
+    // Set for the view whose untitled pages name the main window after their
+    // address (the window's own view; frames and other views never do).
+    int titleFollowsPage = 0;
     struct DeferredOperation* deferredOperation = nullptr;  // owned
     int idleHandlerBound = 0;
 

@@ -39,6 +39,9 @@ int wxHtml::Back() {
         LoadURL(entry->url, 0, 0, 0);
         recordHistory = 1;
     } else {
+        // The page stays: going back to it is the user's, not a Stop, and
+        // what it still lacks may come.
+        stoppedPageGeneration = -1;
         Refresh(true);
     }
     Scroll(entry->scrollX, entry->scrollY);

@@ -8,6 +8,7 @@
 #include <wx/event.h>
 #include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "engine/base/URLUtil.h"
+#include "engine/frames/FrameTree.h"
 #include "engine/layout/PageLine.h"
 #include "engine/links/LinkArea.h"
 #include "engine/media/Media.h"
@@ -117,7 +119,10 @@ int wxHtml::LoadURL(const RefString& urlArgument, int post, int head, int extra)
     // The argument may be currentURL itself (Reload), which PushHistory clears.
     RefString url = urlArgument;
     if (DeferWhileBusy(this, [this, url, post, head, extra] { LoadURL(url, post, head, extra); })) return 1;
-    ClearAbortForNewLoad();
+    // A frame that its frameset's parse loads is part of that load: a Stop
+    // of the frameset holds for it (and so for the frames it holds).
+    wxHtml* parent = AsView(GetParent());
+    if (!parent || parent->parseDepth == 0) ClearAbortForNewLoad();
     if (editMode) return 0;
     // When the load shows nothing, the page stays, and so must its URL and
     // its place in the history.
@@ -196,7 +201,11 @@ int wxHtml::OpenURL(const RefString& urlArgument, int inlineLoad, RefString* loc
         return 1;
     } else if (SameTextIgnoringCase(s, "about")) {
         plainText = 0;  // a generated page, whatever the last file was
+        int generation = pageGeneration;
         ShowAbout();
+        // The page is shown: the window names its address and ends the load
+        // (the view's own page keeps no URL of its own).
+        if (!inlineLoad && pageGeneration != generation) OnPageLoaded(resolved);
         return 1;
     } else if (SameTextIgnoringCase(s, "javascript")) {
         const char* colon = std::strchr(resolved.Text(), ':');
@@ -238,7 +247,9 @@ int wxHtml::OpenURL(const RefString& urlArgument, int inlineLoad, RefString* loc
             std::string page = MediaWrapperPage(kind, resolved.Text(), baseURL.Text(), projectMode != 0);
             if (!page.empty()) {
                 plainText = 0;
+                int generation = pageGeneration;
                 SetPage(const_cast<char*>(page.c_str()), 1);
+                if (pageGeneration != generation) OnPageLoaded(currentURL);
             }
             return result;
         }
@@ -370,6 +381,7 @@ void wxHtml::SetPage(char* text, int copy) {
     placeControls = 1;
 
     ParseHtml(dc);
+    if (titleFollowsPage && title.IsEmpty()) NameWindowAfterPage();
 
     bool hNeeded = clientWidth < pageWidth, vNeeded = clientHeight < pageHeight;
     int hRange = hNeeded ? (int)(pageWidth * 0.02 + 8) : 0;
@@ -396,11 +408,21 @@ void wxHtml::SetPage(char* text, int copy) {
     wxWakeUpIdle();
 }
 
+// A page without a title of its own: the window is named after its address,
+// as a picture's page is, and never keeps the title of the page before.
+void wxHtml::NameWindowAfterPage() {
+    wxWindow* parent = GetParent();
+    if (!parent || !parent->IsKindOf(wxCLASSINFO(wxTopLevelWindow))) return;
+    RefString label = currentURL.IsEmpty() ? RefString("TARPA") : RefString("TARPA - ") + currentURL;
+    static_cast<wxTopLevelWindow*>(parent)->SetTitle(Latin1ToWx(label.Text()));
+}
+
 // ---------------------------------------------------------------- stopping
 
 int wxHtml::StopLoading() {
     AbortRunningLoads();
     doneWhenLoaded = 0;
+    stoppedPageGeneration = pageGeneration;
     pageTimer.Stop();
     loaderTimer.Stop();
     PointerListIterator it(childFrames);
