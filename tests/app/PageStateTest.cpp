@@ -131,7 +131,7 @@ TEST_F(PageState, AfterStopFieldAndStatusShowThePageShown) {
         BrowserFrame* f = StartBrowser({});
         wxHtml* v = f->view;
         v->LoadURL(a.c_str(), 0, 0, 0);
-        ASSERT_TRUE(Until([&] { return Settled(f); }));
+        ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
         ASSERT_EQ(Field(f), a);
         int asked = site.Count("GET /b.html");
         ActWhen stop([&] { return site.Count("GET /b.html") > asked; }, [&] { f->OnMenuCommand(kCmdStop); });
@@ -140,13 +140,13 @@ TEST_F(PageState, AfterStopFieldAndStatusShowThePageShown) {
         // test's window going) rewrites the status line, as it should.
         const std::string status = Status(f);
         ASSERT_TRUE(stop.done);
-        ASSERT_TRUE(Until([&] { return Settled(f); }));
+        ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
         EXPECT_EQ(Field(f), a);
         EXPECT_EQ(status, "Done.");
         EXPECT_EQ(Title(f), "TARPA - A");
         EXPECT_FALSE(f->stopButton->IsEnabled());
         delete f;
-        Flush();
+        testsupport::FlushEvents();
     }
 }
 
@@ -177,19 +177,19 @@ TEST_F(PageState, TitleAndFieldFollowThePageShown) {
         BrowserFrame* f = StartBrowser({});
         wxHtml* v = f->view;
         v->LoadURL(titled.c_str(), 0, 0, 0);
-        ASSERT_TRUE(Until([&] { return Settled(f); }));
+        ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
         ASSERT_EQ(Title(f), "TARPA - First");
         if (c.link.find("://") != std::string::npos)
             v->LoadURL(c.link.c_str(), 0, 0, 0);
         else
             ClickLink(v, c.link.c_str());
         // The throbber and Stop go out once the page is there.
-        EXPECT_TRUE(Until([&] { return Settled(f); }, 5000)) << "the window kept loading";
+        EXPECT_TRUE(testsupport::PollUntil([&] { return Settled(f); }, 5000)) << "the window kept loading";
         EXPECT_FALSE(f->stopButton->IsEnabled());
         EXPECT_EQ(Title(f), c.title);
         EXPECT_EQ(Field(f), c.field);
         delete f;
-        Flush();
+        testsupport::FlushEvents();
     }
 }
 
@@ -208,15 +208,15 @@ TEST_F(PageState, StopHoldsUntilTheNextLoad) {
     CountPaints(v);
     ActWhen stop([&] { return site.Count("GET /pic.gif") == 1; }, [&] { f->OnMenuCommand(kCmdStop); });
     v->LoadURL((site.Base() + "/p.html").c_str(), 0, 0, 0);
-    ASSERT_TRUE(Until([&] { return stop.done && Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return stop.done && Settled(f); }));
     for (int repaint = 0; repaint < 3; ++repaint) {
         int before = paints;
         v->Refresh(true);
-        ASSERT_TRUE(Until([&] { return RepaintedAndSettled(f, before); }));
+        ASSERT_TRUE(testsupport::PollUntil([&] { return RepaintedAndSettled(f, before); }));
     }
     EXPECT_EQ(site.Count("GET /pic.gif"), 1) << "a repaint fetched what the Stop dropped";
     v->LoadURL((site.Base() + "/p.html").c_str(), 0, 0, 0);
-    EXPECT_TRUE(Until([&] { return site.Count("GET /pic.gif") == 2 && Settled(f); }));
+    EXPECT_TRUE(testsupport::PollUntil([&] { return site.Count("GET /pic.gif") == 2 && Settled(f); }));
     delete f;
 }
 
@@ -237,15 +237,15 @@ TEST_F(PageState, CancelledLoginIsNotAskedAgainUntilANewLoad) {
     wxHtml* v = f->view;
     CountPaints(v);
     v->LoadURL((site.Base() + "/p.html").c_str(), 0, 0, 0);
-    ASSERT_TRUE(Until([&] { return Settled(f) && !v->loaderTimer.IsRunning(); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f) && !v->loaderTimer.IsRunning(); }));
     for (int repaint = 0; repaint < 2; ++repaint) {
         int before = paints;
         v->Refresh(true);
-        ASSERT_TRUE(Until([&] { return RepaintedAndSettled(f, before); }));
+        ASSERT_TRUE(testsupport::PollUntil([&] { return RepaintedAndSettled(f, before); }));
     }
     EXPECT_EQ(cancel.shown, 1);
     v->LoadURL((site.Base() + "/p.html").c_str(), 0, 0, 0);
-    ASSERT_TRUE(Until([&] { return Settled(f) && !v->loaderTimer.IsRunning(); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f) && !v->loaderTimer.IsRunning(); }));
     EXPECT_EQ(cancel.shown, 2) << "a new load asks again";
     delete f;
 }
@@ -263,12 +263,12 @@ TEST_F(PageState, AnswerToPostIsNotCached) {
     BrowserFrame* f = StartBrowser({});
     wxHtml* v = f->view;
     v->LoadURL((site.Base() + "/form.html").c_str(), 0, 0, 0);
-    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     formtest::Press(formtest::Find(v, FormControlKind::Submit, "go"));
-    ASSERT_TRUE(Until([&] { return site.Count("POST /action") == 1 && Settled(f) && v->pageControls.empty(); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return site.Count("POST /action") == 1 && Settled(f) && v->pageControls.empty(); }));
     EXPECT_EQ(Str(RefString(v->documentText)), "<P>posted answer");
     v->LoadURL((site.Base() + "/action").c_str(), 0, 0, 0);
-    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     EXPECT_EQ(site.Count("GET /action"), 1);
     EXPECT_EQ(Str(RefString(v->documentText)), "<P>fresh get");
     delete f;
@@ -292,16 +292,16 @@ TEST_F(PageState, DownloadIsOfferedAgainAndTheSavedFileIsLeftAlone) {
         SCOPED_TRACE(time);
         v->LoadURL(url.c_str(), 0, 0, 0);
         const std::string status = Status(f);
-        ASSERT_TRUE(Until([&] { return Settled(f); }));
+        ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
         EXPECT_EQ(asked, static_cast<size_t>(time));
         EXPECT_EQ(site.Count("GET /f.zip"), time);
         // The file just saved, not the one of the time before.
         EXPECT_EQ(status, "Unimplemented type: " + names[time - 1]);
     }
     f->OnMenuCommand(kCmdClearCache);
-    Flush();
+    testsupport::FlushEvents();
     delete f;
-    Flush();
+    testsupport::FlushEvents();
     for (const std::string& n : names) EXPECT_EQ(testsupport::ReadFile(n), "ZIPDATA") << n;
 }
 
@@ -325,10 +325,10 @@ TEST_F(PageState, FramesThatHoldFramesAreBoundedAndStop) {
         SCOPED_TRACE("bounded");
         BrowserFrame* f = StartBrowser({});
         wxHtml* v = f->view;
-        Flush();
+        testsupport::FlushEvents();
         long before = ResidentKilobytes();
         v->LoadURL((site.Base() + "/f").c_str(), 0, 0, 0);
-        ASSERT_TRUE(Until([&] { return Settled(f); }, 120000));
+        ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }, 120000));
         int views = ViewsUnder(v);
         long grown = ResidentKilobytes() - before;
         EXPECT_LE(views, kMaxFrameViews);
@@ -336,7 +336,7 @@ TEST_F(PageState, FramesThatHoldFramesAreBoundedAndStop) {
         EXPECT_LE(site.Total(), kMaxFrameViews + 1);
         EXPECT_LT(grown, 400 * 1024) << "kilobytes";
         delete f;
-        Flush();
+        testsupport::FlushEvents();
     }
     {
         SCOPED_TRACE("stopped");
@@ -350,16 +350,16 @@ TEST_F(PageState, FramesThatHoldFramesAreBoundedAndStop) {
         const auto ended = std::chrono::steady_clock::now();
         ASSERT_TRUE(stop.done);
         EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(ended - stop.at).count(), 5000);
-        ASSERT_TRUE(Until([&] { return Settled(f); }, 5000));
+        ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }, 5000));
         int atEnd = site.Total();
         int before = paints;
         CountPaints(v);
         v->Refresh(true);
-        EXPECT_TRUE(Until([&] { return RepaintedAndSettled(f, before); }));
+        EXPECT_TRUE(testsupport::PollUntil([&] { return RepaintedAndSettled(f, before); }));
         EXPECT_EQ(site.Total(), atEnd) << "frames went on loading after Stop";
         EXPECT_LE(atEnd - start, 30);
         delete f;
-        Flush();
+        testsupport::FlushEvents();
     }
 }
 
@@ -370,14 +370,14 @@ TEST_F(PageState, VanishedCacheDirectoryIsMadeAgain) {
     BrowserFrame* f = StartBrowser({});
     wxHtml* v = f->view;
     v->LoadURL((site.Base() + "/one.html").c_str(), 0, 0, 0);
-    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     const std::string cache = Str(URLTransfer::CacheDirectory);
     std::error_code ec;
     std::filesystem::remove_all(cache, ec);
     ASSERT_FALSE(std::filesystem::exists(cache));
     v->LoadURL((site.Base() + "/two.html").c_str(), 0, 0, 0);
     const std::string status = Status(f);
-    ASSERT_TRUE(Until([&] { return Settled(f); }));
+    ASSERT_TRUE(testsupport::PollUntil([&] { return Settled(f); }));
     EXPECT_EQ(Str(RefString(v->documentText)), "<P>page /two.html");
     EXPECT_EQ(status, "Done.");
     EXPECT_TRUE(std::filesystem::is_directory(cache));

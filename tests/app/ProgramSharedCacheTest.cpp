@@ -16,7 +16,6 @@
 
 namespace {
 
-bool Lime(std::uint32_t p) { return (p >> 16) < 60 && ((p >> 8) & 255) > 200 && (p & 255) < 60; }
 
 std::string Path(const std::string& request) {
     size_t a = request.find(' ');
@@ -96,7 +95,7 @@ TEST(ProgramSharedCache, TheCopyThatStaysKeepsItsCacheAndLoadsPages) {
 
         pid_t b = StartProgram("tarpa32", home, work, site.Base() + (c.framesetFirst ? "/b.html" : "/late.html"), env);
         ProgramWindow wb;
-        ASSERT_TRUE(Eventually([&] {
+        ASSERT_TRUE(testsupport::PollUntil([&] {
             wb = FindProgramWindow(b);
             return wb.id != 0 && (!c.framesetFirst || wb.title == "TARPA - B") &&
                    site.Count("GET /late.html") > lateBefore;
@@ -107,7 +106,7 @@ TEST(ProgramSharedCache, TheCopyThatStaysKeepsItsCacheAndLoadsPages) {
         {
             pid_t a = StartProgram("tarpa32", home, work, site.Base() + "/a.html", env);
             ProgramWindow wa;
-            ASSERT_TRUE(Eventually([&] {
+            ASSERT_TRUE(testsupport::PollUntil([&] {
                 wa = FindProgramWindow(a);
                 return wa.id != 0 && wa.title == "TARPA - A";
             })) << "A shows '" << wa.title << "'";
@@ -130,10 +129,10 @@ TEST(ProgramSharedCache, TheCopyThatStaysKeepsItsCacheAndLoadsPages) {
         // B goes on: its frame's page comes now, into the cache directory.
         release = true;
         WindowPixels pixels;
-        EXPECT_TRUE(Eventually([&] {
+        EXPECT_TRUE(testsupport::PollUntil([&] {
             pixels = ReadWindowPixels(wb.id);
-            return pixels.Count(Lime) > 5000;
-        })) << "B shows no late page: lime " << pixels.Count(Lime);
+            return pixels.Count(testsupport::IsGreen) > 5000;
+        })) << "B shows no late page: lime " << pixels.Count(testsupport::IsGreen);
         EXPECT_EQ(FilesHolding(cache, "late page").size(), 1u);
         int status = CloseAndWait(b, wb.id);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
