@@ -60,7 +60,7 @@ inline int RunCurl(const std::vector<std::string>& args) {
 struct Comparison {
     std::string label;  // "http", "https"
     int smallCount = 0;
-    size_t smallSize = 10 * 1024, largeSize = 200u * 1024 * 1024;
+    size_t smallSize = 10 * 1024, largeSize = 60u * 1024 * 1024;  // under what the view reads whole
     int runs = 7;
     std::string base;  // the server's URL up to its first '/' after the port, with it
     std::string out;   // where both clients write, emptied after each run

@@ -1,6 +1,6 @@
 // Fetch speed of the URL transfer against curl, both from the same loopback
 // nginx that this program starts for itself: 1000 sequential GETs of a 10 KB
-// file, and one GET of a 200 MB file, that one also into a file on tmpfs
+// file, and one GET of a 60 MB file, that one also into a file on tmpfs
 // (/dev/shm). Caching is off; every document lands in a file, for both
 // clients.
 #include <optional>

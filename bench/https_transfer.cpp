@@ -1,7 +1,7 @@
 // Fetch speed of the transfer over TLS against curl, both from the same
 // loopback nginx with a certificate of a test authority: 200 sequential GETs
 // of a 10 KB file over one connection per run (curl: one process, one
-// connection), and one GET of a 200 MB file. Caching is off; every document
+// connection), and one GET of a 60 MB file. Caching is off; every document
 // lands in a file, for both clients.
 #include <optional>
 
