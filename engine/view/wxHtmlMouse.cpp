@@ -11,6 +11,7 @@
 #include "engine/view/HistoryEntry.h"
 #include "engine/view/wxHtml.h"
 #include "engine/view/wxHtmlNavigation.h"
+#include "engine/wsml/WsmlState.h"
 
 namespace {
 // What the popup menu's commands act on, taken when the menu opens: the
@@ -193,6 +194,34 @@ void wxHtml::OnEvent(wxMouseEvent& event) {
     SetStatusText("Loading...", 0);
     RefString target = link->target;
     wxHtml* targetView = ResolveTarget(target);
+    // A project's page link opens its page as Compile makes it: with the
+    // project's parameters in its attributes and the project's title and
+    // colours, which the next page takes when it is set.
+    const PageLinkElement* pageLink = nullptr;
+    if (link->anchor && link->anchor->IsAnchor() && static_cast<const AnchorElement*>(link->anchor)->IsPageLink())
+        pageLink = static_cast<const PageLinkElement*>(link->anchor);
+    if (pageLink) {
+        SetParameters(pageLink->paramNames, pageLink->paramValues);
+        nextTitle = pageLink->title;
+        nextText = pageLink->text;
+        nextBgColor = pageLink->bgColor;
+        nextBackground = pageLink->background;
+        nextLink = pageLink->link;
+        nextVLink = pageLink->vlink;
+        nextALink = pageLink->alink;
+    }
+    // The load replaces the page and its link areas.
+    bool followedPageLink = pageLink != nullptr;
+    pageLink = nullptr;
+    link = nullptr;
+    wxWeakRef<wxHtml> self(this);
     // status is a copy of its own, so it outlives the page this load replaces.
     targetView->LoadURL(status, 0, 0, 0);
+    if (!followedPageLink) return;
+    if (self.get()) {
+        ClearParameters();
+    } else {
+        ActiveParamNames.clear();
+        ActiveParamValues.clear();
+    }
 }

@@ -13,6 +13,7 @@
 #include "engine/wsml/RunSupport.h"
 #include "engine/wsml/WsmlState.h"
 #include "tests/engine/ParserFixture.h"
+#include "tests/support/LinkClick.h"
 
 namespace {
 
@@ -25,6 +26,15 @@ int Count(const std::string& text, const std::string& part) {
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
+}
+
+// The part of a generated page from the first `from` up to and including the
+// next `to`; empty when it is not there.
+std::string Piece(const std::string& page, const std::string& from, const std::string& to) {
+    size_t at = page.find(from);
+    if (at == std::string::npos) return "";
+    size_t end = page.find(to, at + from.size());
+    return end == std::string::npos ? "" : page.substr(at, end + to.size() - at);
 }
 
 }  // namespace
@@ -224,6 +234,40 @@ TEST_F(WsmlCompile, VerifyReportsEachBrokenLinkOnceAndGoodLinksNot) {
     EXPECT_FALSE(view->IsEnabled());
     view->HideOutputWindow();
     EXPECT_TRUE(view->IsEnabled());
+}
+
+TEST_F(WsmlCompile, FollowingAPageLinkShowsThePageAsCompileWritesIt) {
+    Page("site.wsml", "<WSML TARGET=\"" + out + "\">\n"
+                      "<PROJECT BGCOLOR=YELLOW TEXT=NAVY LINK=GREEN>\n"
+                      "<PARAM NAME=%img VALUE=pic.gif>\n"
+                      "<PAGE HREF=p.html SRC=p.src.html TITLE=\"Pictured page\"><PARAM NAME=%word VALUE=found></PAGE>\n"
+                      "</PROJECT>\n</WSML>\n");
+    Page("p.src.html", "<P>text <IMG SRC=\"%img\" ALT=\"%word\" WIDTH=20 HEIGHT=10> <A HREF=\"%word.html\">link</A>");
+    Open("site.wsml");
+    ASSERT_EQ(view->CompileProject(), 1) << Output();
+    std::string compiled = testsupport::ReadFile(out + "/p.html");
+    ASSERT_NE(Piece(compiled, "<IMG", ">"), "") << compiled;
+
+    Open("site.wsml");
+    ASSERT_TRUE(testsupport::ClickFirstLink(view));
+    ASSERT_EQ(std::string(view->currentURL.Text()), "file://" + dir + "/p.src.html");
+    std::string shown;
+    view->WriteDocumentHtml(shown);
+    // Title, page colours and the parameters in the attributes: as Compile
+    // wrote them, the page's text being written as text.
+    struct Part {
+        const char *from, *to;
+    } parts[] = {{"<TITLE>", "</TITLE>"}, {"<BODY", ">"}, {"<IMG", ">"}, {"<A ", ">"}};
+    for (const Part& p : parts) EXPECT_EQ(Piece(shown, p.from, p.to), Piece(compiled, p.from, p.to)) << shown;
+    EXPECT_EQ(Piece(shown, "<TITLE>", "</TITLE>"), "<TITLE>Pictured page</TITLE>");
+    EXPECT_NE(Piece(shown, "<IMG", ">").find("src=\"pic.gif\""), std::string::npos) << shown;
+    EXPECT_NE(Piece(shown, "<BODY", ">").find("bgcolor=\"YELLOW\""), std::string::npos) << shown;
+    // The window is filled with the project's background, and the
+    // parameters were for that page alone.
+    std::vector<DrawCall> fills = surface->CallsOf(DrawCallKind::Clear);
+    ASSERT_FALSE(fills.empty());
+    EXPECT_TRUE(fills.back().background.colour == SurfaceColour(255, 255, 0));
+    EXPECT_TRUE(ActiveParamNames.empty());
 }
 
 TEST(RunURLs, NormalisedURLs) {
