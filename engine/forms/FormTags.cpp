@@ -283,7 +283,9 @@ void FormTagHandler::TextArea() {
         else if (Is(n, "CLEAR")) clear = 1;
     });
     if (clear) Clear();
-    v.skipText = 1;
+    // Analysis writes the page back with its own tags, the control's
+    // content among them as text.
+    v.skipText = v.analysisMode ? 0 : 1;
     Measure();
     float w = cols * cw + 5, h = (ch + 5) * rows;
     FormControl* c = NewControl(FormControlKind::TextArea, name);
@@ -327,7 +329,8 @@ void FormTagHandler::Select() {
     p.open = c;
     p.openElement = Element(v.currentX, v.currentY, w, h, window);
     p.inSelect = 1;
-    v.skipText = 1;
+    // As for TEXTAREA: analysis keeps the options' texts.
+    v.skipText = v.analysisMode ? 0 : 1;
 }
 
 void FormTagHandler::TakeOption() {

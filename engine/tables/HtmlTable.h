@@ -4,6 +4,8 @@
 // the table's layout wraps and places it once the outermost table has ended.
 #pragma once
 
+#include <vector>
+
 #include "engine/base/PointerList.h"
 #include "engine/base/RefString.h"
 
@@ -116,6 +118,8 @@ public:
     class HtmlTableRow* currentRow = nullptr;
     PointerList rows;                    // HtmlTableRow*, owned
     PointerList captionLines;            // PageLine*, owned
+    // Where each CAPTION's lines begin in captionLines, in their order.
+    std::vector<int> captionStarts;
     PointerList* savedLines = nullptr;   // the view's lines when the CAPTION began
     DrawSurface* measureDC = nullptr;    // the parse's surface; its font is put back after measuring
     float x = 0, y = 0;

@@ -220,6 +220,7 @@ void TableTagHandler::StartCaption() {
     v.EndLine(dc);
     t->savedLines = v.lines;
     v.lines = &t->captionLines;
+    t->captionStarts.push_back(t->captionLines.Count());
     v.currentX = v.currentY = 0;
     t->captionOpen = 1;
 }

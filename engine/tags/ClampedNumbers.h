@@ -26,3 +26,16 @@ inline int ClampedInt(double value, int lowest = INT_MIN, int highest = INT_MAX)
 inline int SaturatingAdd(int n, int step) {
     return (int)std::clamp<long long>((long long)n + step, INT_MIN, INT_MAX);
 }
+
+// The point size a BASEFONT SIZE value gives: sizes 1 to 7 (or a step from
+// 3 when signed) around the normal size, so that FONT SIZE's point steps
+// stay on the same scale.
+inline int BaseFontPoints(const char* value, int normalSize) {
+    const char* t = value ? value : "";
+    int n = std::clamp(PageInteger(t), -10, 10);
+    if (*t == '+' || *t == '-') n += 3;
+    n = std::clamp(n, 1, 7);
+    static const int kSteps[8] = {0, -4, -2, 0, 2, 4, 8, 12};
+    int normal = normalSize > 0 ? normalSize : 12;
+    return std::max(1, normal + kSteps[n]);
+}

@@ -77,17 +77,7 @@ private:
     int BaseFontSize(const RefString& value) const;
 };
 
-// BASEFONT sizes 1 to 7 step around the profile's normal size (size 3), so
-// FONT SIZE's point steps stay on the same scale.
-int MediaTagHandler::BaseFontSize(const RefString& value) const {
-    const char* t = value.Text();
-    int n = std::clamp(DecimalOf(value), -10, 10);
-    if (*t == '+' || *t == '-') n += 3;
-    n = std::clamp(n, 1, 7);
-    static const int kSteps[8] = {0, -4, -2, 0, 2, 4, 8, 12};
-    int normal = v.fontSizeN0 > 0 ? v.fontSizeN0 : 12;
-    return std::max(1, normal + kSteps[n]);
-}
+int MediaTagHandler::BaseFontSize(const RefString& value) const { return BaseFontPoints(value.Text(), v.fontSizeN0); }
 
 void MediaTagHandler::Image() {
     RefString src, dynSrc, useMap, alt;

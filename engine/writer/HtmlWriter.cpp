@@ -3,11 +3,16 @@
 #include <wx/colour.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
+#include "engine/base/URLUtil.h"
 #include "engine/elements/Elements.h"
+#include "engine/tags/ClampedNumbers.h"
 #include "engine/view/wxHtml.h"
 #include "platform/DrawSurface.h"
 
@@ -18,6 +23,7 @@ HtmlWriter::HtmlWriter(const wxHtml& v)
       fontSize(v.fontSize),
       family(v.fontFamily),
       styleBits(v.styleBits),
+      baseFontSize(v.fontSizeN0),
       // Whoever reads the written page starts outside raw and preformatted
       // text, whatever mode the view's last parse ended in.
       rawText(0),
@@ -25,7 +31,12 @@ HtmlWriter::HtmlWriter(const wxHtml& v)
 
 void HtmlWriter::AppendNumber(double value) {
     char text[64];
-    std::to_chars_result r = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    // Whole numbers are written with all their digits: the reader reads
+    // sizes digit by digit, and would take "1e+06" for 1.
+    std::to_chars_result r =
+        value == std::trunc(value) && std::fabs(value) < 1e15
+            ? std::to_chars(text, text + sizeof text, (long long)value)
+            : std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
     out.append(text, (size_t)(r.ptr - text));
 }
 
@@ -140,33 +151,33 @@ void HtmlWriter::AppendTextElement(const TextElement& e) {
 }
 
 void HtmlWriter::AppendQuoted(const RefString& value) {
-    out.push_back('"');
+    // The reader takes a value as it stands between its quotes: it decodes
+    // no reference there, so each character is written as itself. A value
+    // that holds a double quote is quoted with apostrophes; one that holds
+    // both kinds can stand only bare, where it ends at a blank.
     const char* t = value.Text();
+    bool doubleQuote = std::memchr(t, '"', (size_t)value.Length()) != nullptr;
+    bool apostrophe = std::memchr(t, '\'', (size_t)value.Length()) != nullptr;
+    bool blank = std::memchr(t, ' ', (size_t)value.Length()) != nullptr;
+    char quote = !doubleQuote ? '"' : !apostrophe ? '\'' : 0;
+    if (!quote && (blank || value.IsEmpty() || t[0] == '"' || t[0] == '\'')) quote = '"';
+    if (quote) out.push_back(quote);
     for (int i = 0; i < value.Length(); ++i) {
-        switch (t[i]) {
-            case '<': out.append("&lt;"); break;
-            case '&': out.append("&amp;"); break;
-            case '"': out.append("&quot;"); break;
-            default: out.push_back(t[i]); break;
+        if (t[i] == quote) {
+            // No way left to write it: what the reader would have taken as
+            // the value's end is left out.
+            continue;
         }
+        out.push_back(t[i]);
+        unsigned char next = (unsigned char)t[i + 1];
+        // A '<' before a name would start a tag inside this one.
+        if (t[i] == '<' && (isalpha(next) || next == '#' || next == '!' || next == '/')) out.push_back(kTagBreak);
         if (CommentStart(t + i)) out.push_back(kTagBreak);
     }
-    out.push_back('"');
+    if (quote) out.push_back(quote);
 }
 
-void HtmlWriter::AppendQuotedURL(const RefString& url) {
-    out.push_back('"');
-    const char* t = url.Text();
-    for (int i = 0; i < url.Length(); ++i) {
-        switch (t[i]) {
-            case '"': out.append("%22"); break;
-            case '<': out.append("%3C"); break;
-            default: out.push_back(t[i]); break;
-        }
-        if (CommentStart(t + i)) out.push_back(kTagBreak);
-    }
-    out.push_back('"');
-}
+void HtmlWriter::AppendQuotedURL(const RefString& url) { AppendQuoted(url); }
 
 void HtmlWriter::AppendBare(const RefString& value) {
     const char* t = value.Text();
@@ -185,6 +196,15 @@ void HtmlWriter::LeaveRawText() {
     out.append(skipping ? "</SCRIPT>" : "</PLAINTEXT>");
     rawText = kNotRaw;
     if (!skipping) SetTeletype(false);
+}
+
+void HtmlWriter::ReadBaseFont(const char* tagText) {
+    const char* cursor = tagText + std::strlen("BASEFONT");
+    RefString name, value;
+    while (ReadAttribute(&cursor, &name, &value)) {
+        if (strcasecmp(name.Text(), "SIZE") != 0) continue;
+        baseFontSize = fontSize = BaseFontPoints(value.Text(), view.fontSizeN0);
+    }
 }
 
 void HtmlWriter::SetTeletype(bool on) {
@@ -243,7 +263,7 @@ void HtmlWriter::ReadAnchorStart(const PageElement& anchor, bool isName) {
     // the colour of the page's.
     if (anchor.colour) colour = anchor.colour;
     styleBits |= kStyleUnderline;
-    fontSize = view.fontSizeN0;
+    fontSize = baseFontSize;
 }
 
 void HtmlWriter::ReadHeadingStart(int level) {
@@ -309,15 +329,16 @@ void HtmlWriter::WriteStyleChange(const PageElement& e) {
         SaveStyle();
         family = e.family;
     }
-    // The reader takes a FONT size from the base size, not from the size it
-    // has, and only within seven steps of it.
-    int step = std::clamp(e.fontSize - view.fontSizeN0, -6, 6);
-    if (e.fontSize != fontSize && view.fontSizeN0 + step != fontSize) {
+    // The reader takes a FONT size from its base size (which a BASEFONT
+    // written back moves), not from the size it has, and only within seven
+    // steps of it.
+    int step = std::clamp(e.fontSize - baseFontSize, -6, 6);
+    if (e.fontSize != fontSize && baseFontSize + step != fontSize) {
         out.append("<FONT size=");
         AppendNumber(step);
         out.push_back('>');
         SaveStyle();
-        fontSize = view.fontSizeN0 + step;
+        fontSize = baseFontSize + step;
     }
     if (e.styleBits != styleBits) {
         struct Bit {

@@ -29,16 +29,17 @@ public:
     void Append(const char* text, size_t length) { out.append(text, length); }
     void Append(char c) { out.push_back(c); }
     void Append(const RefString& text) { out.append(text.Text(), (size_t)text.Length()); }
-    // "%g" of the C locale, whatever the process locale is.
+    // "%g" of the C locale, whatever the process locale is, but a whole
+    // number with all its digits.
     void AppendNumber(double value);
     // Text between tags: < > & " and a carriage return as references.
     void AppendText(const char* text, size_t length);
     void AppendText(const RefString& text) { AppendText(text.Text(), (size_t)text.Length()); }
-    // A value in double quotes; < & and " as references, a comment start
-    // broken.
+    // A value the reader reads back as it was: in double quotes, or in
+    // apostrophes when it holds a double quote; characters as themselves,
+    // a tag or comment start broken.
     void AppendQuoted(const RefString& value);
-    // A URL in double quotes; " and < percent-encoded, a comment start
-    // broken, everything else as is.
+    // A URL, written as any other value.
     void AppendQuotedURL(const RefString& url);
     // A value written without quotes where it can stand so; one that holds a
     // blank, a quote, an angle bracket or a comment start is quoted instead.
@@ -84,6 +85,10 @@ public:
     int fontSize;
     int family;
     int styleBits;
+    // The reader's base size, from which it takes FONT sizes.
+    int baseFontSize;
+    // A BASEFONT written back moves the reader's base and size.
+    void ReadBaseFont(const char* tagText);
     // What reading a written tag does to the reader's style. FONT, A, the
     // headings and the table's TABLE, TR, TD and TH save the style, and the
     // end tags of A, the headings and the table's parts give back the last

@@ -63,14 +63,23 @@ void HtmlTable::WriteHtml(HtmlWriter& w) {
     // The table, each row and each cell save the reader's style and their
     // ends give it back; a header cell is bold.
     w.SaveStyle();
-    if (!captionLines.IsEmpty()) {
+    // Each CAPTION of the table as one; the one read last gives the
+    // alignment, so every one carries it.
+    std::vector<int> starts = captionStarts;
+    if (starts.empty() || starts.front() != 0) starts.insert(starts.begin(), 0);
+    PointerListNode* line = captionLines.head;
+    for (size_t c = 0; c < starts.size() && line; ++c) {
         w.Append("\n<CAPTION");
         if (captionTop)
             w.Append(" align=top");
         else if (captionBottom)
             w.Append(" align=bottom");
         w.Append('>');
-        WriteCellHtml(captionLines, w);
+        PointerList lines;
+        int count = c + 1 < starts.size() ? starts[c + 1] - starts[c] : -1;
+        for (; line && count != 0; line = line->next, --count) lines.Append(line->data);
+        WriteCellHtml(lines, w);
+        lines.Clear();
         w.Append("</CAPTION>");
     }
     for (PointerListNode* rn = rows.head; rn; rn = rn->next) {

@@ -1,7 +1,7 @@
 // What a laid-out page holds, as a list of tokens, for comparing a page with
 // the page its regenerated HTML lays out: texts between tags merged the way
-// the writer joins them (blanks collapsed), and one token per element that
-// writes a tag. Elements the writer does not write (form controls, table
+// the writer joins them (blanks collapsed) with their font size, and one
+// token per element that writes a tag, with its values as read. Elements the writer does not write (form controls, table
 // marks) and the raw-text switches add nothing.
 #pragma once
 
@@ -32,26 +32,9 @@ inline std::string Collapsed(const std::string& text) {
     return out;
 }
 
-// Attribute values as the writer writes them: the page read again keeps
-// the escapes (attribute values are not decoded), so the first page's values
-// are compared in their written form.
-inline std::string AsWritten(const char* value, bool url) {
-    std::string out;
-    for (const char* p = value; *p; ++p) {
-        if (*p == '"')
-            out += url ? "%22" : "&quot;";
-        else if (*p == '<')
-            out += url ? "%3C" : "&lt;";
-        else if (*p == '&' && !url)
-            out += "&amp;";
-        else
-            out += *p;
-    }
-    return out;
-}
-
-inline std::string Token(PageElement* e, bool written) {
-    auto value = [written](const RefString& v, bool url) { return written ? AsWritten(v.Text(), url) : std::string(v.Text()); };
+// Attribute values as the reader took them: what is saved must read back
+// as the same values.
+inline std::string Token(PageElement* e) {
     if (auto* r = dynamic_cast<RawTagElement*>(e)) {
         std::string t = r->tagText.Text();
         if (strcasecmp(t.c_str(), "PLAINTEXT") == 0 || strcasecmp(t.c_str(), "/PLAINTEXT") == 0) return "";
@@ -59,9 +42,10 @@ inline std::string Token(PageElement* e, bool written) {
         return "<" + Collapsed(t) + ">";
     }
     if (auto* a = dynamic_cast<AnchorElement*>(e))
-        return std::string(a->isName ? "name:" : "a:") + value(a->href, !a->isName);
+        return std::string(a->isName ? "name:" : "a:") + a->href.Text() + " target:" + a->target.Text();
     if (dynamic_cast<AnchorEndElement*>(e)) return "/a";
-    if (auto* i = dynamic_cast<ImageElement*>(e)) return std::string("img:") + value(i->src, true);
+    if (auto* i = dynamic_cast<ImageElement*>(e))
+        return std::string("img:") + i->src.Text() + " alt:" + i->altText.Text() + " usemap:" + i->useMap.Text();
     if (dynamic_cast<MarqueeElement*>(e)) return "marquee";
     // A table stands between the texts before and after it: the writer
     // sets it apart from them with line ends, which are no text.
@@ -78,15 +62,18 @@ inline std::string Token(PageElement* e, bool written) {
     return "";
 }
 
-// written: the page is the first one, whose values are compared as the
-// writer writes them.
-inline std::vector<std::string> Content(wxHtml& view, bool written) {
+// Texts carry the font size of their first character that is not a blank:
+// a text of another size begins a run of its own.
+inline std::vector<std::string> Content(wxHtml& view) {
     std::vector<std::string> tokens;
     std::string run;
+    int runSize = 0;
+    bool sized = false;
     auto flush = [&] {
         std::string t = Collapsed(run);
-        if (!t.empty()) tokens.push_back("\"" + t + "\"");
+        if (!t.empty()) tokens.push_back("\"" + t + "\"" + std::to_string(runSize));
         run.clear();
+        sized = false;
     };
     if (!view.lines) return tokens;
     for (PointerListNode* n = view.lines->head; n; n = n->next) {
@@ -94,11 +81,18 @@ inline std::vector<std::string> Content(wxHtml& view, bool written) {
         for (PointerListNode* en = line->elements.head; en; en = en->next) {
             PageElement* e = static_cast<PageElement*>(en->data);
             if (auto* t = dynamic_cast<TextElement*>(e)) {
+                std::string chars = std::string(t->breakBefore ? 1 : 0, t->breakBefore) + t->text.Text() +
+                                    t->breakAfter.Text();
+                if (!Collapsed(chars).empty()) {
+                    if (sized && t->fontSize != runSize) flush();
+                    if (!sized) runSize = t->fontSize;
+                    sized = true;
+                }
                 if (t->breakBefore) run += t->breakBefore;
                 run += t->text.Text();
                 run += t->breakAfter.Text();
             } else {
-                std::string token = Token(e, written);
+                std::string token = Token(e);
                 if (!token.empty()) {
                     flush();
                     tokens.push_back(token);

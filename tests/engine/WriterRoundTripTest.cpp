@@ -118,13 +118,13 @@ TEST_F(WriterRoundTrip, RegeneratedPagesLayOutTheSameContent) {
             view->analysisMode = (s.modes & 2) ? 1 : 0;
             view->framesEnabled = (s.modes & 4) ? 1 : 0;
             Layout(s.html, width, 400);
-            std::vector<std::string> first = roundtrip::Content(*view, true);
+            std::vector<std::string> first = roundtrip::Content(*view);
             std::string html;
             view->WriteDocumentHtml(html);
             // The regenerated page is HTML, whatever the first one was.
             view->plainText = 0;
             Layout(html, width, 400);
-            std::vector<std::string> second = roundtrip::Content(*view, false);
+            std::vector<std::string> second = roundtrip::Content(*view);
             EXPECT_EQ(roundtrip::Joined(second), roundtrip::Joined(first))
                 << s.name << " at " << width << "\nregenerated:\n" << html;
             DestroyView();
@@ -150,12 +150,12 @@ TEST_F(WriterRoundTrip, WrappedPagesKeepTheirWordsApart) {
     for (const Case& c : cases) {
         MakeProbeView(4000, 400);
         Layout(c.html, 4000, 400);
-        const std::string wide = roundtrip::Joined(roundtrip::Content(*view, true));
+        const std::string wide = roundtrip::Joined(roundtrip::Content(*view));
         DestroyView();
         for (int width = 60; width <= 400; width += 3) {
             MakeProbeView(width, 400);
             Layout(c.html, width, 400);
-            EXPECT_EQ(roundtrip::Joined(roundtrip::Content(*view, true)), wide) << c.name << " at " << width;
+            EXPECT_EQ(roundtrip::Joined(roundtrip::Content(*view)), wide) << c.name << " at " << width;
             DestroyView();
         }
     }
@@ -198,4 +198,45 @@ TEST_F(WriterRoundTrip, RegeneratedPagesKeepTheStyleOfEveryText) {
         EXPECT_EQ(second, first) << p.name << "\nregenerated:\n" << html;
         DestroyView();
     }
+}
+
+// A page saved, read again and saved again holds the values, texts and
+// sizes the page held, each time: attribute values as the reader took them
+// (it decodes no references there), and text sizes under BASEFONT.
+TEST_F(WriterRoundTrip, SavedPagesReadBackTheSameValuesTextsAndSizes) {
+    const struct {
+        const char* name;
+        const char* html;
+    } pages[] = {
+        {"ampersands in values", "<IMG SRC=\"a&b.gif\" ALT=\"a&b\" USEMAP=\"#m&n\"> <A HREF=\"#x&y\">go</A>"
+                                 " <A NAME=\"x&y\">there</A> <A HREF=\"q?a=1&amp;b=2\" TARGET=\"t&u\">q</A>"},
+        {"quotes in values", "<IMG SRC=a.gif ALT='say \"hi\"'> <A HREF='q\"x.html' TARGET=main>q</A>"
+                             " <A NAME=it's>n</A> <IMG SRC=b.gif ALT=\"it's\">"},
+        {"brackets and comment starts in values", "<IMG SRC=a.gif ALT=\"1 < 2 > 0\"> <A HREF=\"a!--b\">x</A>"},
+        {"base font", "normal <BASEFONT SIZE=5>big <FONT SIZE=2>bigger</FONT> again <BASEFONT SIZE=2>small"
+                      " <A HREF=x>link</A> <FONT SIZE=-1>smaller</FONT> <B>bold</B>"},
+        {"base font with relative sizes", "<BASEFONT SIZE=+2><SMALL>s</SMALL> <BIG>b</BIG> n <H2>h</H2> after"
+                                          " <BASEFONT SIZE=1><FONT SIZE=+3>three</FONT> one"},
+    };
+    for (const auto& p : pages) {
+        MakeProbeView(600, 400);
+        Layout(p.html, 600, 400);
+        const std::string first = roundtrip::Joined(roundtrip::Content(*view));
+        for (int save = 1; save <= 2; ++save) {
+            std::string saved;
+            view->WriteDocumentHtml(saved);
+            Layout(saved, 600, 400);
+            EXPECT_EQ(roundtrip::Joined(roundtrip::Content(*view)), first)
+                << p.name << ", save " << save << "\nsaved:\n" << saved;
+        }
+        DestroyView();
+    }
+    // A link to a name with an ampersand still finds its name.
+    MakeProbeView(600, 400);
+    Layout("<A HREF=\"#x&y\">go</A> <A NAME=\"x&y\">there</A>", 600, 400);
+    std::string saved;
+    view->WriteDocumentHtml(saved);
+    Layout(saved, 600, 400);
+    EXPECT_NE(view->FindAnchor("x&y"), nullptr) << saved;
+    EXPECT_NE(saved.find("href=\"#x&y\""), std::string::npos) << saved;
 }

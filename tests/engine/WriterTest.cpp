@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/elements/Elements.h"
+#include "engine/tables/HtmlTable.h"
 #include "engine/view/wxHtml.h"
 #include "engine/writer/HtmlWriter.h"
 #include "tests/engine/ParserFixture.h"
@@ -72,7 +73,7 @@ TEST_F(Writer, DocumentFrame) {
              v.bgColorName = "SILVER";
              v.backgroundURL = "img/b\"g.gif";
          },
-         "<HTML>\n<HEAD>\n<TITLE></TITLE>\n</HEAD>\n<BODY background=\"img/b%22g.gif\" bgcolor=\"SILVER\" "
+         "<HTML>\n<HEAD>\n<TITLE></TITLE>\n</HEAD>\n<BODY background='img/b\"g.gif' bgcolor=\"SILVER\" "
          "text=\"BLACK\" link=\"BLUE\" vlink=\"PURPLE\" alink=\"#00FF00\">\n\n</BODY>\n</HTML>\n"},
         {"background sound",
          [](wxHtml& v) {
@@ -305,7 +306,7 @@ TEST_F(Writer, TextAndValuesAreEscaped) {
     view->marqueeBgColor = "RED";
     view->marqueeTextColor = "a\"b";
     EXPECT_EQ(Written(new MarqueeElement(view, 0, 0, 10, 10)),
-              "\n<MARQUEE bgcolor=\"RED\" fgcolor=\"a&quot;b\">&lt;go &amp; &quot;stop&quot;&gt;</MARQUEE>\n");
+              "\n<MARQUEE bgcolor=\"RED\" fgcolor='a\"b'>&lt;go &amp; &quot;stop&quot;&gt;</MARQUEE>\n");
 }
 
 TEST_F(Writer, ImageAttributes) {
@@ -332,7 +333,12 @@ TEST_F(Writer, ImageAttributes) {
         {"video", 0, 0, "a", "a.gif", "v.avi", -1, 0, "", 6, -1,
          "<IMG src=\"a.gif\" dynsrc=\"v.avi\" loop=-1 align=none alt=\"a\">"},
         {"quotes and brackets", 0, 0, "say \"<hi>\" & go", "a\"b<c.gif", "", 1, 0, "", 0, -1,
-         "<IMG src=\"a%22b%3Cc.gif\" align=none alt=\"say &quot;&lt;hi>&quot; &amp; go\">"},
+         "<IMG src='a\"b<\rc.gif' align=none alt='say \"<\rhi>\" & go'>"},
+        // The reader takes values as they stand, so they are written so.
+        {"ampersands and references", 0, 0, "a&b &amp; c", "x.gif?a=1&b=2", "", 1, 0, "#m&n", 0, -1,
+         "<IMG src=\"x.gif?a=1&b=2\" usemap=\"#m&n\" align=none alt=\"a&b &amp; c\">"},
+        {"both quotes without a blank", 0, 0, "it's\"", "a.gif", "", 1, 0, "", 0, -1,
+         "<IMG src=\"a.gif\" align=none alt=it's\">"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Written(new ImageElement(view, 0, 0, c.width, c.height, c.alt, c.src, c.dynSrc, c.loop, c.isMap,
@@ -354,8 +360,10 @@ TEST_F(Writer, AnchorAttributes) {
         {"a.html", "main", 0, "<A target=main href=\"a.html\">"},
         {"top", "", 1, "<A name=\"top\">"},
         {"top", "main", 1, "<A target=main name=\"top\">"},
-        {"a\"b.html", "my frame", 0, "<A target=\"my frame\" href=\"a%22b.html\">"},
-        {"x\"y", "", 1, "<A name=\"x&quot;y\">"},
+        {"a\"b.html", "my frame", 0, "<A target=\"my frame\" href='a\"b.html'>"},
+        {"x\"y", "", 1, "<A name='x\"y'>"},
+        {"#x&y", "", 0, "<A href=\"#x&y\">"},
+        {"x&y", "", 1, "<A name=\"x&y\">"},
     };
     for (const Case& c : cases) EXPECT_EQ(Written(new AnchorElement(view, 0, 0, c.href, c.target, c.isName)), c.expected);
     EXPECT_EQ(Written(new PageLinkElement(view, 0, 0, "p.wsml", "", 0)), "<A href=\"p.wsml\">");
@@ -413,8 +421,15 @@ TEST_F(Writer, NumbersIgnoreTheLocale) {
     w.AppendNumber(1234567);
     w.Append(' ');
     w.AppendNumber(-8);
+    w.Append(' ');
+    w.AppendNumber(1e6);
+    w.Append(' ');
+    w.AppendNumber(-2500000);
+    w.Append(' ');
+    w.AppendNumber(1234567.5);
     setlocale(LC_NUMERIC, saved.c_str());
-    EXPECT_EQ(w.out, "2.5 1.23457e+06 -8");
+    // Whole numbers with all their digits, which the reader reads back.
+    EXPECT_EQ(w.out, "2.5 1234567 -8 1000000 -2500000 1.23457e+06");
 }
 
 TEST_F(Writer, SaveGeneratedHtmlWritesTheRegeneratedPage) {
@@ -442,9 +457,32 @@ TEST_F(Writer, Tables) {
          "\n<TABLE cellpadding=4 cellspacing=0>\n<CAPTION align=bottom>cap</CAPTION>\n<TR valign=top>\n<TH"
          " align=center valign=top width=40>h</TH>\n<TD valign=top colspan=2 rowspan=3 bgcolor=\"#FF0000\" nowrap>c"
          "</TD>\n</TR>\n<TR>\n<TD width=40>w</TD>\n</TR>\n</TABLE>\n"},
+        {"width of a million and more", "<TABLE WIDTH=1234567><TR><TD WIDTH=1000000>a</TABLE>",
+         "\n<TABLE width=1234567>\n<TR>\n<TD width=1000000>a</TD>\n</TR>\n</TABLE>\n"},
+        {"several captions", "<TABLE><CAPTION>c1</CAPTION><CAPTION ALIGN=bottom>c2</CAPTION><CAPTION>c3</CAPTION>"
+                             "<TR><TD>a</TABLE>",
+         "\n<TABLE>\n<CAPTION>c1</CAPTION>\n<CAPTION>c2</CAPTION>\n<CAPTION>c3</CAPTION>\n<TR>\n<TD>a</TD>\n</TR>"
+         "\n</TABLE>\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LayoutBody(c.html), c.body) << c.name;
         DestroyView();
     }
+}
+
+// The saved page read again gives the table the values and captions it had.
+TEST_F(Writer, SavedTablesReadBackTheirWidthsAndCaptions) {
+    Layout("<TABLE WIDTH=2000000><CAPTION>c1</CAPTION><CAPTION>c2</CAPTION><TR><TD>a</TABLE>");
+    std::string saved = Generated();
+    Layout(saved);
+    const HtmlTable* table = nullptr;
+    for (PageElement* e : Elements())
+        if (auto* t = dynamic_cast<TableElement*>(e)) table = t->table;
+    ASSERT_NE(table, nullptr) << saved;
+    EXPECT_EQ(table->widthAttr, 2000000) << saved;
+    EXPECT_EQ(table->captionStarts.size(), 2u) << saved;
+    std::string again = Generated();
+    EXPECT_NE(again.find("<TABLE width=2000000>\n<CAPTION>c1</CAPTION>\n<CAPTION>c2</CAPTION>\n<TR>"),
+              std::string::npos)
+        << again;
 }

@@ -270,6 +270,17 @@ TEST_F(WsmlCompile, FollowingAPageLinkShowsThePageAsCompileWritesIt) {
     EXPECT_TRUE(ActiveParamNames.empty());
 }
 
+TEST_F(WsmlCompile, ControlsKeepTheirOptionTextsAndContent) {
+    Page("f.src.html", "<FORM><SELECT NAME=s><OPTION VALUE=1>One<OPTION SELECTED>Two</SELECT>"
+                       "<TEXTAREA NAME=t>some text</TEXTAREA> after</FORM>");
+    Page("p.wsml", "<WSML TARGET=\"" + out + "\"><PROJECT><PAGE HREF=f.html SRC=f.src.html></PROJECT></WSML>");
+    Open("p.wsml");
+    ASSERT_EQ(view->CompileProject(), 1) << Output();
+    std::string f = testsupport::ReadFile(out + "/f.html");
+    EXPECT_NE(f.find("<SELECT NAME=s><OPTION VALUE=1>One<OPTION SELECTED>Two</SELECT>"), std::string::npos) << f;
+    EXPECT_NE(f.find("<TEXTAREA NAME=t>some text</TEXTAREA> after"), std::string::npos) << f;
+}
+
 TEST(RunURLs, NormalisedURLs) {
     struct Case {
         const char* url;
