@@ -1,7 +1,11 @@
 #include "app/PagePrintout.h"
 
 #include <wx/dcmemory.h>
+#include <wx/dcps.h>
+#include <wx/image.h>
+#include <wx/strconv.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/elements/PageElement.h"
@@ -126,7 +130,73 @@ private:
 // The last page a printout answers before the printer has measured it.
 constexpr int kUncountedLastPage = 9999;
 
+// The toolkit's PostScript printer takes the bytes of a text from the C
+// library's conversion for the current locale, and under the C locale that
+// conversion drops every text with a letter beyond ASCII; its fonts are set
+// in ISO 8859-1, the page's own encoding. While it draws or measures, that
+// conversion is ISO 8859-1.
+class Latin1Text {
+public:
+    explicit Latin1Text(wxDC* dc) {
+        if (!wxDynamicCast(dc, wxPostScriptDC)) return;
+        saved_ = &wxConvLibc;
+        wxConvLibcPtr = &wxConvISO8859_1;
+    }
+    ~Latin1Text() {
+        if (saved_) wxConvLibcPtr = saved_;
+    }
+    Latin1Text(const Latin1Text&) = delete;
+    Latin1Text& operator=(const Latin1Text&) = delete;
+
+private:
+    wxMBConv* saved_ = nullptr;
+};
+
+// What the window shows of a view and of the frames inside it, as one
+// picture of its client area.
+wxImage ShownPixels(wxHtml* v) {
+    int w = 0, h = 0;
+    v->GetClientSize(&w, &h);
+    if (w < 1 || h < 1) return wxImage();
+    wxBitmap bitmap(w, h, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        if (WxDrawSurface* surface = v->GetScreenSurface()) surface->CopyTo(dc);
+    }
+    wxImage image = bitmap.ConvertToImage();
+    for (PointerListNode* n = v->childFrames.head; n; n = n->next) {
+        wxHtml* child = static_cast<wxHtml*>(n->data);
+        if (!child || !child->IsShown()) continue;
+        wxImage shown = ShownPixels(child);
+        if (!shown.IsOk()) continue;
+        wxPoint at = child->GetPosition();
+        image.Paste(shown, at.x, at.y);
+    }
+    return image;
+}
+
 }  // namespace
+
+void PagePrintout::PageScale(int width, int height, double* scaleX, double* scaleY) {
+    // One screen pixel to one pixel of the printer's resolution; smaller
+    // where a screenful would not fit the paper.
+    int sx = 0, sy = 0, px = 0, py = 0;
+    GetPPIScreen(&sx, &sy);
+    GetPPIPrinter(&px, &py);
+    *scaleX = sx > 0 && px > 0 ? (double)px / sx : 1.0;
+    *scaleY = sy > 0 && py > 0 ? (double)py / sy : 1.0;
+    int pageW = 0, pageH = 0;
+    GetPageSizePixels(&pageW, &pageH);
+    double fit = 1.0;
+    if (width > 0 && pageW > 0) fit = std::min(fit, pageW / (width * *scaleX));
+    if (height > 0 && pageH > 0) fit = std::min(fit, pageH / (height * *scaleY));
+    *scaleX *= fit;
+    *scaleY *= fit;
+}
+
+bool PagePrintout::PrintsFrames() const { return view && !view->childFrames.IsEmpty(); }
 
 PagePrintout::PagePrintout(wxHtml* v, const wxString& title) : wxPrintout(title), view(v) {}
 
@@ -134,12 +204,17 @@ PagePrintout::~PagePrintout() = default;
 
 int PagePrintout::LayOut(int page) {
     if (!view || !view->documentText || !GetDC()) return 1;
+    // A frameset is printed as its frames show it, on one page.
+    if (PrintsFrames()) {
+        if (page == 1) PrintFrames();
+        return 1;
+    }
     GivePostScriptFontMetrics(GetDC());
-    int sx = 0, sy = 0, px = 0, py = 0;
-    GetPPIScreen(&sx, &sy);
-    GetPPIPrinter(&px, &py);
-    double scaleX = sx > 0 && px > 0 ? (double)px / sx : 1.0;
-    double scaleY = sy > 0 && py > 0 ? (double)py / sy : 1.0;
+    Latin1Text latin1(GetDC());
+    // The page is laid out as wide as the window; a window wider than the
+    // paper gives a page drawn smaller, so that every line ends on it.
+    double scaleX = 1, scaleY = 1;
+    PageScale(view->clientWidth, view->clientHeight, &scaleX, &scaleY);
     int pages = 1;
     PageElement* last = view->lastElement;
     {
@@ -152,6 +227,16 @@ int PagePrintout::LayOut(int page) {
     DeleteElements(view->detachedElements);
     view->lastElement = last;
     return pages;
+}
+
+void PagePrintout::PrintFrames() {
+    wxImage shown = ShownPixels(view);
+    if (!shown.IsOk()) return;
+    double scaleX = 1, scaleY = 1;
+    PageScale(shown.GetWidth(), shown.GetHeight(), &scaleX, &scaleY);
+    wxDC* dc = GetDC();
+    dc->SetUserScale(scaleX, scaleY);
+    dc->DrawBitmap(wxBitmap(shown), 0, 0);
 }
 
 void PagePrintout::OnPreparePrinting() { CountPages(); }

@@ -1,6 +1,8 @@
 // The view's document as printed pages, for the toolkit's printing framework.
 // Each page is one layout pass of the document on the printer's context that
-// draws only that page: the layout breaks pages itself, one per screenful.
+// draws only that page: the layout breaks pages itself, one per screenful,
+// drawn smaller when the window is wider or taller than the paper. A page of
+// frames prints as its window shows it.
 #pragma once
 
 #include <wx/print.h>
@@ -28,6 +30,11 @@ private:
     // for 0); the count of pages the layout made.
     int LayOut(int page);
     void CountPages();
+    // The user scale that takes a screen's width by height to the page.
+    void PageScale(int width, int height, double* scaleX, double* scaleY);
+    // A page of frames prints the picture its window shows.
+    bool PrintsFrames() const;
+    void PrintFrames();
 
     wxHtml* view;
     std::unique_ptr<Measures> measures;

@@ -89,8 +89,12 @@ void ImageElement::Draw(DrawSurface* dc) {
         load->height = height;
         queue.Append(load);
     };
-    // A printing pass queues nothing: the loader draws on the window.
-    if (dc->IsPrinter()) return;
+    // A printing pass queues nothing: the loader draws on the window. The
+    // print takes the picture the window shows from the image cache.
+    if (dc->IsPrinter()) {
+        if (!view->suppressDrawing && !src.IsEmpty()) view->DrawCachedImage(dc, src, x, y, width, height);
+        return;
+    }
     if (!src.IsEmpty() && !view->analysisMode && !view->IsQueuedAt(src, x, y))
         queueAtBox(view->imageQueue, &PendingLoad::imageURL, src);
     if (!view->layoutDone && !dynSrc.IsEmpty() && !view->analysisMode && !view->IsQueuedAt(dynSrc, x, y))

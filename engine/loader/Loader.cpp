@@ -21,6 +21,7 @@
 #include "engine/image/Image.h"
 #include "engine/view/StoppableLoad.h"
 #include "engine/view/wxHtml.h"
+#include "engine/view/wxHtmlNavigation.h"
 #include "platform/DrawSurface.h"
 
 namespace {
@@ -336,6 +337,30 @@ int wxHtml::DrawImageFile(int measureOnly, DrawSurface* dc, const RefString& fil
         delete e;
     }
     return 1;
+}
+
+int wxHtml::DrawCachedImage(DrawSurface* dc, const RefString& url, float x, float y, float width, float height) {
+    if (!dc || width <= 0 || height <= 0) return 0;
+    RefString resolved = ResolveURL(url);
+    RefString scheme, file;
+    if (!SplitURL(resolved.Text(), &scheme, nullptr, nullptr, nullptr, nullptr)) return 0;
+    if (SameTextIgnoringCase(scheme.Text(), "file")) {
+        std::string path;
+        if (!FileURLToPath(resolved.Text(), &path)) return 0;
+        file = path.c_str();
+    } else {
+        RefString modified, expires, type;
+        int error = 0;
+        if (!LookupCache(resolved, &file, &modified, &expires, &error, &type, 0) || error) return 0;
+    }
+    if (file.IsEmpty()) return 0;
+    PointerListIterator it(ImageCache);
+    void* data = nullptr;
+    while (it.Next(data)) {
+        ImageCacheEntry* e = static_cast<ImageCacheEntry*>(data);
+        if (e->url == file && e->image) return StretchDrawImage(dc, *e->image, x, y, width, height);
+    }
+    return 0;
 }
 
 int wxHtml::TileImage(DrawSurface* dc, const RefString& file, float x, float width, float y, float height) {

@@ -235,6 +235,10 @@ public:
     // yet unlike the view's own generated pages it may not pull local files in.
     void SetOutsidePage(const char* text);
     int OpenURL(const RefString& url, int inlineLoad, RefString* localFile, int post, int head, int extra);
+    // Draws the picture of url into the box from the image cache, as the
+    // window last drew it: nothing is fetched or read. 0 when the cache
+    // does not hold it.
+    int DrawCachedImage(DrawSurface* dc, const RefString& url, float x, float y, float width, float height);
     RefString ResolveURL(const RefString& url);
     char* ReadLocalFile(const RefString& fileName);  // malloc'ed, or null
     int LoadLocalFile(const RefString& fileName);
