@@ -181,6 +181,11 @@ void HtmlWriter::AppendQuotedURL(const RefString& url) { AppendQuoted(url); }
 
 void HtmlWriter::AppendBare(const RefString& value) {
     const char* t = value.Text();
+    // A bare value that begins with an apostrophe would be read as quoted.
+    if (t[0] == '\'') {
+        AppendQuoted(value);
+        return;
+    }
     for (int i = 0; i < value.Length(); ++i) {
         char c = t[i];
         if (c == ' ' || c == '"' || c == '<' || c == '>' || c == '\t' || c == '\n' || CommentStart(t + i)) {

@@ -364,6 +364,7 @@ TEST_F(Writer, AnchorAttributes) {
         {"x\"y", "", 1, "<A name='x\"y'>"},
         {"#x&y", "", 0, "<A href=\"#x&y\">"},
         {"x&y", "", 1, "<A name=\"x&y\">"},
+        {"a.html", "'top", 0, "<A target=\"'top\" href=\"a.html\">"},
     };
     for (const Case& c : cases) EXPECT_EQ(Written(new AnchorElement(view, 0, 0, c.href, c.target, c.isName)), c.expected);
     EXPECT_EQ(Written(new PageLinkElement(view, 0, 0, "p.wsml", "", 0)), "<A href=\"p.wsml\">");
