@@ -33,12 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     view->analysisMode = (modes & 2) ? 1 : 0;
     view->framesEnabled = (modes & 4) ? 1 : 0;
     viewfuzz::LayOut(view, text);
-    std::string first = roundtrip::Joined(roundtrip::Content(*view));
+    const bool sizes = !(view->plainText && view->analysisMode);
+    std::string first = roundtrip::Joined(roundtrip::Content(*view, sizes));
     std::string html;
     view->WriteDocumentHtml(html);
     view->plainText = 0;
     viewfuzz::LayOut(view, html);
-    std::string second = roundtrip::Joined(roundtrip::Content(*view));
+    std::string second = roundtrip::Joined(roundtrip::Content(*view, sizes));
     if (first != second) {
         fprintf(stderr, "round trip differs\nfirst:  %s\nsecond: %s\nregenerated:\n%s\n", first.c_str(),
                 second.c_str(), html.c_str());

@@ -41,7 +41,12 @@ void RawTagElement::WriteHtml(HtmlWriter& w) {
         if (strcasecmp(name, "/PLAINTEXT") == 0) w.rawText = HtmlWriter::kNotRaw;
         return;
     }
-    if (!rawText && w.rawText == HtmlWriter::kNotRaw && strncasecmp(name, "BASEFONT", 8) == 0) w.ReadBaseFont(name);
+    if (!rawText && w.rawText == HtmlWriter::kNotRaw) {
+        if (strncasecmp(name, "BASEFONT", 8) == 0)
+            w.ReadBaseFont(name);
+        else
+            w.ReadBlockStyle(name);
+    }
     // With frames shown NOFRAMES puts the reader into a skipping raw mode,
     // from which only its end tag (or "</SCRIPT>") brings it back.
     if (w.view.framesEnabled && strcasecmp(name, "NOFRAMES") == 0) w.rawText = HtmlWriter::kSkipping;

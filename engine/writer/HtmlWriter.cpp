@@ -212,6 +212,24 @@ void HtmlWriter::ReadBaseFont(const char* tagText) {
     }
 }
 
+void HtmlWriter::ReadBlockStyle(const char* tagText) {
+    static const char* const kBlocks[] = {"ABSTRACT", "MARGIN", "FOOTNOTE"};
+    const bool end = tagText[0] == '/';
+    const char* name = end ? tagText + 1 : tagText;
+    for (const char* block : kBlocks) {
+        size_t n = std::strlen(block);
+        if (strncasecmp(name, block, n) != 0) continue;
+        if (end && name[n] == 0) {
+            RestoreStyle();
+        } else if (!end && (name[n] == 0 || name[n] == ' ')) {
+            SaveStyle();
+            fontSize = baseFontSize - 1;
+            styleBits |= kStyleItalic;
+        }
+        return;
+    }
+}
+
 void HtmlWriter::SetTeletype(bool on) {
     if (on)
         styleBits |= kStyleTeletype;

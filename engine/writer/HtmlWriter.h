@@ -89,6 +89,9 @@ public:
     int baseFontSize;
     // A BASEFONT written back moves the reader's base and size.
     void ReadBaseFont(const char* tagText);
+    // ABSTRACT, MARGIN and FOOTNOTE, written back as they were, save the
+    // reader's style and set it smaller and italic; their ends give it back.
+    void ReadBlockStyle(const char* tagText);
     // What reading a written tag does to the reader's style. FONT, A, the
     // headings and the table's TABLE, TR, TD and TH save the style, and the
     // end tags of A, the headings and the table's parts give back the last

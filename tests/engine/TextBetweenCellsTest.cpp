@@ -123,13 +123,13 @@ TEST_F(TextBetweenCells, TheSavedPageReadsBackToTheSameContent) {
         free(view->documentText);
         view->documentText = strdup(html);
         view->LayoutDocument(600, 400);
-        std::string first = roundtrip::Joined(roundtrip::Content(*view, true));
+        std::string first = roundtrip::Joined(roundtrip::Content(*view));
         std::string saved;
         view->WriteDocumentHtml(saved);
         free(view->documentText);
         view->documentText = strdup(saved.c_str());
         view->LayoutDocument(600, 400);
-        EXPECT_EQ(roundtrip::Joined(roundtrip::Content(*view, false)), first) << saved;
+        EXPECT_EQ(roundtrip::Joined(roundtrip::Content(*view)), first) << saved;
         delete frame;
         frame = nullptr;
         view = nullptr;

@@ -63,15 +63,17 @@ inline std::string Token(PageElement* e) {
 }
 
 // Texts carry the font size of their first character that is not a blank:
-// a text of another size begins a run of its own.
-inline std::vector<std::string> Content(wxHtml& view) {
+// a text of another size begins a run of its own. Analysis writes text
+// without style tags, so a plain-text document read in analysis comes back
+// in the sizes of HTML text: its sizes are left out (withSizes false).
+inline std::vector<std::string> Content(wxHtml& view, bool withSizes = true) {
     std::vector<std::string> tokens;
     std::string run;
     int runSize = 0;
     bool sized = false;
     auto flush = [&] {
         std::string t = Collapsed(run);
-        if (!t.empty()) tokens.push_back("\"" + t + "\"" + std::to_string(runSize));
+        if (!t.empty()) tokens.push_back("\"" + t + "\"" + (withSizes ? std::to_string(runSize) : ""));
         run.clear();
         sized = false;
     };
@@ -84,7 +86,7 @@ inline std::vector<std::string> Content(wxHtml& view) {
                 std::string chars = std::string(t->breakBefore ? 1 : 0, t->breakBefore) + t->text.Text() +
                                     t->breakAfter.Text();
                 if (!Collapsed(chars).empty()) {
-                    if (sized && t->fontSize != runSize) flush();
+                    if (sized && withSizes && t->fontSize != runSize) flush();
                     if (!sized) runSize = t->fontSize;
                     sized = true;
                 }

@@ -118,13 +118,14 @@ TEST_F(WriterRoundTrip, RegeneratedPagesLayOutTheSameContent) {
             view->analysisMode = (s.modes & 2) ? 1 : 0;
             view->framesEnabled = (s.modes & 4) ? 1 : 0;
             Layout(s.html, width, 400);
-            std::vector<std::string> first = roundtrip::Content(*view);
+            const bool sizes = !(view->plainText && view->analysisMode);
+            std::vector<std::string> first = roundtrip::Content(*view, sizes);
             std::string html;
             view->WriteDocumentHtml(html);
             // The regenerated page is HTML, whatever the first one was.
             view->plainText = 0;
             Layout(html, width, 400);
-            std::vector<std::string> second = roundtrip::Content(*view);
+            std::vector<std::string> second = roundtrip::Content(*view, sizes);
             EXPECT_EQ(roundtrip::Joined(second), roundtrip::Joined(first))
                 << s.name << " at " << width << "\nregenerated:\n" << html;
             DestroyView();
@@ -217,6 +218,8 @@ TEST_F(WriterRoundTrip, SavedPagesReadBackTheSameValuesTextsAndSizes) {
                       " <A HREF=x>link</A> <FONT SIZE=-1>smaller</FONT> <B>bold</B>"},
         {"base font with relative sizes", "<BASEFONT SIZE=+2><SMALL>s</SMALL> <BIG>b</BIG> n <H2>h</H2> after"
                                           " <BASEFONT SIZE=1><FONT SIZE=+3>three</FONT> one"},
+        // The blocks written back as raw tags change the reader's size too.
+        {"a link end inside an abstract", "a<ABSTRACT>b</A> c <FOOTNOTE>d <B>e</B></FOOTNOTE> f <MARGIN>g</MARGIN>"},
     };
     for (const auto& p : pages) {
         MakeProbeView(600, 400);
