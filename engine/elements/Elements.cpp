@@ -32,7 +32,8 @@ AnchorElement::AnchorElement(wxHtml* v, float px, float py, const RefString& h, 
 // A copy is one more live anchor, so that every destructor's decrement is
 // matched.
 AnchorElement::AnchorElement(const AnchorElement& other)
-    : PageElement(other), linkArea(other.linkArea), href(other.href), target(other.target), isName(other.isName) {
+    : PageElement(other), linkArea(other.linkArea), href(other.href), target(other.target), isName(other.isName),
+      bare(other.bare) {
     ++view->openAnchorCount;
 }
 

@@ -77,6 +77,8 @@ public:
     RefString href;                // HREF, or NAME of a name anchor
     RefString target;
     int isName;
+    // The tag gave neither HREF nor NAME: it set no link style.
+    int bare = 0;
 };
 
 // A link to a page of a WSML project; its copy is a plain AnchorElement.

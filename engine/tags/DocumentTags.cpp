@@ -30,16 +30,19 @@ int wxHtml::HandleAnchorTag(DrawSurface* dc, char**, char* wordBuffer, char* tag
         linkHeight = 0;
         RefString href, target;
         int isName = 0;
+        bool linked = false;
         PushStyle();
         char* cursor = tagText + 2;
         RefString name, value;
         while (NextAttribute(&cursor, &name, &value)) {
             if (strcasecmp(name.Text(), "NAME") == 0) {
+                linked = true;
                 href = value;
                 isName = 1;
                 styleBits |= kStyleBold;
                 fontSize = fontSizeH4;
             } else if (strcasecmp(name.Text(), "HREF") == 0) {
+                linked = true;
                 RefString resolved = value.Text()[0] == '#' ? value : ResolveURL(value);
                 const char* colourName = "BLUE";
                 if (!analysisMode) {
@@ -58,7 +61,9 @@ int wxHtml::HandleAnchorTag(DrawSurface* dc, char**, char* wordBuffer, char* tag
             }
         }
         ApplyFont(dc);
-        AddElement(new AnchorElement(this, currentX, currentY, href, target, isName));
+        auto* anchor = new AnchorElement(this, currentX, currentY, href, target, isName);
+        anchor->bare = linked ? 0 : 1;
+        AddElement(anchor);
         openAnchorCount = 1;
         return 1;
     }

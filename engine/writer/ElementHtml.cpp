@@ -64,7 +64,7 @@ void AnchorElement::WriteHtml(HtmlWriter& w) {
     if (isName) {
         w.Append("name=");
         w.AppendQuoted(href);
-    } else {
+    } else if (!(bare && href.IsEmpty())) {
         w.Append("href=");
         w.AppendQuotedURL(href);
     }

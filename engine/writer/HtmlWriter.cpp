@@ -275,8 +275,10 @@ void HtmlWriter::RestoreStyle() {
     savedStyles.pop_back();
 }
 
-void HtmlWriter::ReadAnchorStart(const PageElement& anchor, bool isName) {
+void HtmlWriter::ReadAnchorStart(const AnchorElement& anchor, bool isName) {
     SaveStyle();
+    // An anchor written without HREF or NAME sets no style.
+    if (!isName && anchor.bare && anchor.href.IsEmpty()) return;
     if (isName) {
         styleBits |= kStyleBold;
         fontSize = view.fontSizeH4;

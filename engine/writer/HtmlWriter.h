@@ -12,6 +12,7 @@
 
 class wxColour;
 class wxHtml;
+class AnchorElement;
 class PageElement;
 class TextElement;
 
@@ -106,7 +107,7 @@ public:
     std::vector<SavedStyle> savedStyles;
     void SaveStyle();
     void RestoreStyle();
-    void ReadAnchorStart(const PageElement& anchor, bool isName);
+    void ReadAnchorStart(const AnchorElement& anchor, bool isName);
     void ReadHeadingStart(int level);
     void ReadHeadingEnd();
     // PRE and PLAINTEXT turn teletype on in the reader, their ends off.

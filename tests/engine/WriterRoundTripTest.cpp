@@ -218,6 +218,7 @@ TEST_F(WriterRoundTrip, SavedPagesReadBackTheSameValuesTextsAndSizes) {
                       " <A HREF=x>link</A> <FONT SIZE=-1>smaller</FONT> <B>bold</B>"},
         {"base font with relative sizes", "<BASEFONT SIZE=+2><SMALL>s</SMALL> <BIG>b</BIG> n <H2>h</H2> after"
                                           " <BASEFONT SIZE=1><FONT SIZE=+3>three</FONT> one"},
+        {"anchors without HREF or NAME", "<H2>head <A >a</A> b</H2> c <A TARGET=t>d</A> e <A HREF=\"\">f</A> g"},
         // The blocks written back as raw tags change the reader's size too.
         {"a link end inside an abstract", "a<ABSTRACT>b</A> c <FOOTNOTE>d <B>e</B></FOOTNOTE> f <MARGIN>g</MARGIN>"},
     };
