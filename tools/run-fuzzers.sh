@@ -18,10 +18,10 @@
 # would find there depends on how far it got in that second.
 # The gui targets lay pages out with the parser's yields to the toolkit
 # turned off (TARPA_FUZZ_REPEATABLE), since what a yield runs depends on the
-# clock. Targets marked replay still take other paths from run to run (the
-# toolkit's own threads and caches), so here they only replay their
-# committed inputs, which is the same every time; tools/fuzz-explore.sh
-# mutates them.
+# clock. Even so they take other paths from run to run now and then (the
+# toolkit's own threads and caches), so those marked replay only replay
+# their committed inputs here, which is the same every time;
+# tools/fuzz-explore.sh mutates them.
 #
 # Targets marked gui start the toolkit, whose libraries keep allocations for
 # the life of the process, so leak checking is off for them only.
