@@ -3,7 +3,6 @@
 // the window answers while a name is looked up.
 #include <wx/statusbr.h>
 #include <wx/timer.h>
-#include <wx/uiaction.h>
 
 #include <atomic>
 #include <chrono>
@@ -162,14 +161,11 @@ TEST_F(FetchBounds, DoneWaitsForThePicturesOfThePage) {
                                c.Send(picture.substr(half));
                                c.WaitClosed();
                            }});
-    // The pointer starts in the middle of the screen, over the window, and
-    // a pointer over no link clears the status line: it must be elsewhere.
-    testsupport::SharedDisplayLock display;
-    ASSERT_TRUE(display.Held());
-    wxUIActionSimulator().MouseMove(0, 0);
     BrowserFrame* f = StartBrowser({});
     wxHtml* v = f->view;
     testsupport::FlushEvents();
+    // A pointer over no link clears the status line; the test's main keeps
+    // it off the windows.
     ASSERT_FALSE(f->GetScreenRect().Contains(wxGetMousePosition())) << "the pointer is over the window";
     std::string whileComing;
     wxTimer sample;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,11 @@ int main(int argc, char** argv) {
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     testsupport::IsolateHome();
     if (!testsupport::StartToolkit<TestApp>(argv[0])) return 1;
+    // The display starts with its pointer in the middle of the screen, over
+    // the windows the tests open, and a pointer over no link clears the
+    // status line whenever it gets an event. Every test process puts it in
+    // the corner, where no window of a test stands.
+    wxUIActionSimulator().MouseMove(0, 0);
     testsupport::RunEventLoopWhilePolling();
     int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();
