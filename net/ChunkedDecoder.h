@@ -16,6 +16,15 @@ public:
     bool Failed() const { return state == kError; }
 
 private:
+    size_t Data(const char* input, size_t length, char* output);
+    size_t FramingByte(char c);
+    size_t SizeByte(char c);
+    size_t SizeDigit(int h);
+    void TrailerByte(char c);
+    void EndSizeLine();
+    void NextSize();
+    size_t Fail();
+
     State state = kSize;
     unsigned long long chunkLeft = 0;
     int sizeDigits = 0;

@@ -104,6 +104,59 @@ int POP3Client::Retrieve(int number) {
 
 // Reads up to the line that is "." alone; everything after it stays queued
 // for the next reply. The text keeps the server's line ends.
+namespace {
+// Room for one more piece after length bytes, growing text up to what the
+// limit needs; false, with text freed, when memory runs out.
+bool MakeRoom(char*& text, long& capacity, long length) {
+    if (capacity - length >= kReadPiece + 1) return true;
+    const long most = POP3Client::kMessageLimit + kReadPiece + 1;
+    long grown = capacity * 2 > most ? most : capacity * 2;
+    char* bigger = static_cast<char*>(std::realloc(text, static_cast<size_t>(grown)));
+    if (!bigger) {
+        std::free(text);
+        return false;
+    }
+    text = bigger;
+    capacity = grown;
+    return true;
+}
+
+// Looks through the whole lines of text from scan to end for the lone dot
+// that ends a message; lineStart follows the start of the line being read.
+// The end of the dot's line, or -1 while it has not come.
+long FindEndLine(const char* text, long scan, long end, long& lineStart) {
+    while (scan < end) {
+        const char* lf = static_cast<const char*>(std::memchr(text + scan, '\n', static_cast<size_t>(end - scan)));
+        if (!lf) break;
+        long lineEnd = lf - text + 1;
+        long lineLength = lineEnd - lineStart;
+        if (text[lineStart] == '.' && (lineLength == 2 || (lineLength == 3 && text[lineStart + 1] == '\r')))
+            return lineEnd;
+        lineStart = lineEnd;
+        scan = lineEnd;
+    }
+    return -1;
+}
+
+// The server doubled the dot that begins a line; the first length bytes of
+// text become the message as it was sent, ended by a NUL. Their new length.
+long UndoDotStuffing(char* text, long length) {
+    long kept = 0;
+    bool atLineStart = true;
+    for (long i = 0; i < length; ++i) {
+        char c = text[i];
+        if (atLineStart && c == '.') {
+            atLineStart = false;
+            continue;
+        }
+        text[kept++] = c;
+        atLineStart = c == '\n';
+    }
+    text[kept] = 0;
+    return kept;
+}
+}  // namespace
+
 int POP3Client::ReadMessage(long announced) {
     std::free(message);
     message = nullptr;
@@ -123,38 +176,15 @@ int POP3Client::ReadMessage(long announced) {
             Close();
             return 0;
         }
-        if (capacity - length < kReadPiece + 1) {
-            long grown = capacity * 2 > kMessageLimit + kReadPiece + 1 ? kMessageLimit + kReadPiece + 1 : capacity * 2;
-            char* bigger = static_cast<char*>(std::realloc(text, static_cast<size_t>(grown)));
-            if (!bigger) {
-                std::free(text);
-                return 0;
-            }
-            text = bigger;
-            capacity = grown;
-        }
+        if (!MakeRoom(text, capacity, length)) return 0;
         int n = PeekSome(text + length, kReadPiece);
         if (n <= 0) {
             std::free(text);
             return n < 0 ? n : Closed();
         }
-        // Whole lines of the new bytes, looking for the terminating one.
-        long scan = length, end = length + n, consumeTo = end;
-        bool done = false;
-        while (scan < end) {
-            const char* lf = static_cast<const char*>(std::memchr(text + scan, '\n', static_cast<size_t>(end - scan)));
-            if (!lf) break;
-            long lineEnd = lf - text + 1;
-            long lineLength = lineEnd - lineStart;
-            if (text[lineStart] == '.' &&
-                (lineLength == 2 || (lineLength == 3 && text[lineStart + 1] == '\r'))) {
-                done = true;
-                consumeTo = lineEnd;
-                break;
-            }
-            lineStart = lineEnd;
-            scan = lineEnd;
-        }
+        // Only the bytes up to the end of the message leave the connection.
+        long endLine = FindEndLine(text, length, length + n, lineStart);
+        long consumeTo = endLine < 0 ? length + n : endLine;
         int want = static_cast<int>(consumeTo - length);
         int got = Consume(text + length, want);
         if (got != want) {
@@ -162,24 +192,10 @@ int POP3Client::ReadMessage(long announced) {
             return got < 0 ? got : Closed();
         }
         length = consumeTo;
-        if (done) break;
+        if (endLine >= 0) break;
     }
-    // The server doubled the dot that begins a line; the text is the message
-    // as it was sent.
-    long kept = 0;
-    bool atLineStart = true;
-    for (long i = 0; i < lineStart; ++i) {
-        char c = text[i];
-        if (atLineStart && c == '.') {
-            atLineStart = false;
-            continue;
-        }
-        text[kept++] = c;
-        atLineStart = c == '\n';
-    }
-    text[kept] = 0;
     message = text;
-    messageLength = static_cast<int>(kept);
+    messageLength = static_cast<int>(UndoDotStuffing(text, lineStart));
     return 1;
 }
 

@@ -187,120 +187,171 @@ int ParseSetCookie(const char* line, const RefString& requestHost, CookieEntry* 
     return 1;
 }
 
+namespace {
+void TakeStatus(ResponseHead& head, float version, int code) {
+    head.haveStatus = true;
+    head.httpVersion = version;
+    head.statusCode = code;
+    if (code == 401) {
+        head.needAuth = 1;
+    } else if (code == 403) {
+        head.forgetCredentials = true;
+    } else if (code >= 200 && code <= 299) {
+        if (code == 204) {
+            head.noCache = 1;
+            head.contentLength = 0;
+        }
+    } else if (code >= 500 && code <= 599) {
+        head.markUnreachable = true;
+    } else {
+        head.errorFlag = 1;
+    }
+    head.persistent = version >= 1.1f ? 1 : 0;
+}
+
+void TakeCookie(ResponseHead& head, const char* line, const ResponseHeadContext& context) {
+    if (!context.acceptCookies) return;
+    CookieEntry cookie;
+    if (ParseSetCookie(line, context.requestHost, &cookie)) head.cookies.push_back(cookie);
+}
+
+void TakeAuthenticate(ResponseHead& head, const char* line, const ResponseHeadContext&) {
+    const char* p = line;
+    RefString word, rest;
+    if (!PastColon(p) || !Run(p, " \t\r\n\v\f", &word)) return;
+    SkipSpace(p);
+    if (Run(p, "\r\n", &rest)) {
+        head.authSeen = true;
+        head.scheme = word;
+        head.parameters = rest;
+    }
+}
+
+// "<first>%d, <second>%d".
+bool TwoNumbers(const char* p, const char* first, int* a, const char* second, int* b) {
+    return Literal(p, first) && Int(p, a) && Literal(p, ",") && (SkipSpace(p), Literal(p, second)) && Int(p, b);
+}
+
+void TakeKeepAlive(ResponseHead& head, const char* line, const ResponseHeadContext& context) {
+    if (context.proxied || head.httpVersion != 1.0f) return;
+    const char* p = line;
+    if (!PastColon(p)) return;
+    int timeout = 0, max = 0;
+    if (TwoNumbers(p, "timeout=", &timeout, "max=", &max) || TwoNumbers(p, "max=", &max, "timeout=", &timeout)) {
+        head.keepAliveTimeout = timeout;
+        head.keepAliveMax = max;
+        head.persistent = 1;
+    }
+}
+
+void TakeConnection(ResponseHead& head, const char* line, const ResponseHeadContext& context) {
+    if (context.proxied) return;
+    const char* p = line;
+    if (!PastColon(p)) return;
+    // Every token of the list, trimmed: "keep-alive, close" closes.
+    bool keep = false, close = false;
+    while (*p && *p != '\r' && *p != '\n') {
+        while (*p == ' ' || *p == '\t' || *p == ',') ++p;
+        const char* start = p;
+        while (*p && !std::strchr(",\r\n", *p)) ++p;
+        const char* end = p;
+        while (end > start && (end[-1] == ' ' || end[-1] == '\t')) --end;
+        std::string token(start, end);
+        if (strcasecmp(token.c_str(), "keep-alive") == 0 || strcasecmp(token.c_str(), "persist") == 0) keep = true;
+        else if (strcasecmp(token.c_str(), "close") == 0) close = true;
+    }
+    if (keep) head.persistent = 1;
+    if (close) head.persistent = 0;
+}
+
+void TakeServer(ResponseHead& head, const char* line, const ResponseHeadContext& context) {
+    if (!context.topLevel) return;
+    head.serverSeen = true;
+    head.serverText = HeaderValue(line);
+}
+
+// A redirect keeps its whole address, however long.
+void TakeLocation(ResponseHead& head, const char* line, const ResponseHeadContext&) {
+    const char* p = line;
+    RefString value = "";
+    if (PastColon(p)) Run(p, "\r\n", &value, true);
+    head.location = value;
+}
+
+void TakeLastModified(ResponseHead& head, const char* line, const ResponseHeadContext&) {
+    head.lastModified = HeaderValue(line);
+}
+
+// Read, not used.
+void TakeDate(ResponseHead&, const char*, const ResponseHeadContext&) {}
+
+void TakeExpires(ResponseHead& head, const char* line, const ResponseHeadContext&) {
+    head.expires = HeaderValue(line);
+}
+
+void TakeContentType(ResponseHead& head, const char* line, const ResponseHeadContext&) {
+    const char* p = line;
+    RefString type = "";
+    if (PastColon(p)) Run(p, ";\r\n", &type);
+    head.mediaType = type;
+    head.contentType = type;
+    head.extension = ExtensionForType(type);
+}
+
+void TakeContentLength(ResponseHead& head, const char* line, const ResponseHeadContext&) {
+    head.haveLength = 1;
+    long n = ParseLength(line);
+    if (n < 0) head.badLength = true;
+    else head.contentLength = n;
+}
+
+void TakeTransferEncoding(ResponseHead& head, const char* line, const ResponseHeadContext&) {
+    if (HasToken(HeaderValue(line), "chunked")) head.chunked = true;
+}
+
+void TakePragma(ResponseHead& head, const char* line, const ResponseHeadContext&) {
+    if (HasToken(HeaderValue(line), "no-cache")) head.noCache = 1;
+}
+
+void TakeCacheControl(ResponseHead& head, const char* line, const ResponseHeadContext&) {
+    RefString v = HeaderValue(line);
+    if (HasToken(v, "no-cache") || HasToken(v, "no-store")) head.noCache = 1;
+}
+
+// The first name that begins the line, ignoring case, handles it; a line
+// that none begins is ignored. "Server" has no colon, so that it takes any
+// name that begins so.
+const struct {
+    const char* name;
+    void (*take)(ResponseHead& head, const char* line, const ResponseHeadContext& context);
+} kHeaders[] = {
+    {"Set-Cookie:", TakeCookie},
+    {"WWW-Authenticate:", TakeAuthenticate},
+    {"Keep-Alive:", TakeKeepAlive},
+    {"Connection:", TakeConnection},
+    {"Server", TakeServer},
+    {"Location:", TakeLocation},
+    {"Last-Modified:", TakeLastModified},
+    {"Date:", TakeDate},
+    {"Expires:", TakeExpires},
+    {"Content-Type:", TakeContentType},
+    {"Content-Length:", TakeContentLength},
+    {"Transfer-Encoding:", TakeTransferEncoding},
+    {"Pragma:", TakePragma},
+    {"Cache-Control:", TakeCacheControl},
+};
+}  // namespace
+
 void ApplyResponseLine(ResponseHead& head, const char* line, const ResponseHeadContext& context) {
     float version;
     int code;
     if (ParseStatusLine(line, &version, &code)) {
-        head.haveStatus = true;
-        head.httpVersion = version;
-        head.statusCode = code;
-        if (code == 401) {
-            head.needAuth = 1;
-        } else if (code == 403) {
-            head.forgetCredentials = true;
-        } else if (code >= 200 && code <= 299) {
-            if (code == 204) {
-                head.noCache = 1;
-                head.contentLength = 0;
-            }
-        } else if (code >= 500 && code <= 599) {
-            head.markUnreachable = true;
-        } else {
-            head.errorFlag = 1;
-        }
-        head.persistent = version >= 1.1f ? 1 : 0;
+        TakeStatus(head, version, code);
         return;
     }
-
-    if (NameIs(line, "Set-Cookie:")) {
-        if (!context.acceptCookies) return;
-        CookieEntry cookie;
-        if (ParseSetCookie(line, context.requestHost, &cookie)) head.cookies.push_back(cookie);
-    } else if (NameIs(line, "WWW-Authenticate:")) {
-        const char* p = line;
-        RefString word, rest;
-        if (PastColon(p) && Run(p, " \t\r\n\v\f", &word)) {
-            SkipSpace(p);
-            if (Run(p, "\r\n", &rest)) {
-                head.authSeen = true;
-                head.scheme = word;
-                head.parameters = rest;
-            }
+    for (const auto& header : kHeaders)
+        if (NameIs(line, header.name)) {
+            header.take(head, line, context);
+            return;
         }
-    } else if (NameIs(line, "Keep-Alive:")) {
-        if (context.proxied || head.httpVersion != 1.0f) return;
-        int a = 0, b = 0;
-        const char* p = line;
-        if (PastColon(p)) {
-            const char* q = p;
-            if (Literal(q, "timeout=") && Int(q, &a) && Literal(q, ",") && (SkipSpace(q), Literal(q, "max=")) &&
-                Int(q, &b)) {
-                head.keepAliveTimeout = a;
-                head.keepAliveMax = b;
-                head.persistent = 1;
-                return;
-            }
-            q = p;
-            if (Literal(q, "max=") && Int(q, &b) && Literal(q, ",") && (SkipSpace(q), Literal(q, "timeout=")) &&
-                Int(q, &a)) {
-                head.keepAliveTimeout = a;
-                head.keepAliveMax = b;
-                head.persistent = 1;
-            }
-        }
-    } else if (NameIs(line, "Connection:")) {
-        if (context.proxied) return;
-        const char* p = line;
-        if (!PastColon(p)) return;
-        // Every token of the list, trimmed: "keep-alive, close" closes.
-        bool keep = false, close = false;
-        while (*p && *p != '\r' && *p != '\n') {
-            while (*p == ' ' || *p == '\t' || *p == ',') ++p;
-            const char* start = p;
-            while (*p && !std::strchr(",\r\n", *p)) ++p;
-            const char* end = p;
-            while (end > start && (end[-1] == ' ' || end[-1] == '\t')) --end;
-            std::string token(start, end);
-            if (strcasecmp(token.c_str(), "keep-alive") == 0 || strcasecmp(token.c_str(), "persist") == 0) keep = true;
-            else if (strcasecmp(token.c_str(), "close") == 0) close = true;
-        }
-        if (keep) head.persistent = 1;
-        if (close) head.persistent = 0;
-    } else if (NameIs(line, "Server")) {
-        if (context.topLevel) {
-            head.serverSeen = true;
-            head.serverText = HeaderValue(line);
-        }
-    } else if (NameIs(line, "Location:")) {
-        // A redirect keeps its whole address, however long.
-        const char* p = line;
-        RefString value = "";
-        if (PastColon(p)) Run(p, "\r\n", &value, true);
-        head.location = value;
-    } else if (NameIs(line, "Last-Modified:")) {
-        head.lastModified = HeaderValue(line);
-    } else if (NameIs(line, "Date:")) {
-        // read, not used
-    } else if (NameIs(line, "Expires:")) {
-        head.expires = HeaderValue(line);
-    } else if (NameIs(line, "Content-Type:")) {
-        const char* p = line;
-        RefString type = "";
-        if (PastColon(p)) Run(p, ";\r\n", &type);
-        head.mediaType = type;
-        head.contentType = type;
-        head.extension = ExtensionForType(type);
-    } else if (NameIs(line, "Content-Length:")) {
-        head.haveLength = 1;
-        long n = ParseLength(line);
-        if (n < 0) head.badLength = true;
-        else head.contentLength = n;
-    } else if (NameIs(line, "Transfer-Encoding:")) {
-        if (HasToken(HeaderValue(line), "chunked")) head.chunked = true;
-    } else if (NameIs(line, "Pragma:")) {
-        if (HasToken(HeaderValue(line), "no-cache")) head.noCache = 1;
-    } else if (NameIs(line, "Cache-Control:")) {
-        RefString v = HeaderValue(line);
-        if (HasToken(v, "no-cache") || HasToken(v, "no-store")) head.noCache = 1;
-    }
 }
