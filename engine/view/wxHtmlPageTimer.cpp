@@ -32,6 +32,12 @@ time_t (*wxHtml::PageClock)() = SystemClock;
 void PageTimer::Notify() {
     wxHtml* v = view;
     if (!v) return;
+    if (!v->PageTimerHasWork()) {
+        // Every tick wakes the toolkit, which then walks all the view's
+        // windows: a page with nothing to move or pull lets it sleep.
+        Stop();
+        return;
+    }
     ticks += 1;
     // The marquee stands still while anything is fetched.
     if (ticks % 2 == 0 && ActiveRequestCount == 0) v->DrawMarquee();
@@ -39,6 +45,8 @@ void PageTimer::Notify() {
     // returns: nothing of it (or of this timer, its member) is touched after.
     if (v->refreshDelay != -1) v->CheckRefresh();
 }
+
+bool wxHtml::PageTimerHasWork() const { return !marqueeText.IsEmpty() || refreshDelay != -1; }
 
 void wxHtml::CheckRefresh() {
     if (refreshDelay == -1 || PageClock() - pageStartTime < refreshDelay) return;
