@@ -308,15 +308,16 @@ void PlaceFormControl(wxHtml* view, FormControl* control, ControlBox box) {
 
 int ButtonLabelWidth(wxHtml* view, const RefString& label) {
     // The room the toolkit's buttons keep around a label, found once from
-    // a button that fits its label exactly.
+    // a button whose label is longer than any button's least width.
     static int padding = -1;
     static wxFont* font = nullptr;
     if (padding < 0) {
-        auto* probe = new wxButton(view, wxID_ANY, "X", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+        const wxString sample(wxT('X'), 40);
+        auto* probe = new wxButton(view, wxID_ANY, sample);
         probe->Hide();
         font = new wxFont(probe->GetFont());
         int w = 0, h = 0;
-        probe->GetTextExtent("X", &w, &h, nullptr, nullptr, font);
+        probe->GetTextExtent(sample, &w, &h, nullptr, nullptr, font);
         padding = std::max(0, probe->GetBestSize().x - w);
         delete probe;
     }
