@@ -19,9 +19,9 @@ class FormControlRoom : public LoadFixture {
 protected:
     void Load(int w, int h, const std::string& body) {
         MakeView(w, h, false);
-        // Read from the screen: away from the corner where the windows of
-        // tests running beside this one open.
-        frame->Move(1270 - w, 1014 - h);
+        // Read from the screen: in the corner that the windows of
+        // tests running beside this one leave free.
+        frame->Move(1280 - w, 0);
         Flush();
         std::string page = Page("room.html", "<BODY BGCOLOR=white TEXT=black>" + body);
         ASSERT_EQ(view->LoadURL(URL(page).c_str(), 0, 0, 0), 1);
@@ -51,6 +51,8 @@ protected:
     bool ShowsDark(wxRect r) {
         wxStopWatch watch;
         while (watch.Time() < 5000) {
+            // Above the windows of the tests that share the display.
+            frame->Raise();
             view->Update();
             Flush(2);
             if (DarkPixels(r) > 0) return true;
