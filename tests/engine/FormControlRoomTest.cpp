@@ -12,6 +12,7 @@
 #include "engine/tables/HtmlTable.h"
 #include "tests/engine/FormActions.h"
 #include "tests/engine/LoadFixture.h"
+#include "tests/support/EventLoop.h"
 
 namespace {
 
@@ -19,14 +20,14 @@ class FormControlRoom : public LoadFixture {
 protected:
     void Load(int w, int h, const std::string& body) {
         MakeView(w, h, false);
-        Flush();
+        testsupport::FlushEvents();
         std::string page = Page("room.html", "<BODY BGCOLOR=white TEXT=black>" + body);
         ASSERT_EQ(view->LoadURL(URL(page).c_str(), 0, 0, 0), 1);
         // The window paints what is waiting to be painted, as it does when
         // the event loop next has nothing else to do.
-        Flush();
+        testsupport::FlushEvents();
         view->Update();
-        Flush();
+        testsupport::FlushEvents();
     }
     // The first text element, anywhere in the page's tables, that begins
     // with text; its rectangle on the page.
@@ -100,10 +101,8 @@ TEST_F(FormControlRoom, AButtonShowsItsOneLetterLabel) {
         shown = shown && c && c->window && c->window->IsShown();
     }
     // The toolkit sizes shown buttons when it next draws the window.
-    for (int i = 0; i < 5; ++i) {
-        view->Update();
-        Flush(4);
-    }
+    view->Update();
+    testsupport::FlushEvents();
     fflush(stderr);
     dup2(saved, 2);
     close(saved);
