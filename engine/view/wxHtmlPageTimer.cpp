@@ -32,13 +32,13 @@ time_t (*wxHtml::PageClock)() = SystemClock;
 void PageTimer::Notify() {
     wxHtml* v = view;
     if (!v) return;
+    ticks += 1;
     if (!v->PageTimerHasWork()) {
         // Every tick wakes the toolkit, which then walks all the view's
         // windows: a page with nothing to move or pull lets it sleep.
         Stop();
         return;
     }
-    ticks += 1;
     // The marquee stands still while anything is fetched.
     if (ticks % 2 == 0 && ActiveRequestCount == 0) v->DrawMarquee();
     // Client pull may load a page, and the view may be gone when that
