@@ -7,6 +7,7 @@
 
 #include "engine/draw/SurfaceColours.h"
 #include "engine/elements/Elements.h"
+#include "engine/forms/FormWindows.h"
 #include "engine/links/LinkArea.h"
 #include "engine/view/wxHtml.h"
 #include "platform/DrawSurface.h"
@@ -157,11 +158,11 @@ void ParagraphEndElement::Draw(DrawSurface* dc) {
 }
 
 namespace {
-void PlaceControl(wxHtml* view, wxWindow* control, float x, float y, float width, float height) {
+void PlaceControl(wxHtml* view, FormControl* control, float x, float y, float width, float height) {
     if (!control || !view->placeControls) return;
-    control->SetSize((int)(x - kScrollUnitPixels * view->scrollX), (int)(y - kScrollUnitPixels * view->scrollY),
-                     (int)width, (int)height, wxSIZE_AUTO);
-    control->Show();
+    PlaceFormControl(view, control,
+                     ControlBox{(int)(x - kScrollUnitPixels * view->scrollX),
+                                (int)(y - kScrollUnitPixels * view->scrollY), (int)width, (int)height});
 }
 }  // namespace
 

@@ -257,14 +257,16 @@ public:
     int level;
 };
 
-// The control window belongs to its parent window, never to the element.
+// The control belongs to the view's page, never to the element; its window
+// is made when the element is first drawn in sight.
 class FormControlElement : public PageElement {
 public:
-    FormControlElement(wxHtml* view, float x, float y, float width, float height, wxWindow* control)
+    FormControlElement(wxHtml* view, float x, float y, float width, float height, struct FormControl* control)
         : PageElement(view, x, y, width, height), control(control) {}
     void Draw(DrawSurface* dc) override;
     PageElement* Clone() const override { return new FormControlElement(*this); }
-    wxWindow* control;
+    int IsFormControl() const override { return 1; }
+    struct FormControl* control;
 };
 
 // A hidden control is never moved or shown.

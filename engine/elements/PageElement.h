@@ -39,6 +39,8 @@ public:
     virtual int IsImage() const { return 0; }
     virtual int IsAnchor() const { return 0; }
     virtual int IsHiddenControl() const { return 0; }
+    // A form control, or room between the parts of one.
+    virtual int IsFormControl() const { return 0; }
     virtual int IsBlockStart() const { return 0; }
     virtual int IsBlockEnd() const { return 0; }
     // The zero-size marks of a table's rows, cells and end in the list that

@@ -45,6 +45,18 @@ struct FormControl {
     FormControl* fileField = nullptr;
     // Image: where the pointer pressed it, in the button's pixels.
     int clickX = 0, clickY = 0;
+    // What the control shows and holds while it has no window yet. A page
+    // of thousands of controls shows a screenful: each window is made when
+    // its control first comes into sight, from these, and from then on the
+    // window holds the state.
+    RefString text;   // text kinds: the current text
+    RefString label;  // push buttons
+    int checked = 0;  // check boxes and radio buttons
+    int selection = 0;  // choices; -1 when none is selected
+    int enabled = 1;    // push buttons, check boxes, radio buttons
+    int readOnly = 0;   // text kinds
+    int wrap = 0;       // text areas
+    std::vector<RefString> optionTexts;  // a choice's entries, in entry order
     wxWindow* window = nullptr;  // a child window of the view; null for hidden fields
     wxWindow* offWindow = nullptr;  // a radio button's hidden partner
 };

@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/odcombo.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
@@ -17,6 +18,7 @@
 
 // A radio button is checked, or its hidden partner is.
 void SetRadio(FormControl* control, bool checked) {
+    control->checked = checked ? 1 : 0;
     auto* radio = dynamic_cast<wxRadioButton*>(checked ? control->window : control->offWindow);
     if (radio) radio->SetValue(true);
 }
@@ -68,8 +70,8 @@ private:
 };
 
 // Controls are made hidden: the drawing of their element places and shows
-// those in sight. A toolkit container that gets thousands of visible
-// children at once spends its time restyling them.
+// them. A toolkit container that gets many visible children at once spends
+// its time restyling them.
 template <class W>
 W* Hidden() {
     W* window = new W;
@@ -99,8 +101,7 @@ FormControl* ImplicitSubmitter(wxHtml* view, FormControl* field) {
         FormControl* o = other.get();
         if (o->form != field->form) continue;
         if (o->kind == FormControlKind::Submit || o->kind == FormControlKind::Image) {
-            auto* button = dynamic_cast<wxButton*>(o->window);
-            return button && button->IsEnabled() ? o : nullptr;
+            return ControlEnabled(o) ? o : nullptr;
         }
         if (o->kind == FormControlKind::Text || o->kind == FormControlKind::Password) {
             ++fields;
@@ -111,13 +112,17 @@ FormControl* ImplicitSubmitter(wxHtml* view, FormControl* field) {
     return fields == 1 ? onlyField : nullptr;
 }
 
-wxWindow* MakeTextField(wxHtml* view, FormControl* control, ControlBox box, bool password, bool readOnly,
-                        const RefString& text) {
+namespace {
+
+wxWindow* MakeTextField(wxHtml* view, FormControl* control, ControlBox box) {
+    bool password = control->kind == FormControlKind::Password, readOnly = control->readOnly != 0;
     bool entersForm =
         !readOnly && (control->kind == FormControlKind::Text || control->kind == FormControlKind::Password);
     long style = (password ? wxTE_PASSWORD : 0) | (readOnly ? wxTE_READONLY : 0) | (entersForm ? wxTE_PROCESS_ENTER : 0);
+    wxString text = control->kind == FormControlKind::FileText ? FileNameToWx(control->text.Text())
+                                                               : Latin1ToWx(control->text.Text());
     auto* field = Hidden<wxTextCtrl>();
-    field->Create(view, wxID_ANY, Latin1ToWx(text.Text()), At(box), Size(box), style, wxDefaultValidator, "text");
+    field->Create(view, wxID_ANY, text, At(box), Size(box), style, wxDefaultValidator, "text");
     control->window = field;
     if (entersForm) {
         // A user who types a search word and presses Enter expects the form
@@ -133,21 +138,23 @@ wxWindow* MakeTextField(wxHtml* view, FormControl* control, ControlBox box, bool
     return field;
 }
 
-wxWindow* MakeTextArea(wxHtml* view, FormControl* control, ControlBox box, bool readOnly, bool wrap) {
+wxWindow* MakeTextArea(wxHtml* view, FormControl* control, ControlBox box) {
     long style = wxTE_MULTILINE | wxVSCROLL;
-    if (readOnly) style |= wxTE_READONLY | wxTE_WORDWRAP;
-    else style |= wrap ? wxTE_WORDWRAP : (wxHSCROLL | wxTE_DONTWRAP);
+    if (control->readOnly) style |= wxTE_READONLY | wxTE_WORDWRAP;
+    else style |= control->wrap ? wxTE_WORDWRAP : (wxHSCROLL | wxTE_DONTWRAP);
     auto* area = Hidden<wxTextCtrl>();
     area->Create(view, wxID_ANY, "", At(box), Size(box), style, wxDefaultValidator, "multitext");
     area->SetFont(FindOrCreateFont(FontDesc(view->baseFontSize, kFontModern, view->fontStyle, view->fontWeight)));
+    area->ChangeValue(Latin1ToWx(control->text.Text()));
     control->window = area;
     return area;
 }
 
-wxWindow* MakePushButton(wxHtml* view, FormControl* control, ControlBox box, const RefString& label, bool enabled) {
+wxWindow* MakePushButton(wxHtml* view, FormControl* control, ControlBox box) {
     auto* button = Hidden<wxButton>();
-    button->Create(view, wxID_ANY, Latin1ToWx(label.Text()), At(box), Size(box), 0, wxDefaultValidator, "button");
-    button->Enable(enabled);
+    button->Create(view, wxID_ANY, Latin1ToWx(control->label.Text()), At(box), Size(box), 0, wxDefaultValidator,
+                   "button");
+    button->Enable(control->enabled != 0);
     control->window = button;
     ControlRef ref(view, control);
     if (control->kind == FormControlKind::Image) {
@@ -177,7 +184,7 @@ wxWindow* MakePushButton(wxHtml* view, FormControl* control, ControlBox box, con
     return button;
 }
 
-wxWindow* MakeCheckOrRadio(wxHtml* view, FormControl* control, ControlBox box, bool checked, bool enabled) {
+wxWindow* MakeCheckOrRadio(wxHtml* view, FormControl* control, ControlBox box) {
     wxWindow* window;
     if (control->kind == FormControlKind::Radio) {
         // Grouped by NAME within the form, not by the order the toolkit
@@ -189,7 +196,7 @@ wxWindow* MakeCheckOrRadio(wxHtml* view, FormControl* control, ControlBox box, b
         off->Create(view, wxID_ANY, "", At(box), Size(box), 0, wxDefaultValidator, "radioButton");
         control->offWindow = off;
         control->window = radio;
-        SetRadio(control, checked);
+        SetRadio(control, control->checked != 0);
         ControlRef ref(view, control);
         radio->Bind(wxEVT_RADIOBUTTON, [ref](wxCommandEvent&) {
             wxHtml* v = nullptr;
@@ -199,28 +206,140 @@ wxWindow* MakeCheckOrRadio(wxHtml* view, FormControl* control, ControlBox box, b
     } else {
         auto* check = Hidden<wxCheckBox>();
         check->Create(view, wxID_ANY, "", At(box), Size(box), 0, wxDefaultValidator, "check");
-        check->SetValue(checked);
+        check->SetValue(control->checked != 0);
         window = check;
     }
-    window->Enable(enabled);
+    window->Enable(control->enabled != 0);
     control->window = window;
     return window;
 }
 
+// The toolkit's own drop-down list inserts each entry in time that grows
+// with the entries it has: a long list goes in a drawn one, which takes its
+// entries at once.
+constexpr size_t kNativeChoiceEntries = 200;
+
 wxWindow* MakeChoice(wxHtml* view, FormControl* control, ControlBox box) {
-    auto* choice = Hidden<wxChoice>();
-    choice->Create(view, wxID_ANY, At(box), Size(box), 0, nullptr, 0, wxDefaultValidator, "choice");
-    control->window = choice;
-    return choice;
+    wxArrayString entries;
+    entries.reserve(control->optionTexts.size());
+    for (const RefString& text : control->optionTexts) entries.Add(Latin1ToWx(text.Text()));
+    wxItemContainer* items;
+    wxWindow* window;
+    if (entries.size() <= kNativeChoiceEntries) {
+        auto* choice = Hidden<wxChoice>();
+        choice->Create(view, wxID_ANY, At(box), Size(box), entries, 0, wxDefaultValidator, "choice");
+        items = choice;
+        window = choice;
+    } else {
+        auto* list = Hidden<wxOwnerDrawnComboBox>();
+        list->Create(view, wxID_ANY, "", At(box), Size(box), entries, wxCB_READONLY, wxDefaultValidator, "choice");
+        items = list;
+        window = list;
+    }
+    if (control->selection >= 0 && control->selection < (int)items->GetCount()) items->SetSelection(control->selection);
+    control->window = window;
+    return window;
+}
+
+wxItemContainer* ItemsOf(const FormControl* control) { return dynamic_cast<wxItemContainer*>(control->window); }
+
+// Later windows go after earlier ones, so that Tab walks the controls in
+// the page's order whatever order they came into sight.
+void KeepTabOrder(wxHtml* view, FormControl* control) {
+    auto& controls = view->pageControls;
+    size_t at = 0;
+    while (at < controls.size() && controls[at].get() != control) ++at;
+    if (at == controls.size()) return;
+    bool later = false;
+    for (size_t i = at + 1; i < controls.size(); ++i)
+        if (controls[i]->window) later = true;
+    if (!later) return;  // a new window is the last child already
+    for (size_t i = at; i-- > 0;) {
+        if (wxWindow* before = controls[i]->window) {
+            control->window->MoveAfterInTabOrder(before);
+            return;
+        }
+    }
+    for (size_t i = at + 1; i < controls.size(); ++i) {
+        if (wxWindow* after = controls[i]->window) {
+            control->window->MoveBeforeInTabOrder(after);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+wxWindow* ControlWindow(wxHtml* view, FormControl* control, ControlBox box) {
+    if (control->window) return control->window;
+    switch (control->kind) {
+        case FormControlKind::Hidden: return nullptr;
+        case FormControlKind::Text:
+        case FormControlKind::Password:
+        case FormControlKind::FileText: MakeTextField(view, control, box); break;
+        case FormControlKind::TextArea: MakeTextArea(view, control, box); break;
+        case FormControlKind::CheckBox:
+        case FormControlKind::Radio: MakeCheckOrRadio(view, control, box); break;
+        case FormControlKind::Choice: MakeChoice(view, control, box); break;
+        default: MakePushButton(view, control, box); break;
+    }
+    KeepTabOrder(view, control);
+    return control->window;
+}
+
+void PlaceFormControl(wxHtml* view, FormControl* control, ControlBox box) {
+    // A control that has never been in sight needs no window yet.
+    if (!control->window && (box.y + box.height < 0 || box.y >= view->clientHeight)) return;
+    wxWindow* window = ControlWindow(view, control, box);
+    if (!window) return;
+    if (control->kind == FormControlKind::Radio) {
+        // Squeezed below its own size the toolkit's radio button complains
+        // and draws nothing sensible; its box stays centred where the page
+        // put it.
+        wxSize best = window->GetBestSize();
+        int w = std::max(box.width, best.x), h = std::max(box.height, best.y);
+        box.y -= (h - box.height) / 2;
+        box.width = w;
+        box.height = h;
+    }
+    window->SetSize(box.x, box.y, box.width, box.height, wxSIZE_AUTO);
+    window->Show();
+}
+
+int ButtonLabelWidth(wxHtml* view, const RefString& label) {
+    // The room the toolkit's buttons keep around a label, found once from
+    // a button whose label is longer than any button's least width.
+    static int padding = -1;
+    static wxFont* font = nullptr;
+    if (padding < 0) {
+        const wxString sample(wxT('X'), 40);
+        auto* probe = new wxButton(view, wxID_ANY, sample);
+        probe->Hide();
+        font = new wxFont(probe->GetFont());
+        int w = 0, h = 0;
+        probe->GetTextExtent(sample, &w, &h, nullptr, nullptr, font);
+        padding = std::max(0, probe->GetBestSize().x - w);
+        delete probe;
+    }
+    int w = 0, h = 0;
+    view->GetTextExtent(Latin1ToWx(label.Text()), &w, &h, nullptr, nullptr, font);
+    return w + padding;
 }
 
 void AppendChoiceEntry(FormControl* control, const RefString& text) {
-    if (auto* choice = dynamic_cast<wxChoice*>(control->window)) choice->Append(Latin1ToWx(text.Text()));
+    control->optionTexts.push_back(text);
+    if (wxItemContainer* items = ItemsOf(control)) items->Append(Latin1ToWx(text.Text()));
 }
 
 void SelectChoiceEntry(FormControl* control, int index) {
-    auto* choice = dynamic_cast<wxChoice*>(control->window);
-    if (choice && index >= 0 && index < (int)choice->GetCount()) choice->SetSelection(index);
+    control->selection = index;
+    wxItemContainer* items = ItemsOf(control);
+    if (items && index >= 0 && index < (int)items->GetCount()) items->SetSelection(index);
+}
+
+int ChoiceSelection(const FormControl* control) {
+    if (wxItemContainer* items = ItemsOf(control)) return items->GetSelection();
+    return control->selection >= 0 && control->selection < (int)control->optionTexts.size() ? control->selection : -1;
 }
 
 void ResizeControl(FormControl* control, ControlBox box) {
@@ -228,7 +347,40 @@ void ResizeControl(FormControl* control, ControlBox box) {
 }
 
 void SetControlText(FormControl* control, const RefString& text) {
-    if (auto* field = dynamic_cast<wxTextCtrl*>(control->window)) field->ChangeValue(Latin1ToWx(text.Text()));
+    if (control->kind == FormControlKind::Hidden) control->hiddenText = text;
+    control->text = text;
+    if (auto* field = dynamic_cast<wxTextCtrl*>(control->window)) {
+        field->ChangeValue(control->kind == FormControlKind::FileText ? FileNameToWx(text.Text())
+                                                                      : Latin1ToWx(text.Text()));
+    }
+}
+
+std::string ControlText(const FormControl* control) {
+    if (control->kind == FormControlKind::Hidden) return control->hiddenText.Text();
+    auto* field = dynamic_cast<wxTextCtrl*>(control->window);
+    if (!field) return control->window ? std::string() : std::string(control->text.Text());
+    // A path field holds a file name, in the system's file-name encoding.
+    return control->kind == FormControlKind::FileText ? WxToFileName(field->GetValue()) : WxToLatin1(field->GetValue());
+}
+
+bool ControlChecked(const FormControl* control) {
+    if (auto* radio = dynamic_cast<wxRadioButton*>(control->window)) return radio->GetValue();
+    if (auto* check = dynamic_cast<wxCheckBox*>(control->window)) return check->GetValue();
+    return !control->window && control->checked != 0;
+}
+
+void SetChecked(FormControl* control, bool checked) {
+    if (control->kind == FormControlKind::Radio) {
+        SetRadio(control, checked);
+        return;
+    }
+    control->checked = checked ? 1 : 0;
+    if (auto* check = dynamic_cast<wxCheckBox*>(control->window)) check->SetValue(checked);
+}
+
+bool ControlEnabled(const FormControl* control) {
+    if (control->window) return control->window->IsEnabled();
+    return control->enabled != 0;
 }
 
 void CheckRadio(wxHtml* view, FormControl* control) { Unchecked(view, control, true); }

@@ -9,4 +9,5 @@ public:
     FormGapElement(wxHtml* view, float x, float y, float width) : PageElement(view, x, y, width, 0) {}
     void Draw(DrawSurface*) override {}
     PageElement* Clone() const override { return new FormGapElement(*this); }
+    int IsFormControl() const override { return 1; }
 };

@@ -1,9 +1,5 @@
 // What the push buttons of a form do: submit, reset, choose a file.
-#include <wx/checkbox.h>
-#include <wx/choice.h>
 #include <wx/filedlg.h>
-#include <wx/radiobut.h>
-#include <wx/textctrl.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
@@ -30,13 +26,7 @@ FileChooser& Chooser() {
     return chooser;
 }
 
-std::string TextOf(FormControl* c) {
-    if (c->kind == FormControlKind::Hidden) return c->hiddenText.Text();
-    auto* field = dynamic_cast<wxTextCtrl*>(c->window);
-    if (!field) return "";
-    // A path field holds a file name, in the system's file-name encoding.
-    return c->kind == FormControlKind::FileText ? WxToFileName(field->GetValue()) : WxToLatin1(field->GetValue());
-}
+std::string TextOf(FormControl* c) { return ControlText(c); }
 
 // The controls of the pressed button's form, in the order a submission
 // walks them.
@@ -84,17 +74,14 @@ std::string FormQueryOf(wxHtml* view, FormControl* pressed) {
         std::string name = c->name.Text();
         switch (c->kind) {
             case FormControlKind::Choice: {
-                auto* choice = dynamic_cast<wxChoice*>(c->window);
-                int selected = choice ? choice->GetSelection() : -1;
+                int selected = ChoiceSelection(c);
                 bool known = selected >= 0 && selected < (int)c->optionValues.size();
                 AppendFormPair(query, name, known ? c->optionValues[(size_t)selected].Text() : "???");
                 break;
             }
             case FormControlKind::CheckBox:
             case FormControlKind::Radio: {
-                auto* check = dynamic_cast<wxCheckBox*>(c->window);
-                auto* radio = dynamic_cast<wxRadioButton*>(c->window);
-                if ((check && check->GetValue()) || (radio && radio->GetValue())) AppendFormPair(query, name, c->value.Text());
+                if (ControlChecked(c)) AppendFormPair(query, name, c->value.Text());
                 break;
             }
             case FormControlKind::Submit:
@@ -156,15 +143,13 @@ void SubmitForm(wxHtml* view, FormControl* pressed) {
 void ResetForm(wxHtml* view, FormControl* pressed) {
     for (FormControl* c : FormOf(view, pressed)) {
         switch (c->kind) {
-            case FormControlKind::Hidden: c->hiddenText = c->initialText; break;
+            case FormControlKind::Hidden:
             case FormControlKind::Text:
             case FormControlKind::Password:
             case FormControlKind::FileText:
             case FormControlKind::TextArea: SetControlText(c, c->initialText); break;
             case FormControlKind::Choice: SelectChoiceEntry(c, c->initialSelection); break;
-            case FormControlKind::CheckBox:
-                if (auto* check = dynamic_cast<wxCheckBox*>(c->window)) check->SetValue(c->initialChecked != 0);
-                break;
+            case FormControlKind::CheckBox: SetChecked(c, c->initialChecked != 0); break;
             case FormControlKind::Radio:
                 SetRadio(c, c->initialChecked != 0);
                 break;
@@ -184,5 +169,5 @@ void BrowseFile(wxHtml* view, FormControl* pressed) {
     // The dialog let the event loop run: the page may have gone meanwhile.
     wxHtml* v = ref.get();
     if (path.empty() || !v || v->formGeneration != generation || !pressed->fileField) return;
-    if (auto* field = dynamic_cast<wxTextCtrl*>(pressed->fileField->window)) field->ChangeValue(FileNameToWx(path));
+    SetControlText(pressed->fileField, path.c_str());
 }

@@ -70,7 +70,10 @@ private:
         return ControlBox{(int)(x - kScrollUnitPixels * v.scrollX), (int)(y - kScrollUnitPixels * v.scrollY), (int)w,
                           (int)h};
     }
-    FormControlElement* Element(float x, float y, float w, float h, wxWindow* window);
+    FormControlElement* Element(float x, float y, float w, float h, FormControl* control);
+    // A push button's width: the room the page gives its label, or what
+    // the toolkit's button needs to show it when that is more.
+    float ButtonWidth(const RefString& label) const;
     void RaiseLine(float h) {
         if (v.lineHeight < h) v.lineHeight = h;
     }
@@ -99,6 +102,13 @@ int FormTagHandler::Run() {
     return 1;
 }
 
+float FormTagHandler::ButtonWidth(const RefString& label) const {
+    float w = label.Length() * cw + 20;
+    // Printing lays out room for what the screen shows, in its own units.
+    if (dc && dc == v.GetDrawSurface() && !dc->IsPrinter()) w = std::max(w, (float)ButtonLabelWidth(&v, label));
+    return w;
+}
+
 void FormTagHandler::Measure() {
     if (dc) dc->GetTextExtent("X", 1, &cw, &ch);
 }
@@ -124,9 +134,9 @@ FormControl* FormTagHandler::NewControl(FormControlKind kind, const RefString& n
     return raw;
 }
 
-FormControlElement* FormTagHandler::Element(float x, float y, float w, float h, wxWindow* window) {
+FormControlElement* FormTagHandler::Element(float x, float y, float w, float h, FormControl* control) {
     if (v.analysisMode) return nullptr;
-    auto* e = new FormControlElement(&v, x, y, w, h, window);
+    auto* e = new FormControlElement(&v, x, y, w, h, control);
     v.AddElement(e);
     return e;
 }
@@ -204,26 +214,25 @@ void FormTagHandler::Input() {
             float w = columns(file ? 20 : 30) * cw + (file ? 20 : 10), h = ch + 10;
             float y = v.currentY - (h - ch) / 2;
             FormControl* c = NewControl(kind, name);
-            wxWindow* window = nullptr;
             if (c) {
-                c->initialText = value;
-                window = MakeTextField(&v, c, Box(x, y, w, h), kind == FormControlKind::Password, disabled, value);
+                c->initialText = c->text = value;
+                c->readOnly = disabled;
             }
-            Element(x, y, w, h, window);
+            Element(x, y, w, h, c);
             v.currentX += w;
             RaiseLine(h + 5);
             if (!file) break;
             // the "Browse..." button, 10 pixels on
             if (!v.analysisMode) v.AddElement(new FormGapElement(&v, v.currentX, v.currentY, 10));
             v.currentX += 10;
-            float bw = 9 * cw + 20;
+            float bw = ButtonWidth("Browse...");
             FormControl* b = NewControl(FormControlKind::FileButton, name + "_Browse");
-            wxWindow* button = nullptr;
             if (b) {
                 b->fileField = c;
-                button = MakePushButton(&v, b, Box(v.currentX, y, bw, h), "Browse...", !disabled);
+                b->label = "Browse...";
+                b->enabled = !disabled;
             }
-            Element(v.currentX, y, bw, h, button);
+            Element(v.currentX, y, bw, h, b);
             v.currentX += bw;
             RaiseLine(h);
             break;
@@ -237,14 +246,13 @@ void FormTagHandler::Input() {
         case FormControlKind::Radio: {
             float y = v.currentY - (20 - ch) / 2;
             FormControl* c = NewControl(kind, name);
-            wxWindow* window = nullptr;
             if (c) {
                 c->value = value.IsEmpty() ? RefString(" ") : value;
-                c->initialChecked = checked;
-                window = MakeCheckOrRadio(&v, c, Box(x, y, 20, 20), checked, !disabled);
+                c->initialChecked = c->checked = checked;
+                c->enabled = !disabled;
                 if (checked && kind == FormControlKind::Radio) CheckRadio(&v, c);
             }
-            Element(x, y, 20, 20, window);
+            Element(x, y, 20, 20, c);
             v.currentX += 20;
             RaiseLine(25);
             break;
@@ -254,15 +262,14 @@ void FormTagHandler::Input() {
                                    : kind == FormControlKind::Button ? "Button"
                                                                      : "Submit Form";
             RefString label = value.IsEmpty() ? RefString(fallback) : value;
-            float w = label.Length() * cw + 20, h = ch + 10;
+            float w = ButtonWidth(label), h = ch + 10;
             float y = v.currentY - (h - ch) / 2;
             FormControl* c = NewControl(kind, name);
-            wxWindow* window = nullptr;
             if (c) {
-                c->value = label;
-                window = MakePushButton(&v, c, Box(x, y, w, h), label, !disabled);
+                c->value = c->label = label;
+                c->enabled = !disabled;
             }
-            Element(x, y, w, h, window);
+            Element(x, y, w, h, c);
             v.currentX += w;
             RaiseLine(h);
             break;
@@ -289,10 +296,13 @@ void FormTagHandler::TextArea() {
     Measure();
     float w = cols * cw + 5, h = (ch + 5) * rows;
     FormControl* c = NewControl(FormControlKind::TextArea, name);
-    wxWindow* window = c ? MakeTextArea(&v, c, Box(v.currentX, v.currentY, w, h), disabled, wrap) : nullptr;
+    if (c) {
+        c->readOnly = disabled;
+        c->wrap = wrap;
+    }
     v.formParse.open = c;
     v.formParse.inSelect = 0;
-    Element(v.currentX, v.currentY, w, h, window);
+    Element(v.currentX, v.currentY, w, h, c);
     v.currentX += w;
     RaiseLine(h + 5);
 }
@@ -325,9 +335,9 @@ void FormTagHandler::Select() {
     Measure();
     float w = 20 * cw + 5, h = ch + 10;
     FormControl* c = NewControl(FormControlKind::Choice, name);
-    wxWindow* window = c ? MakeChoice(&v, c, Box(v.currentX, v.currentY, w, h)) : nullptr;
+    if (c) c->selection = -1;
     p.open = c;
-    p.openElement = Element(v.currentX, v.currentY, w, h, window);
+    p.openElement = Element(v.currentX, v.currentY, w, h, c);
     p.inSelect = 1;
     // As for TEXTAREA: analysis keeps the options' texts.
     v.skipText = v.analysisMode ? 0 : 1;

@@ -14,16 +14,27 @@ struct ControlBox {
     int x, y, width, height;  // client pixels of the view
 };
 
-wxWindow* MakeTextField(wxHtml* view, FormControl* control, ControlBox box, bool password, bool readOnly,
-                        const RefString& text);
-wxWindow* MakeTextArea(wxHtml* view, FormControl* control, ControlBox box, bool readOnly, bool wrap);
-wxWindow* MakePushButton(wxHtml* view, FormControl* control, ControlBox box, const RefString& label, bool enabled);
-wxWindow* MakeCheckOrRadio(wxHtml* view, FormControl* control, ControlBox box, bool checked, bool enabled);
-wxWindow* MakeChoice(wxHtml* view, FormControl* control, ControlBox box);
+// The control's window, made from the control's state the first time it is
+// asked for (a hidden field never has one), then placed at box.
+wxWindow* ControlWindow(wxHtml* view, FormControl* control, ControlBox box);
+// Moves the control's window to box and shows it; a control that has never
+// been in sight of the view gets no window yet.
+void PlaceFormControl(wxHtml* view, FormControl* control, ControlBox box);
+// The width a push button needs to show its whole label, in pixels.
+int ButtonLabelWidth(wxHtml* view, const RefString& label);
+
+// The state of a control, from its window when it has one.
 void AppendChoiceEntry(FormControl* control, const RefString& text);
 void SelectChoiceEntry(FormControl* control, int index);
+int ChoiceSelection(const FormControl* control);
 void ResizeControl(FormControl* control, ControlBox box);
 void SetControlText(FormControl* control, const RefString& text);
+// A text kind's text as the user sees it (a path field's in the system's
+// file-name encoding).
+std::string ControlText(const FormControl* control);
+bool ControlChecked(const FormControl* control);
+void SetChecked(FormControl* control, bool checked);
+bool ControlEnabled(const FormControl* control);
 // A radio button checked by the page unchecks the earlier ones of its group.
 void CheckRadio(wxHtml* view, FormControl* control);
 void SetRadio(FormControl* control, bool checked);

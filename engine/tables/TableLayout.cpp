@@ -96,10 +96,24 @@ void HtmlTable::MeasureCell(HtmlTableCell* cell) {
         PageLine* line = LineOf(l);
         bool leftAligned = !line->centerBlock && !line->alignCenter && !line->alignRight;
         auto start = [&](PageElement* e) { return leftAligned ? std::max(lead, e->x) : lead; };
+        // Form controls side by side (a search field and its button) stay
+        // on one line whatever the column's width: the column holds them.
+        float controlsLeft = 0, controlsBase = 0;
+        bool inControls = false;
         for (PointerListNode* n = line->elements.head; n; n = n->next) {
             PageElement* e = ElementOf(n);
             lineRight = e->x + e->width;
             lineHeight = std::max(lineHeight, e->height);
+            if (e->IsFormControl()) {
+                if (!inControls) {
+                    controlsLeft = e->x;
+                    controlsBase = first ? start(e) : 0;
+                }
+                inControls = true;
+                minWidth = std::max(minWidth, controlsBase + e->x + e->width - controlsLeft);
+            } else if (e->width > 0) {
+                inControls = false;
+            }
             if (!first) continue;
             if (e->IsText()) {
                 const RefString& text = static_cast<TextElement*>(e)->text;

@@ -219,6 +219,9 @@ public:
     // Client pull: once the page's refresh delay has passed, load the
     // refresh URL (or the page again, fetched anew).
     void CheckRefresh();
+    // A marquee to step or a client pull to wait for: otherwise the page
+    // timer stops, and an idle page costs no time.
+    bool PageTimerHasWork() const;
     // The seconds clock client pull measures with; tests replace it.
     static time_t (*PageClock)();
 

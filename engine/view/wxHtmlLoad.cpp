@@ -329,16 +329,17 @@ void wxHtml::SetPage(char* text, int copy) {
     }
     // Copy first: the text may be this view's own document.
     char* owned = copy ? strdup(text) : text;
-    {
-        wxBusyCursor busy;
-        DeleteLinkAreas();
-        DeleteImageMaps();
-        if (lines) DeletePageLines(*lines);
-        DeleteElements(lineElements);
-        DeleteElements(detachedElements);
-        lastElement = nullptr;
-        ForgetWsmlPageLink(this);
-    }
+    // Opening the busy cursor visits every window of the program; nested
+    // openings cost nothing. Held over the whole page, it is opened once
+    // for a frameset however many frames load inside it.
+    wxBusyCursor busy;
+    DeleteLinkAreas();
+    DeleteImageMaps();
+    if (lines) DeletePageLines(*lines);
+    DeleteElements(lineElements);
+    DeleteElements(detachedElements);
+    lastElement = nullptr;
+    ForgetWsmlPageLink(this);
     pageTimer.Stop();
     loaderTimer.Stop();
     DiscardFrames();
@@ -397,7 +398,7 @@ void wxHtml::SetPage(char* text, int copy) {
     vScrollNeeded = vNeeded;
 
     if (!mediaQueue.IsEmpty() || !imageQueue.IsEmpty() || !discardedViews.IsEmpty()) loaderTimer.Start(10);
-    pageTimer.Start(100);
+    if (PageTimerHasWork()) pageTimer.Start(100);
     // Not done while a picture of the page still comes: the loader says it
     // when the last one is in.
     doneWhenLoaded = NetworkLoadQueued();

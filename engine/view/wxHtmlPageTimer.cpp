@@ -33,12 +33,20 @@ void PageTimer::Notify() {
     wxHtml* v = view;
     if (!v) return;
     ticks += 1;
+    if (!v->PageTimerHasWork()) {
+        // Every tick wakes the toolkit, which then walks all the view's
+        // windows: a page with nothing to move or pull lets it sleep.
+        Stop();
+        return;
+    }
     // The marquee stands still while anything is fetched.
     if (ticks % 2 == 0 && ActiveRequestCount == 0) v->DrawMarquee();
     // Client pull may load a page, and the view may be gone when that
     // returns: nothing of it (or of this timer, its member) is touched after.
     if (v->refreshDelay != -1) v->CheckRefresh();
 }
+
+bool wxHtml::PageTimerHasWork() const { return !marqueeText.IsEmpty() || refreshDelay != -1; }
 
 void wxHtml::CheckRefresh() {
     if (refreshDelay == -1 || PageClock() - pageStartTime < refreshDelay) return;

@@ -3,6 +3,7 @@
 #include <wx/button.h>
 
 #include "engine/elements/Elements.h"
+#include "engine/forms/FormControl.h"
 #include "engine/links/LinkArea.h"
 #include "tests/engine/ViewFixture.h"
 
@@ -301,7 +302,10 @@ TEST_F(DrawElementsTest, FormControlsArePlacedOnlyWhenAsked) {
     button->Hide();
     wxButton* secret = new wxButton(view, wxID_ANY, "secret", wxPoint(1, 1), wxSize(10, 10));
     secret->Hide();
-    FormControlElement control(view, 120.7f, 230.2f, 60, 25, button);
+    FormControl form;
+    form.kind = FormControlKind::Button;
+    form.window = button;
+    FormControlElement control(view, 120.7f, 230.2f, 60, 25, &form);
     HiddenControlElement hidden(view, 10, 10, secret);
 
     view->placeControls = 0;

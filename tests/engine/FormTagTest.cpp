@@ -1,7 +1,10 @@
 // Form controls on the page: their kinds, sizes, places and windows.
 #include <wx/button.h>
 
+#include <algorithm>
+
 #include "engine/elements/Elements.h"
+#include "engine/forms/FormWindows.h"
 #include "engine/layout/PageLine.h"
 #include "tests/engine/FormFixture.h"
 
@@ -18,7 +21,7 @@ std::vector<PageElement*> LineElements(wxHtml* v) {
 FormControlElement* ElementOf(wxHtml* v, FormControl* c) {
     for (PageElement* e : LineElements(v)) {
         auto* f = dynamic_cast<FormControlElement*>(e);
-        if (f && f->control == c->window) return f;
+        if (f && f->control == c) return f;
     }
     return nullptr;
 }
@@ -38,14 +41,21 @@ TEST_F(FormTags, EachInputKindGetsItsControlAndSize) {
         FormControlKind kind;
         const char* name;
         float width, height;
+        const char* label;  // a push button is at least as wide as its label needs
     } cases[] = {
-        {FormControlKind::Text, "", 30 * 6 + 10, 25},        {FormControlKind::Text, "sized", 11 * 6 + 10, 25},
-        {FormControlKind::Text, "valued", 4 * 6 + 10, 25},   {FormControlKind::Password, "pw", 30 * 6 + 10, 25},
-        {FormControlKind::CheckBox, "c", 20, 20},            {FormControlKind::Radio, "r", 20, 20},
-        {FormControlKind::Submit, "", 11 * 6 + 20, 25},      {FormControlKind::Reset, "", 10 * 6 + 20, 25},
-        {FormControlKind::Button, "", 2 * 6 + 20, 25},       {FormControlKind::Image, "img", 11 * 6 + 20, 25},
-        {FormControlKind::FileText, "f", 20 * 6 + 20, 25},   {FormControlKind::FileButton, "f_Browse", 9 * 6 + 20, 25},
-        {FormControlKind::Text, "w", 30 * 6 + 10, 25},
+        {FormControlKind::Text, "", 30 * 6 + 10, 25, nullptr},
+        {FormControlKind::Text, "sized", 11 * 6 + 10, 25, nullptr},
+        {FormControlKind::Text, "valued", 4 * 6 + 10, 25, nullptr},
+        {FormControlKind::Password, "pw", 30 * 6 + 10, 25, nullptr},
+        {FormControlKind::CheckBox, "c", 20, 20, nullptr},
+        {FormControlKind::Radio, "r", 20, 20, nullptr},
+        {FormControlKind::Submit, "", 11 * 6 + 20, 25, "Submit Form"},
+        {FormControlKind::Reset, "", 10 * 6 + 20, 25, "Reset Form"},
+        {FormControlKind::Button, "", 2 * 6 + 20, 25, "Hi"},
+        {FormControlKind::Image, "img", 11 * 6 + 20, 25, "Submit Form"},
+        {FormControlKind::FileText, "f", 20 * 6 + 20, 25, nullptr},
+        {FormControlKind::FileButton, "f_Browse", 9 * 6 + 20, 25, "Browse..."},
+        {FormControlKind::Text, "w", 30 * 6 + 10, 25, nullptr},
     };
     for (const Case& c : cases) {
         FormControl* control = Control(c.kind, c.name);
@@ -53,7 +63,8 @@ TEST_F(FormTags, EachInputKindGetsItsControlAndSize) {
         ASSERT_NE(control->window, nullptr) << c.name;
         FormControlElement* e = ElementOf(view, control);
         ASSERT_NE(e, nullptr) << c.name;
-        EXPECT_FLOAT_EQ(e->width, c.width) << c.name;
+        float width = c.label ? std::max(c.width, (float)ButtonLabelWidth(view, c.label)) : c.width;
+        EXPECT_FLOAT_EQ(e->width, width) << c.name;
         EXPECT_FLOAT_EQ(e->height, c.height) << c.name;
         EXPECT_EQ(control->window->GetParent(), view);
     }

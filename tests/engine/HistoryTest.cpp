@@ -97,7 +97,7 @@ TEST_F(History, ReloadShowsTheFileAgainWithoutAnEntry) {
 
 TEST_F(History, StopEndsLoadsAndEmptiesTheQueues) {
     MakeView();
-    std::string a = Page("s.html", "<P>s");
+    std::string a = Page("s.html", "<P>s<MARQUEE>the timer steps it</MARQUEE>");
     ASSERT_EQ(view->LoadURL(URL(a).c_str(), 0, 0, 0), 1);
     EXPECT_TRUE(view->pageTimer.IsRunning());
     view->imageQueue.Append((void*)new PendingLoad);
