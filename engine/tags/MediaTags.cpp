@@ -1,85 +1,21 @@
-// The tags that bring outside resources and page-wide settings into a page:
-// CENTER, IMG, BGSOUND, HR, BASEFONT, BASE, BODY, FONT, META, MAP with AREA,
-// and MARQUEE.
+// Pictures, background sounds, rules, BASE, image maps with their areas and
+// the marquee; and the table through which the handler finds every tag it
+// takes, centring, fonts and the body included.
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
-#include <strings.h>
 
 #include "engine/elements/Elements.h"
-#include "engine/draw/SurfaceColours.h"
-#include "engine/links/LinkArea.h"
 #include "engine/parser/HtmlParse.h"
-#include "engine/tags/ClampedNumbers.h"
-#include "engine/tags/TagHandlerBase.h"
-#include "engine/tags/TextStyle.h"
+#include "engine/tags/MediaTagHandler.h"
 #include "engine/view/wxHtml.h"
 #include "platform/DrawSurface.h"
 
-namespace {
+using media_tags::DecimalOf;
+using media_tags::Is;
 
-bool Is(const RefString& s, const char* text) { return strcasecmp(s.Text(), text) == 0; }
-
-int DecimalOf(const RefString& s) { return PageInteger(s.Text()); }
-
-// Reads "%d;%[^=]=%s" without fixed buffers: the count of fields read.
-int ScanRefresh(const char* text, int* number, std::string* key, std::string* url) {
-    const char* p = text;
-    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-    const char* start = p;
-    if (*p == '+' || *p == '-') ++p;
-    if (!std::isdigit(static_cast<unsigned char>(*p))) return 0;
-    while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-    *number = PageInteger(start);
-    if (*p != ';') return 1;
-    ++p;
-    const char* k = p;
-    while (*p && *p != '=') ++p;
-    if (p == k) return 1;
-    key->assign(k, static_cast<std::size_t>(p - k));
-    if (*p != '=') return 2;
-    ++p;
-    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-    const char* u = p;
-    while (*p && !std::isspace(static_cast<unsigned char>(*p))) ++p;
-    if (p == u) return 2;
-    url->assign(u, static_cast<std::size_t>(p - u));
-    return 3;
-}
-
-class MediaTagHandler : TagHandlerBase {
-public:
-    using TagHandlerBase::TagHandlerBase;
-    int Run();
-
-private:
-    // In project mode the pages a compile or verify must visit.
-    void ProjectLink(const RefString& href) {
-        if (!v.projectMode || href.IsEmpty()) return;
-        LinkArea* area = new LinkArea;
-        area->href = href;
-        area->target = "_self";
-        v.linkAreas.Prepend(area);
-    }
-    template <class F>
-    void Attributes(F each) {
-        char* cursor = attributes;
-        RefString name, value;
-        while (v.NextAttribute(&cursor, &name, &value)) each(name, value);
-    }
-    void Image();
-    void Rule();
-    void Body();
-    void Font();
-    void Meta();
-    void Marquee();
-    int BaseFontSize(const RefString& value) const;
-};
-
-int MediaTagHandler::BaseFontSize(const RefString& value) const { return BaseFontPoints(value.Text(), v.fontSizeN0); }
-
-void MediaTagHandler::Image() {
+int MediaTagHandler::Image(int) {
     RefString src, dynSrc, useMap, alt;
     int loop = 1, isMap = 0, border = -1, align = kAlignTop;
     float width = -1, height = -1;
@@ -128,11 +64,11 @@ void MediaTagHandler::Image() {
         // The ALT text starts the text that follows, cut to the room left.
         char* end = wordBuffer + HtmlParse::kWordSize - 1;
         char* w = *wordPosition;
-        if (w < wordBuffer || w > end) return;
+        if (w < wordBuffer || w > end) return 1;
         for (const char* a = alt.Text(); *a && w < end; ++a) *w++ = *a;
         *w = 0;
         *wordPosition = w;
-        return;
+        return 1;
     }
 
     DrawSurface* own = v.GetDrawSurface();
@@ -180,9 +116,10 @@ void MediaTagHandler::Image() {
             v.currentY = v.currentY + 0.5f * height - 0.5f * v.charHeight;
     }
     v.linkHeight = std::max(v.linkHeight, height);
+    return 1;
 }
 
-void MediaTagHandler::Rule() {
+int MediaTagHandler::Rule(int) {
     v.EndLine(dc);
     if (!v.leftFloat && v.leftFloatBottom != 0) {
         v.currentY = std::max(v.currentY, v.leftFloatBottom);
@@ -224,88 +161,85 @@ void MediaTagHandler::Rule() {
     v.EndLine(dc);
     v.lineBreakPending = 1;
     v.lineHeight = (float)size;
+    return 1;
 }
 
-void MediaTagHandler::Body() {
-    v.fontSize = v.baseFontSize;
-    v.styleBits = 0;
-    v.ApplyFont(dc);
-    // A printed page keeps the screen's colours and background.
-    if (dc == v.GetDrawSurface()) {
-        Attributes([&](const RefString& name, const RefString& value) {
-            if (Is(name, "BGCOLOR"))
-                v.bgColorName = value;
-            else if (Is(name, "TEXT"))
-                v.textColorName = value;
-            else if (Is(name, "LINK"))
-                v.linkColorName = value;
-            else if (Is(name, "VLINK"))
-                v.vlinkColorName = value;
-            else if (Is(name, "ALINK"))
-                v.alinkColorName = value;
-            else if (Is(name, "BACKGROUND") && v.imagesEnabled)
-                v.backgroundURL = value;
-        });
-    }
-    ProjectLink(v.backgroundURL);
-    if (!v.analysisMode) v.DrawBackground();
-}
-
-void MediaTagHandler::Font() {
-    RawInAnalysis();
-    v.PushStyle();
+int MediaTagHandler::BackgroundSound(int) {
+    RefString src;
     Attributes([&](const RefString& name, const RefString& value) {
-        if (Is(name, "COLOR")) {
-            if (value.Text()[0] == '#') {
-                long rgb = v.NearestColour(std::strtol(value.Text() + 1, nullptr, 16));
-                v.textColour = SharedColour(((rgb >> 16) & 255) << 16 | ((rgb >> 8) & 255) << 8 | (rgb & 255));
-            } else {
-                v.textColour = FindHtmlColour(value.Text());
-            }
-            if (dc) dc->SetTextForeground(ToSurfaceColour(v.textColour));
-        } else if (Is(name, "SIZE")) {
-            v.fontSize = v.baseFontSize + DecimalOf(value) % 7;
-        } else if (Is(name, "FACE")) {
-            if (Is(value, "ARIAL"))
-                v.fontFamily = kFontDefault;
-            else if (Is(value, "LUCIDA SANS"))
-                v.fontFamily = kFontSwiss;
-            else if (Is(value, "TIMES ROMAN") || Is(value, "ROMAN"))
-                v.fontFamily = kFontRoman;
+        if (Is(name, "SRC")) {
+            src = value;
+            v.bgSoundURL = value;
+        } else if (Is(name, "LOOP")) {
+            v.bgSoundLoop = Is(value, "INFINITE") ? -1 : DecimalOf(value);
         }
     });
-    v.ApplyFont(dc);
+    if (!v.layoutDone && !src.IsEmpty() && !v.IsQueuedAt(src, v.currentX, v.currentY)) {
+        PendingLoad* load = new PendingLoad;
+        load->soundURL = src;
+        load->x = v.currentX;
+        load->y = v.currentY;
+        v.mediaQueue.Append(load);
+    }
+    return 1;
 }
 
-void MediaTagHandler::Meta() {
+int MediaTagHandler::Base(int) {
     Raw();
-    bool refresh = false, pragma = false;
-    RefString content;
     Attributes([&](const RefString& name, const RefString& value) {
-        if (Is(name, "HTTP-EQUIV")) {
-            if (Is(value, "REFRESH"))
-                refresh = true;
-            else if (Is(value, "PRAGMA"))
-                pragma = true;
-        } else if (Is(name, "CONTENT")) {
-            content = value;
-        }
+        if (Is(name, "HREF"))
+            v.baseURL = value;
+        else if (Is(name, "TARGET"))
+            v.defaultTarget = value;
     });
-    if (refresh && !content.IsEmpty()) {
-        int number = 0;
-        std::string key, url;
-        int read = ScanRefresh(content.Text(), &number, &key, &url);
-        if (read >= 1) v.refreshDelay = number;
-        if (read >= 2) {
-            std::size_t k = key.find_first_not_of(" \t\r\n");
-            if (k != std::string::npos && strcasecmp(key.c_str() + k, "url") == 0) v.refreshURL = url.c_str();
-        }
-    } else if (pragma && Is(content, "no-cache")) {
-        v.RemoveFromCache(v.currentURL);
-    }
+    return 1;
 }
 
-void MediaTagHandler::Marquee() {
+int MediaTagHandler::Map(int) {
+    Raw();
+    Attributes([&](const RefString& name, const RefString& value) {
+        if (!Is(name, "NAME")) return;
+        ImageMap* map = new ImageMap;
+        map->name = value;
+        v.imageMaps.Append(map);
+    });
+    v.insideMap = 1;
+    return 1;
+}
+
+int MediaTagHandler::Area(int) {
+    if (v.insideMap != 1) return 0;
+    Raw();
+    RefString shape = "rect", href, coords;
+    Attributes([&](const RefString& name, const RefString& value) {
+        if (Is(name, "SHAPE"))
+            shape = value;
+        else if (Is(name, "HREF"))
+            href = value;
+        else if (Is(name, "COORDS"))
+            coords = value;
+    });
+    void* last = nullptr;
+    if (v.imageMaps.Last(last)) {
+        MapArea* area = new MapArea;
+        area->shape = shape;
+        area->href = href;
+        area->coords = coords;
+        static_cast<ImageMap*>(last)->areas.Append(area);
+    }
+    ProjectLink(href);
+    return 1;
+}
+
+int MediaTagHandler::MapClose(int) {
+    if (v.insideMap != 1) return 0;
+    Raw();
+    v.EndLineInText(dc);
+    v.insideMap = 0;
+    return 1;
+}
+
+int MediaTagHandler::Marquee(int) {
     v.EndLine(dc);
     v.marqueeText = "";
     v.marqueeBgColor = "";
@@ -338,153 +272,43 @@ void MediaTagHandler::Marquee() {
     // In analysis the words stay in the page, so that regenerating it keeps
     // the marquee whole.
     if (!v.analysisMode) v.skipText = 1;
+    return 1;
 }
 
-int MediaTagHandler::Run() {
-    if (Named("CENTER")) {
-        if (!v.tableDepth) v.EndLine(dc);
+int MediaTagHandler::MarqueeClose(int) {
+    v.EndLine(dc);
+    if (v.analysisMode) {
         Raw();
-        if (!v.tableDepth) v.lineBreakPending = 1;
-        v.centerBlock = 1;
-        return 1;
+    } else {
+        v.marqueeText = wordBuffer;
     }
-    if (TagIs(tag, "/CENTER")) {
-        if (!v.tableDepth) {
-            v.EndLine(dc);
-            v.lineBreakPending = 1;
-        }
-        Raw();
-        v.centerBlock = 0;
-        return 1;
-    }
-    if (Named("IMG")) {
-        Image();
-        return 1;
-    }
-    if (Named("BGSOUND")) {
-        RefString src;
-        Attributes([&](const RefString& name, const RefString& value) {
-            if (Is(name, "SRC")) {
-                src = value;
-                v.bgSoundURL = value;
-            } else if (Is(name, "LOOP")) {
-                v.bgSoundLoop = Is(value, "INFINITE") ? -1 : DecimalOf(value);
-            }
-        });
-        if (!v.layoutDone && !src.IsEmpty() && !v.IsQueuedAt(src, v.currentX, v.currentY)) {
-            PendingLoad* load = new PendingLoad;
-            load->soundURL = src;
-            load->x = v.currentX;
-            load->y = v.currentY;
-            v.mediaQueue.Append(load);
-        }
-        return 1;
-    }
-    if (Named("HR")) {
-        Rule();
-        return 1;
-    }
-    if (Named("BASEFONT")) {
-        Raw();
-        Attributes([&](const RefString& name, const RefString& value) {
-            if (!Is(name, "SIZE")) return;
-            v.baseFontSize = v.fontSize = BaseFontSize(value);
-            v.ApplyFont(dc);
-        });
-        return 1;
-    }
-    if (Named("BASE")) {
-        Raw();
-        Attributes([&](const RefString& name, const RefString& value) {
-            if (Is(name, "HREF"))
-                v.baseURL = value;
-            else if (Is(name, "TARGET"))
-                v.defaultTarget = value;
-        });
-        return 1;
-    }
-    if (Named("BODY")) {
-        Body();
-        return 1;
-    }
-    if (TagIs(tag, "/BODY")) {
-        v.EndLine(dc);
-        v.lineBreakPending = 1;
-        return 1;
-    }
-    if (Named("FONT")) {
-        Font();
-        return 1;
-    }
-    if (TagIs(tag, "/FONT")) {
-        v.PopStyle();
-        // Text after the end tag is drawn in the restored colour, even when
-        // its element shares the colour the surface had before the FONT.
-        if (dc) dc->SetTextForeground(ToSurfaceColour(v.textColour));
-        RawInAnalysis();
-        return 1;
-    }
-    if (Named("META")) {
-        Meta();
-        return 1;
-    }
-    if (Named("MAP")) {
-        Raw();
-        Attributes([&](const RefString& name, const RefString& value) {
-            if (!Is(name, "NAME")) return;
-            ImageMap* map = new ImageMap;
-            map->name = value;
-            v.imageMaps.Append(map);
-        });
-        v.insideMap = 1;
-        return 1;
-    }
-    if (Named("AREA") && v.insideMap == 1) {
-        Raw();
-        RefString shape = "rect", href, coords;
-        Attributes([&](const RefString& name, const RefString& value) {
-            if (Is(name, "SHAPE"))
-                shape = value;
-            else if (Is(name, "HREF"))
-                href = value;
-            else if (Is(name, "COORDS"))
-                coords = value;
-        });
-        void* last = nullptr;
-        if (v.imageMaps.Last(last)) {
-            MapArea* area = new MapArea;
-            area->shape = shape;
-            area->href = href;
-            area->coords = coords;
-            static_cast<ImageMap*>(last)->areas.Append(area);
-        }
-        ProjectLink(href);
-        return 1;
-    }
-    if (TagIs(tag, "/MAP") && v.insideMap == 1) {
-        Raw();
-        v.EndLineInText(dc);
-        v.insideMap = 0;
-        return 1;
-    }
-    if (Named("MARQUEE")) {
-        Marquee();
-        return 1;
-    }
-    if (TagIs(tag, "/MARQUEE")) {
-        v.EndLine(dc);
-        if (v.analysisMode) {
-            Raw();
-        } else {
-            v.marqueeText = wordBuffer;
-        }
-        v.skipText = 0;
-        return 1;
-    }
-    return 0;
+    v.skipText = 0;
+    return 1;
 }
 
-}  // namespace
+// In the order they are tried: a start tag is known by how its text begins
+// (BASEFONT before BASE), an end tag by its whole text.
+const MediaTagHandler::Row MediaTagHandler::kTags[] = {
+    {"CENTER", TagMatch::Prefix, &MediaTagHandler::Center, 1},
+    {"/CENTER", TagMatch::Whole, &MediaTagHandler::Center, 0},
+    {"IMG", TagMatch::Prefix, &MediaTagHandler::Image, 0},
+    {"BGSOUND", TagMatch::Prefix, &MediaTagHandler::BackgroundSound, 0},
+    {"HR", TagMatch::Prefix, &MediaTagHandler::Rule, 0},
+    {"BASEFONT", TagMatch::Prefix, &MediaTagHandler::BaseFont, 0},
+    {"BASE", TagMatch::Prefix, &MediaTagHandler::Base, 0},
+    {"BODY", TagMatch::Prefix, &MediaTagHandler::Body, 0},
+    {"/BODY", TagMatch::Whole, &MediaTagHandler::BodyClose, 0},
+    {"FONT", TagMatch::Prefix, &MediaTagHandler::Font, 0},
+    {"/FONT", TagMatch::Whole, &MediaTagHandler::FontClose, 0},
+    {"META", TagMatch::Prefix, &MediaTagHandler::Meta, 0},
+    {"MAP", TagMatch::Prefix, &MediaTagHandler::Map, 0},
+    {"AREA", TagMatch::Prefix, &MediaTagHandler::Area, 0},
+    {"/MAP", TagMatch::Whole, &MediaTagHandler::MapClose, 0},
+    {"MARQUEE", TagMatch::Prefix, &MediaTagHandler::Marquee, 0},
+    {"/MARQUEE", TagMatch::Whole, &MediaTagHandler::MarqueeClose, 0},
+};
+
+int MediaTagHandler::Run() { return Dispatch(this, kTags); }
 
 int wxHtml::HandleMediaTag(DrawSurface* dc, char** wordPosition, char* wordBuffer, char* tagText) {
     return MediaTagHandler(*this, dc, wordPosition, wordBuffer, tagText).Run();
