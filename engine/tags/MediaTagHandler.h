@@ -44,6 +44,19 @@ private:
     }
     int BaseFontSize(const RefString& value) const;
 
+    // What an IMG tag says.
+    struct ImageTag {
+        RefString src, dynSrc, useMap, alt;
+        int loop = 1, isMap = 0, border = -1, align = kAlignTop;
+        float width = -1, height = -1;
+        int given = 0;  // of WIDTH and HEIGHT, how many are above 0
+    };
+    int ImageAlign(const RefString& value, int align);
+    void ReadImageTag(ImageTag& t);
+    void AltInstead(const RefString& alt);
+    void PlaceImage(float width, float height, float* ex, float* ey);
+    void AlignAfterImage(int align, float height);
+
     // The members the table names: each takes its row's argument and
     // returns 0 when it declines the tag.
     int Image(int);

@@ -15,71 +15,63 @@
 using media_tags::DecimalOf;
 using media_tags::Is;
 
-int MediaTagHandler::Image(int) {
-    RefString src, dynSrc, useMap, alt;
-    int loop = 1, isMap = 0, border = -1, align = kAlignTop;
-    float width = -1, height = -1;
-    int given = 0;
+// ALIGN of a picture; LEFT and RIGHT make it float at that margin.
+int MediaTagHandler::ImageAlign(const RefString& value, int align) {
+    if (Is(value, "TOP")) return kAlignTop;
+    if (Is(value, "MIDDLE")) return kAlignMiddle;
+    if (Is(value, "BOTTOM")) return kAlignBottom;
+    if (Is(value, "LEFT")) {
+        v.leftFloat = 1;
+        return kAlignLeft;
+    }
+    if (Is(value, "RIGHT")) {
+        v.rightFloat = 1;
+        return kAlignRight;
+    }
+    return align;
+}
+
+void MediaTagHandler::ReadImageTag(ImageTag& t) {
     Attributes([&](const RefString& name, const RefString& value) {
         if (Is(name, "SRC")) {
-            src = value;
+            t.src = value;
         } else if (Is(name, "DYNSRC")) {
-            dynSrc = value;
+            t.dynSrc = value;
         } else if (Is(name, "USEMAP")) {
-            useMap = value;
+            t.useMap = value;
         } else if (Is(name, "ALT")) {
-            alt = value;
+            t.alt = value;
         } else if (Is(name, "LOOP")) {
-            loop = Is(value, "INFINITE") ? -1 : DecimalOf(value);
+            t.loop = Is(value, "INFINITE") ? -1 : DecimalOf(value);
         } else if (Is(name, "ISMAP")) {
-            isMap = 1;
+            t.isMap = 1;
         } else if (Is(name, "BORDER")) {
-            border = DecimalOf(value);
+            t.border = DecimalOf(value);
         } else if (Is(name, "ALIGN")) {
-            if (Is(value, "TOP")) {
-                align = kAlignTop;
-            } else if (Is(value, "MIDDLE")) {
-                align = kAlignMiddle;
-            } else if (Is(value, "BOTTOM")) {
-                align = kAlignBottom;
-            } else if (Is(value, "LEFT")) {
-                align = kAlignLeft;
-                v.leftFloat = 1;
-            } else if (Is(value, "RIGHT")) {
-                align = kAlignRight;
-                v.rightFloat = 1;
-            }
+            t.align = ImageAlign(value, t.align);
         } else if (Is(name, "WIDTH")) {
-            width = (float)DecimalOf(value);
-            if (width > 0) ++given;
+            t.width = (float)DecimalOf(value);
+            if (t.width > 0) ++t.given;
         } else if (Is(name, "HEIGHT")) {
-            height = (float)DecimalOf(value);
-            if (height > 0) ++given;
+            t.height = (float)DecimalOf(value);
+            if (t.height > 0) ++t.given;
         }
     });
-    ProjectLink(src);
-    if (alt.IsEmpty()) alt = src;
+}
 
-    if (!v.imagesEnabled) {
-        // The ALT text starts the text that follows, cut to the room left.
-        char* end = wordBuffer + HtmlParse::kWordSize - 1;
-        char* w = *wordPosition;
-        if (w < wordBuffer || w > end) return 1;
-        for (const char* a = alt.Text(); *a && w < end; ++a) *w++ = *a;
-        *w = 0;
-        *wordPosition = w;
-        return 1;
-    }
+// With pictures off the ALT text starts the text that follows, cut to the
+// room left.
+void MediaTagHandler::AltInstead(const RefString& alt) {
+    char* end = wordBuffer + HtmlParse::kWordSize - 1;
+    char* w = *wordPosition;
+    if (w < wordBuffer || w > end) return;
+    for (const char* a = alt.Text(); *a && w < end; ++a) *w++ = *a;
+    *w = 0;
+    *wordPosition = w;
+}
 
-    DrawSurface* own = v.GetDrawSurface();
-    bool drawNow = false;
-    RefString localFile;
-    if (given < 2 && v.OpenURL(src, 1, &localFile, 0, 0, 0) && !localFile.IsEmpty()) {
-        v.DrawImageFile(1, own, localFile, v.currentX, v.currentY, &width, &height);
-        // Drawn once its place is known, and only on the screen's own surface.
-        drawNow = !v.centerBlock && !v.alignCenter && !v.tableDepth && dc == own;
-    }
-
+// Where the picture goes, and the margins and float bottoms it moves.
+void MediaTagHandler::PlaceImage(float width, float height, float* ex, float* ey) {
     if (v.leftFloat || v.rightFloat) {
         if (v.currentX + width >= v.rightMargin) v.currentX = v.leftMargin;
     } else if (v.activeParse) {
@@ -88,27 +80,21 @@ int MediaTagHandler::Image(int) {
         // width does not reach.
         v.activeParse->BreakBeforePicture(width);
     }
-
-    float ex = v.currentX, ey = v.currentY;
+    *ex = v.currentX;
+    *ey = v.currentY;
     if (v.rightFloat) {
         v.rightMargin -= width;
         v.rightFloatBottom = std::max(v.rightFloatBottom, v.currentY + height);
-        ex = v.rightMargin;
+        *ex = v.rightMargin;
     } else if (v.leftFloat) {
         v.leftMargin = v.baseLeftMargin + v.currentX + width;
         v.leftFloatBottom = std::max(v.leftFloatBottom, v.currentY + height);
     } else {
         v.leftFloatBottom = std::max(v.leftFloatBottom, v.currentY + height);
     }
-    auto* image = new ImageElement(&v, ex, ey, width, height, alt, src, dynSrc, loop, isMap, useMap, align, border);
-    image->atRightMargin = v.rightFloat;
-    v.AddElement(image);
-    if (!v.rightFloat) v.currentX = v.leftFloat ? v.leftMargin : v.currentX + width;
-    if (drawNow) {
-        float w = width, h = height;
-        v.DrawImageFile(0, own, localFile, ex, ey, &w, &h);
-    }
+}
 
+void MediaTagHandler::AlignAfterImage(int align, float height) {
     if (!v.leftFloat && !v.rightFloat) {
         if (align == kAlignBottom)
             v.currentY = v.currentY + height - v.charHeight;
@@ -116,6 +102,37 @@ int MediaTagHandler::Image(int) {
             v.currentY = v.currentY + 0.5f * height - 0.5f * v.charHeight;
     }
     v.linkHeight = std::max(v.linkHeight, height);
+}
+
+int MediaTagHandler::Image(int) {
+    ImageTag t;
+    ReadImageTag(t);
+    ProjectLink(t.src);
+    if (t.alt.IsEmpty()) t.alt = t.src;
+    if (!v.imagesEnabled) {
+        AltInstead(t.alt);
+        return 1;
+    }
+    DrawSurface* own = v.GetDrawSurface();
+    bool drawNow = false;
+    RefString localFile;
+    if (t.given < 2 && v.OpenURL(t.src, 1, &localFile, 0, 0, 0) && !localFile.IsEmpty()) {
+        v.DrawImageFile(1, own, localFile, v.currentX, v.currentY, &t.width, &t.height);
+        // Drawn once its place is known, and only on the screen's own surface.
+        drawNow = !v.centerBlock && !v.alignCenter && !v.tableDepth && dc == own;
+    }
+    float ex, ey;
+    PlaceImage(t.width, t.height, &ex, &ey);
+    auto* image = new ImageElement(&v, ex, ey, t.width, t.height, t.alt, t.src, t.dynSrc, t.loop, t.isMap, t.useMap,
+                                   t.align, t.border);
+    image->atRightMargin = v.rightFloat;
+    v.AddElement(image);
+    if (!v.rightFloat) v.currentX = v.leftFloat ? v.leftMargin : v.currentX + t.width;
+    if (drawNow) {
+        float w = t.width, h = t.height;
+        v.DrawImageFile(0, own, localFile, ex, ey, &w, &h);
+    }
+    AlignAfterImage(t.align, t.height);
     return 1;
 }
 
