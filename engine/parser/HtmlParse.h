@@ -109,6 +109,18 @@ public:
     void Include();
     bool ReadInclude(const RefString& src, RefString* localName, char** text);
     void EndOfText();
+    // The steps of Run, in the order it takes them.
+    void ResetViewState();
+    void ScanText();
+    bool ScanMarkOrBreak(unsigned char c);
+    bool EndOfInput(unsigned char c);
+    bool WrapDue(unsigned char c) const;
+    void LineFeed();
+    void TagLineFeed();
+    bool Comment(unsigned char c);
+    void EndTag();
+    void Blank();
+    void EndParse();
 
     // ---- layout steps (WordLayout.cpp)
     void StartLayout();

@@ -266,14 +266,9 @@ void HtmlParse::EndOfText() {
     view.CloseOpenTables(dc);
 }
 
-void HtmlParse::Run() {
+// Every text state a previous parse of the view may have left behind.
+void HtmlParse::ResetViewState() {
     wxHtml& v = view;
-    StoppableLoad running;
-    v.parseDepth += 1;
-    scan = v.documentText ? v.documentText : "";
-    write = word;
-    last = ' ';
-
     v.inTag = v.inEntity = v.inComment = 0;
     v.preformatted = v.rawText = v.skipText = v.insideWsml = v.includeFailed = 0;
     v.noBreak = v.centerBlock = v.alignCenter = v.alignRight = 0;
@@ -297,140 +292,170 @@ void HtmlParse::Run() {
     v.bgSoundURL = "";
     v.bgSoundLoop = 1;
     v.lineFeedCount = 1;
-    StartLayout();
+}
 
+void HtmlParse::Run() {
+    StoppableLoad running;
+    view.parseDepth += 1;
+    scan = view.documentText ? view.documentText : "";
+    write = word;
+    last = ' ';
+    ResetViewState();
+    StartLayout();
+    ScanText();
+    EndParse();
+}
+
+void HtmlParse::ScanText() {
     for (;;) {
         unsigned char c = (unsigned char)*scan;
         // Most characters of a page only go to the word or the tag: none of
-        // the steps below would do anything else with them.
-        if (kOrdinary.is[c] && !ViewAbortFlag && !v.inEntity && !v.inComment && !v.lineBreakPending) {
+        // the steps of ScanMarkOrBreak would do anything else with them.
+        if (kOrdinary.is[c] && !ViewAbortFlag && !view.inEntity && !view.inComment && !view.lineBreakPending) {
             Store((char)c, scan, scan + 1);
             ++scan;
             continue;
         }
-        // 1. end of a text
-        if (ViewAbortFlag || c == 0) {
-            if (c == 0 && v.inEntity && !ViewAbortFlag) {
-                EndReference(false);
-                continue;
-            }
-            bool included = !includeStack.empty();
-            EndOfText();
-            // A set abort flag ends each including text in turn.
-            if (included) continue;
-            break;
-        }
-        // 2. CR
-        if (c == '\r') {
-            ++scan;
-            continue;
-        }
-        // An open reference ends at the first character that cannot belong
-        // to a name or number.
-        if (v.inEntity && c != ';' && !tarpa::EntityTextChar(c, tag, (int)(write - tag))) {
-            EndReference(false);
-            continue;
-        }
-        // 3. wrap test
-        if (!v.preformatted && !v.inTag && !v.inEntity && !v.noBreak && !v.skipText && !v.inComment &&
-            !v.openAnchorCount && !v.inTable && InWord() && write != word &&
-            (c == ' ' || c == '\t' || c == '\n' || c == '<')) {
-            WrapTest();
-            c = (unsigned char)*scan;
-        }
-        // 4. pending line break
-        if (!v.inTag && !v.inEntity && v.lineBreakPending) {
-            LineBreak();
-            continue;
-        }
-        // 5. line feed
-        if (c == '\n') {
-            if (v.lineFeedCount % 100 == 0) YieldToEvents();
-            v.lineFeedCount += 1;
-            ++scan;
-            if (v.inTag && !v.inEntity && !v.inComment && last != ' ') {
-                // Pages that put each attribute on a line of its own
-                // (<A\nHREF=...>) have the line feed between the name and
-                // the attribute as their only separator; before the ">" it
-                // separates nothing.
-                if (!(tagWhiteStart && tagWhiteStart <= scan && scan <= tagWhiteEnd)) {
-                    tagWhiteStart = tagWhiteEnd = scan;
-                    while (IsWhite((unsigned char)*tagWhiteEnd)) ++tagWhiteEnd;
-                }
-                if (*tagWhiteEnd != '>') Store(' ', scan - 1, scan);
-            }
-            if (v.inTag || v.inEntity) continue;
-            if (v.plainText) {
-                v.lineBreakPending = 1;
-                // The line end is dropped from the text; the writer puts it back.
-                pendingBreak = '\n';
-            } else if (v.preformatted) {
-                PreLineEnd();
-            } else if (last != ' ' && !(v.currentX == v.leftMargin && write == word)) {
-                Store(' ', scan - 1, scan);
-            } else if (last != ' ') {
-                KeepBlankAtLineStart();
-            }
-            continue;
-        }
-        // 6. tag or reference start
-        if (!v.plainText && !v.inComment && (c == '<' || (c == '&' && !v.inTag))) {
-            unsigned char next = (unsigned char)scan[1];
-            if (isalpha(next) || next == '#' || next == '!' || next == '/') {
-                StartTagOrReference((char)c);
-                continue;
-            }
-        }
-        // 7. reference end
-        if (v.inEntity && c == ';') {
-            ++scan;
-            EndReference(true);
-            continue;
-        }
-        // 8. comment start
-        if (!v.analysisMode && !v.inComment && v.inTag && c == '!' && scan[1] == '-' && scan[2] == '-') {
-            v.inComment = 1;
-            scan += 3;
-            continue;
-        }
-        // 9. inside a comment
-        if (v.inComment) {
-            if (c == '-' && scan[1] == '-' && scan[2] == '>') {
-                scan += 3;
-                v.inComment = 0;
-                v.inTag = 0;
-                write = word;
-                last = 0;
-                ResetMeasure();
-            } else {
-                ++scan;
-            }
-            continue;
-        }
-        // 10. tag end
-        if (v.inTag && c == '>') {
-            ++scan;
-            last = 0;
-            v.inTag = 0;
-            *write = 0;
-            write = word;
-            DispatchTag();
-            continue;
-        }
-        // 11. blank or tab
-        if (!v.plainText && !v.preformatted && IsBlank(c)) {
-            if (last != ' ' && !(v.currentX == v.leftMargin && write == word)) Store(' ', scan, scan + 1);
-            else if (last != ' ') KeepBlankAtLineStart();
-            ++scan;
-            while (IsWhite((unsigned char)*scan)) ++scan;
-            continue;
-        }
-        // 12. any other character
+        if (!ScanMarkOrBreak(c)) return;
+    }
+}
+
+// One step of the scan at a character that may end a text, a word, a line,
+// a tag, a reference or a comment: false once the document has ended.
+bool HtmlParse::ScanMarkOrBreak(unsigned char c) {
+    wxHtml& v = view;
+    if (ViewAbortFlag || c == 0) return EndOfInput(c);
+    if (c == '\r') {
+        ++scan;
+        return true;
+    }
+    // An open reference ends at the first character that cannot belong
+    // to a name or number.
+    if (v.inEntity && c != ';' && !tarpa::EntityTextChar(c, tag, (int)(write - tag))) {
+        EndReference(false);
+        return true;
+    }
+    if (WrapDue(c)) {
+        WrapTest();
+        c = (unsigned char)*scan;
+    }
+    if (!v.inTag && !v.inEntity && v.lineBreakPending) {
+        LineBreak();
+    } else if (c == '\n') {
+        LineFeed();
+    } else if (!v.plainText && !v.inComment && (c == '<' || (c == '&' && !v.inTag)) &&
+               (isalpha((unsigned char)scan[1]) || scan[1] == '#' || scan[1] == '!' || scan[1] == '/')) {
+        StartTagOrReference((char)c);
+    } else if (v.inEntity && c == ';') {
+        ++scan;
+        EndReference(true);
+    } else if (Comment(c)) {
+        // taken as part of a comment
+    } else if (v.inTag && c == '>') {
+        EndTag();
+    } else if (!v.plainText && !v.preformatted && IsBlank(c)) {
+        Blank();
+    } else {
         Store((char)c, scan, scan + 1);
         ++scan;
     }
+    return true;
+}
 
-    // End of the parse.
+// The end of a text, or a set abort flag: false when the document ends.
+bool HtmlParse::EndOfInput(unsigned char c) {
+    if (c == 0 && view.inEntity && !ViewAbortFlag) {
+        EndReference(false);
+        return true;
+    }
+    bool included = !includeStack.empty();
+    EndOfText();
+    // A set abort flag ends each including text in turn.
+    return included;
+}
+
+// Whether the word before c must be tested against the line's room first.
+bool HtmlParse::WrapDue(unsigned char c) const {
+    const wxHtml& v = view;
+    return !v.preformatted && !v.inTag && !v.inEntity && !v.noBreak && !v.skipText && !v.inComment &&
+           !v.openAnchorCount && !v.inTable && InWord() && write != word &&
+           (c == ' ' || c == '\t' || c == '\n' || c == '<');
+}
+
+void HtmlParse::LineFeed() {
+    wxHtml& v = view;
+    if (v.lineFeedCount % 100 == 0) YieldToEvents();
+    v.lineFeedCount += 1;
+    ++scan;
+    if (v.inTag && !v.inEntity && !v.inComment && last != ' ') TagLineFeed();
+    if (v.inTag || v.inEntity) return;
+    if (v.plainText) {
+        v.lineBreakPending = 1;
+        // The line end is dropped from the text; the writer puts it back.
+        pendingBreak = '\n';
+    } else if (v.preformatted) {
+        PreLineEnd();
+    } else if (last != ' ' && !(v.currentX == v.leftMargin && write == word)) {
+        Store(' ', scan - 1, scan);
+    } else if (last != ' ') {
+        KeepBlankAtLineStart();
+    }
+}
+
+// Pages that put each attribute on a line of its own (<A\nHREF=...>) have
+// the line feed between the name and the attribute as their only
+// separator; before the ">" it separates nothing.
+void HtmlParse::TagLineFeed() {
+    if (!(tagWhiteStart && tagWhiteStart <= scan && scan <= tagWhiteEnd)) {
+        tagWhiteStart = tagWhiteEnd = scan;
+        while (IsWhite((unsigned char)*tagWhiteEnd)) ++tagWhiteEnd;
+    }
+    if (*tagWhiteEnd != '>') Store(' ', scan - 1, scan);
+}
+
+// The start of a comment inside a tag, or a character inside one: true
+// when c was one of them.
+bool HtmlParse::Comment(unsigned char c) {
+    wxHtml& v = view;
+    if (!v.analysisMode && !v.inComment && v.inTag && c == '!' && scan[1] == '-' && scan[2] == '-') {
+        v.inComment = 1;
+        scan += 3;
+        return true;
+    }
+    if (!v.inComment) return false;
+    if (c == '-' && scan[1] == '-' && scan[2] == '>') {
+        scan += 3;
+        v.inComment = 0;
+        v.inTag = 0;
+        write = word;
+        last = 0;
+        ResetMeasure();
+    } else {
+        ++scan;
+    }
+    return true;
+}
+
+void HtmlParse::EndTag() {
+    ++scan;
+    last = 0;
+    view.inTag = 0;
+    *write = 0;
+    write = word;
+    DispatchTag();
+}
+
+void HtmlParse::Blank() {
+    if (last != ' ' && !(view.currentX == view.leftMargin && write == word))
+        Store(' ', scan, scan + 1);
+    else if (last != ' ')
+        KeepBlankAtLineStart();
+    ++scan;
+    while (IsWhite((unsigned char)*scan)) ++scan;
+}
+
+void HtmlParse::EndParse() {
+    wxHtml& v = view;
     FinalStep();
     v.layoutDone += 1;
     v.alignCenter = 0;

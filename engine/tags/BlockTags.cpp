@@ -30,55 +30,6 @@ namespace {
 // that their ends balance, but share the innermost table entry.
 int Level(int depth) { return std::clamp(depth, 0, 15); }
 
-struct Phrase {
-    const char* name;
-    int bits;
-    bool on;
-};
-
-const Phrase kPhrases[] = {
-    {"STRONG", kStyleBold, true},      {"/STRONG", kStyleBold, false},
-    {"I", kStyleItalic, true},         {"CITE", kStyleItalic, true},
-    {"DFN", kStyleItalic, true},       {"ADDRESS", kStyleItalic, true},
-    {"/I", kStyleItalic, false},       {"/CITE", kStyleItalic, false},
-    {"/DFN", kStyleItalic, false},     {"/ADDRESS", kStyleItalic, false},
-    {"B", kStyleBold, true},           {"EM", kStyleBold, true},
-    {"/B", kStyleBold, false},         {"/EM", kStyleBold, false},
-    {"U", kStyleUnderline, true},      {"/U", kStyleUnderline, false},
-    {"S", kStyleStrike, true},         {"STRIKE", kStyleStrike, true},
-    {"/S", kStyleStrike, false},       {"/STRIKE", kStyleStrike, false},
-    {"TT", kStyleTeletype, true},      {"SAMP", kStyleTeletype, true},
-    {"XMP", kStyleTeletype, true},     {"LISTING", kStyleTeletype, true},
-    {"CODE", kStyleTeletype, true},    {"/TT", kStyleTeletype, false},
-    {"/SAMP", kStyleTeletype, false},  {"/XMP", kStyleTeletype, false},
-    {"/LISTING", kStyleTeletype, false}, {"/CODE", kStyleTeletype, false},
-    {"KBD", kStyleBold | kStyleTeletype, true}, {"/KBD", kStyleBold | kStyleTeletype, false},
-};
-
-bool AnyOf(const char* tagText, std::initializer_list<const char*> names) {
-    for (const char* n : names)
-        if (TagIs(tagText, n)) return true;
-    return false;
-}
-
-// The tag is one of names, alone or with attributes after a blank. An
-// indented block whose start tag carried attributes and went unseen would
-// have its end tag move the margins out past the page's edge.
-bool StartTagOf(const char* tagText, std::initializer_list<const char*> names) {
-    for (const char* n : names) {
-        size_t length = strlen(n);
-        if (TagStarts(tagText, n) && (tagText[length] == 0 || tagText[length] == ' ')) return true;
-    }
-    return false;
-}
-
-// A start tag by its name, with or without attributes (<CODE class=x>): a
-// start the handler missed would leave its end tag to undo a style, a size
-// or a shift it never made. End tags are taken whole.
-bool Names(const char* tagText, const char* name) {
-    return name[0] == '/' ? TagIs(tagText, name) : StartTagOf(tagText, {name});
-}
-
 class BlockHandler : TagHandlerBase {
 public:
     using TagHandlerBase::TagHandlerBase;
@@ -86,6 +37,33 @@ public:
     int Run();
 
 private:
+    using Row = TagRow<BlockHandler>;
+    static const Row kTags[];
+
+    // The members the table names: each takes its row's argument and
+    // returns 0 when it declines the tag.
+    int LineBreak(int);
+    int WordBreak(int);
+    int NoBreak(int on);
+    int Paragraph(int isP);
+    int ParagraphClose(int isP);
+    int ListClose(int);
+    int ListOpen(int kind);
+    int Item(int);
+    int Definition(int isTerm);
+    int Pre(int on);
+    int AsideOpen(int);
+    int AsideClose(int);
+    int QuoteBlockOpen(int);
+    int QuoteBlockClose(int);
+    int Var(int on);
+    int StyleOn(int bits);
+    int StyleOff(int bits);
+    int Quote(int open);
+    int SizeOpen(int delta);
+    int SizeClose(int);
+    int Shift(int sub);
+
     // The element, or in analysis mode the tag text in its place.
     void Emit(PageElement* e) {
         if (v.analysisMode) {
@@ -151,6 +129,7 @@ private:
 
     bool HeadingEnd();
     void LineBreakTag();
+    void DirectoryItem();
     void ParagraphStart(bool isP);
     void ParagraphEnd(bool isP);
     void ListStart(int kind);
@@ -314,182 +293,280 @@ void BlockHandler::ListItem() {
     ClearWord();
 }
 
-int BlockHandler::Run() {
-    bool headingEnded = HeadingEnd();
-    if (!headingEnded && TagStarts(tag, "/H") && isdigit((unsigned char)tag[2])) return 1;
-    if (headingEnded && TagStarts(tag, "/H")) return 1;
+void BlockHandler::DirectoryItem() {
+    v.EndLine(dc);
+    Break();
+    Indent(4.0f * v.listDepth);
+    if (!(v.currentX < v.rightMargin)) v.currentX = v.leftMargin;
+    Emit(new ListItemElement(&v, v.currentX, v.currentY, 4.0f * v.listDepth * v.charWidth, v.charHeight));
+    ClearWord();
+}
 
-    if (Named("BR")) {
-        LineBreakTag();
-        return 1;
-    }
-    if (TagIs(tag, "WBR")) {
-        Raw();
-        v.lineBreakPending = 1;
-        return 1;
-    }
-    if (TagIs(tag, "NOBR")) {
-        Raw();
-        v.noBreak = 1;
-        return 1;
-    }
-    if (TagIs(tag, "/NOBR")) {
-        Raw();
-        v.noBreak = 0;
-        return 1;
-    }
-    bool isP = Named("P ") || TagIs(tag, "P");
-    if ((isP || Named("DIV")) && !v.headingLevel) {
-        ParagraphStart(isP);
-        return 1;
-    }
-    if (TagIs(tag, "/P") || TagIs(tag, "/DIV")) {
-        ParagraphEnd(TagIs(tag, "/P"));
-        return 1;
-    }
-    if (AnyOf(tag, {"/UL", "/OL", "/MENU", "/DIR", "/DL"}) && v.listDepth > 0) {
-        v.listDepth -= 1;
-        Emit(new ListEndElement(&v, v.currentX, v.currentY, v.listKinds[Level(v.listDepth)]));
-        v.EndLine(dc);
-        if (v.listDepth == 0) v.currentY += v.charHeight;
-        Break();
-        return 1;
-    }
-    if (Named("OL")) return ListStart(1), 1;
-    if (Named("UL")) return ListStart(2), 1;
-    if (Named("MENU")) return ListStart(3), 1;
-    if (Named("DIR")) return ListStart(4), 1;
-    // LINK (a head tag of nearly every page) is no list item either.
-    if (Named("LI") && !TagIs(tag, "LISTING") && !TagIs(tag, "LINK") && !TagStarts(tag, "LINK ")) {
-        if (v.listDepth > 0 && InnermostKind() == 4) {
-            v.EndLine(dc);
-            Break();
-            Indent(4.0f * v.listDepth);
-            if (!(v.currentX < v.rightMargin)) v.currentX = v.leftMargin;
-            Emit(new ListItemElement(&v, v.currentX, v.currentY, 4.0f * v.listDepth * v.charWidth, v.charHeight));
-            ClearWord();
-        } else {
-            ListItem();
-        }
-        return 1;
-    }
-    if (Named("DL")) return ListStart(5), 1;
-    if (TagStarts(tag, "DT") || TagStarts(tag, "DD")) {
-        v.EndLine(dc);
-        v.pageWidth = std::max(v.pageWidth, v.currentX);
-        v.currentY += v.lineHeight;
-        ClearWord();
-        Indent(TagStarts(tag, "DT") ? 4.0f * v.listDepth - 4 : 4.0f * v.listDepth);
-        Emit(new DefinitionTagElement(&v, v.currentX, v.currentY, tag));
-        return 1;
-    }
-    if (Named("PRE")) {
-        if (LineNotEmpty()) v.lineBreakPending = 1;
-        v.preformatted = 1;
-        Style(kStyleTeletype, true);
-        return 1;
-    }
-    if (TagIs(tag, "/PRE")) {
-        v.lineBreakPending = 1;
-        v.preformatted = 0;
-        Style(kStyleTeletype, false);
-        return 1;
-    }
-    if (StartTagOf(tag, {"ABSTRACT", "MARGIN", "FOOTNOTE"})) {
-        v.EndLine(dc);
-        v.PushStyle();
+int BlockHandler::LineBreak(int) {
+    LineBreakTag();
+    return 1;
+}
+
+int BlockHandler::WordBreak(int) {
+    Raw();
+    v.lineBreakPending = 1;
+    return 1;
+}
+
+int BlockHandler::NoBreak(int on) {
+    Raw();
+    v.noBreak = on;
+    return 1;
+}
+
+int BlockHandler::Paragraph(int isP) {
+    if (v.headingLevel) return 0;
+    ParagraphStart(isP);
+    return 1;
+}
+
+int BlockHandler::ParagraphClose(int isP) {
+    ParagraphEnd(isP);
+    return 1;
+}
+
+int BlockHandler::ListClose(int) {
+    if (v.listDepth <= 0) return 0;
+    v.listDepth -= 1;
+    Emit(new ListEndElement(&v, v.currentX, v.currentY, v.listKinds[Level(v.listDepth)]));
+    v.EndLine(dc);
+    if (v.listDepth == 0) v.currentY += v.charHeight;
+    Break();
+    return 1;
+}
+
+int BlockHandler::ListOpen(int kind) {
+    ListStart(kind);
+    return 1;
+}
+
+// LINK (a head tag of nearly every page) is no list item either.
+int BlockHandler::Item(int) {
+    if (TagIs(tag, "LISTING") || TagIs(tag, "LINK") || TagStarts(tag, "LINK ")) return 0;
+    if (v.listDepth > 0 && InnermostKind() == 4)
+        DirectoryItem();
+    else
+        ListItem();
+    return 1;
+}
+
+int BlockHandler::Definition(int isTerm) {
+    v.EndLine(dc);
+    v.pageWidth = std::max(v.pageWidth, v.currentX);
+    v.currentY += v.lineHeight;
+    ClearWord();
+    Indent(isTerm ? 4.0f * v.listDepth - 4 : 4.0f * v.listDepth);
+    Emit(new DefinitionTagElement(&v, v.currentX, v.currentY, tag));
+    return 1;
+}
+
+int BlockHandler::Pre(int on) {
+    if (on && LineNotEmpty()) v.lineBreakPending = 1;
+    if (!on) v.lineBreakPending = 1;
+    v.preformatted = on;
+    Style(kStyleTeletype, on);
+    return 1;
+}
+
+int BlockHandler::AsideOpen(int) {
+    v.EndLine(dc);
+    v.PushStyle();
+    v.fontSize = v.baseFontSize - 1;
+    v.styleBits |= kStyleItalic;
+    v.ApplyFont(dc);
+    Raw();
+    BlockIn();
+    return 1;
+}
+
+int BlockHandler::AsideClose(int) {
+    v.EndLine(dc);
+    v.PopStyle();
+    Raw();
+    BlockOut();
+    return 1;
+}
+
+int BlockHandler::QuoteBlockOpen(int) {
+    v.EndLine(dc);
+    Raw();
+    BlockIn();
+    return 1;
+}
+
+int BlockHandler::QuoteBlockClose(int) {
+    Raw();
+    BlockOut();
+    return 1;
+}
+
+int BlockHandler::Var(int on) {
+    if (on) {
         v.fontSize = v.baseFontSize - 1;
-        v.styleBits |= kStyleItalic;
-        v.ApplyFont(dc);
-        Raw();
-        BlockIn();
-        return 1;
-    }
-    if (AnyOf(tag, {"/ABSTRACT", "/MARGIN", "/FOOTNOTE"})) {
-        v.EndLine(dc);
-        v.PopStyle();
-        Raw();
-        BlockOut();
-        return 1;
-    }
-    if (StartTagOf(tag, {"NOTE", "BLOCKQUOTE", "QUOTE", "BQ"})) {
-        v.EndLine(dc);
-        Raw();
-        BlockIn();
-        return 1;
-    }
-    if (AnyOf(tag, {"/NOTE", "/BLOCKQUOTE", "/QUOTE", "/BQ"})) {
-        Raw();
-        BlockOut();
-        return 1;
-    }
-    if (Names(tag, "VAR")) {
-        v.fontSize = v.baseFontSize - 1;
         Style(kStyleTeletype, true);
-        return 1;
-    }
-    if (TagIs(tag, "/VAR")) {
+    } else {
         v.fontSize = v.baseFontSize;
         Style(v.preformatted ? 0 : kStyleTeletype, false);
-        return 1;
     }
-    for (const Phrase& p : kPhrases) {
-        if (Names(tag, p.name)) {
-            // Preformatted text keeps its fixed font through the end of a
-            // code phrase inside it: its columns line up only in that font.
-            int bits = !p.on && v.preformatted ? p.bits & ~kStyleTeletype : p.bits;
-            Style(bits, p.on);
-            return 1;
-        }
-    }
-    if (Names(tag, "Q")) {
-        PutQuote(v.quoteDepth == 0 ? '"' : '\'');
-        v.quoteDepth += 1;
-        return 1;
-    }
-    if (TagIs(tag, "/Q")) {
-        v.quoteDepth -= 1;
-        PutQuote(v.quoteDepth == 0 ? '"' : '\'');
-        return 1;
-    }
-    struct Sized {
-        const char* name;
-        int delta;
-        bool bold;
-    };
-    static const Sized kSized[] = {{"HUGE", 6, true}, {"BIG", 4, true}, {"SMALL", -2, false}, {"TINY", -3, false}};
-    for (const Sized& s : kSized) {
-        if (Names(tag, s.name)) {
-            v.PushStyle();
-            v.fontSize = v.baseFontSize + s.delta;
-            if (s.bold) {
-                Style(kStyleBold, true);
-            } else {
-                v.ApplyFont(dc);
-                RawInAnalysis();
-            }
-            return 1;
-        }
-        if (tag[0] == '/' && TagIs(tag + 1, s.name)) {
-            v.PopStyle();
-            RawInAnalysis();
-            return 1;
-        }
-    }
-    if (Names(tag, "SUB") || TagIs(tag, "/SUB") || Names(tag, "SUP") || TagIs(tag, "/SUP")) {
-        bool sub = Names(tag, "SUB") || TagIs(tag, "/SUB");
-        bool end = tag[0] == '/';
-        float shift = (sub ? 0.5f : -0.25f) * v.lineHeight;
-        v.currentY += end ? -shift : shift;
-        if (end)
-            v.fontSize += 4;
-        else
-            v.fontSize = v.baseFontSize - 4;
+    return 1;
+}
+
+int BlockHandler::StyleOn(int bits) {
+    Style(bits, true);
+    return 1;
+}
+
+// Preformatted text keeps its fixed font through the end of a code phrase
+// inside it: its columns line up only in that font.
+int BlockHandler::StyleOff(int bits) {
+    Style(v.preformatted ? bits & ~kStyleTeletype : bits, false);
+    return 1;
+}
+
+int BlockHandler::Quote(int open) {
+    if (!open) v.quoteDepth -= 1;
+    PutQuote(v.quoteDepth == 0 ? '"' : '\'');
+    if (open) v.quoteDepth += 1;
+    return 1;
+}
+
+// The sizes above the base are bold as well.
+int BlockHandler::SizeOpen(int delta) {
+    v.PushStyle();
+    v.fontSize = v.baseFontSize + delta;
+    if (delta > 0) {
+        Style(kStyleBold, true);
+    } else {
         v.ApplyFont(dc);
         RawInAnalysis();
-        return 1;
     }
-    return headingEnded ? 1 : 0;
+    return 1;
+}
+
+int BlockHandler::SizeClose(int) {
+    v.PopStyle();
+    RawInAnalysis();
+    return 1;
+}
+
+int BlockHandler::Shift(int sub) {
+    bool end = tag[0] == '/';
+    float shift = (sub ? 0.5f : -0.25f) * v.lineHeight;
+    v.currentY += end ? -shift : shift;
+    if (end)
+        v.fontSize += 4;
+    else
+        v.fontSize = v.baseFontSize - 4;
+    v.ApplyFont(dc);
+    RawInAnalysis();
+    return 1;
+}
+
+// In the order they are tried. A start tag of a style, a size or a shift is
+// taken with or without attributes (<CODE class=x>): a start the handler
+// missed would leave its end tag to undo what it never did; an indented
+// block whose start went unseen would have its end move the margins out
+// past the page's edge. End tags are taken whole.
+const BlockHandler::Row BlockHandler::kTags[] = {
+    {"BR", TagMatch::Prefix, &BlockHandler::LineBreak, 0},
+    {"WBR", TagMatch::Whole, &BlockHandler::WordBreak, 0},
+    {"NOBR", TagMatch::Whole, &BlockHandler::NoBreak, 1},
+    {"/NOBR", TagMatch::Whole, &BlockHandler::NoBreak, 0},
+    {"P ", TagMatch::Prefix, &BlockHandler::Paragraph, 1},
+    {"P", TagMatch::Whole, &BlockHandler::Paragraph, 1},
+    {"DIV", TagMatch::Prefix, &BlockHandler::Paragraph, 0},
+    {"/P", TagMatch::Whole, &BlockHandler::ParagraphClose, 1},
+    {"/DIV", TagMatch::Whole, &BlockHandler::ParagraphClose, 0},
+    {"/UL", TagMatch::Whole, &BlockHandler::ListClose, 0},
+    {"/OL", TagMatch::Whole, &BlockHandler::ListClose, 0},
+    {"/MENU", TagMatch::Whole, &BlockHandler::ListClose, 0},
+    {"/DIR", TagMatch::Whole, &BlockHandler::ListClose, 0},
+    {"/DL", TagMatch::Whole, &BlockHandler::ListClose, 0},
+    {"OL", TagMatch::Prefix, &BlockHandler::ListOpen, 1},
+    {"UL", TagMatch::Prefix, &BlockHandler::ListOpen, 2},
+    {"MENU", TagMatch::Prefix, &BlockHandler::ListOpen, 3},
+    {"DIR", TagMatch::Prefix, &BlockHandler::ListOpen, 4},
+    {"LI", TagMatch::Prefix, &BlockHandler::Item, 0},
+    {"DL", TagMatch::Prefix, &BlockHandler::ListOpen, 5},
+    {"DT", TagMatch::Prefix, &BlockHandler::Definition, 1},
+    {"DD", TagMatch::Prefix, &BlockHandler::Definition, 0},
+    {"PRE", TagMatch::Prefix, &BlockHandler::Pre, 1},
+    {"/PRE", TagMatch::Whole, &BlockHandler::Pre, 0},
+    {"ABSTRACT", TagMatch::Word, &BlockHandler::AsideOpen, 0},
+    {"MARGIN", TagMatch::Word, &BlockHandler::AsideOpen, 0},
+    {"FOOTNOTE", TagMatch::Word, &BlockHandler::AsideOpen, 0},
+    {"/ABSTRACT", TagMatch::Whole, &BlockHandler::AsideClose, 0},
+    {"/MARGIN", TagMatch::Whole, &BlockHandler::AsideClose, 0},
+    {"/FOOTNOTE", TagMatch::Whole, &BlockHandler::AsideClose, 0},
+    {"NOTE", TagMatch::Word, &BlockHandler::QuoteBlockOpen, 0},
+    {"BLOCKQUOTE", TagMatch::Word, &BlockHandler::QuoteBlockOpen, 0},
+    {"QUOTE", TagMatch::Word, &BlockHandler::QuoteBlockOpen, 0},
+    {"BQ", TagMatch::Word, &BlockHandler::QuoteBlockOpen, 0},
+    {"/NOTE", TagMatch::Whole, &BlockHandler::QuoteBlockClose, 0},
+    {"/BLOCKQUOTE", TagMatch::Whole, &BlockHandler::QuoteBlockClose, 0},
+    {"/QUOTE", TagMatch::Whole, &BlockHandler::QuoteBlockClose, 0},
+    {"/BQ", TagMatch::Whole, &BlockHandler::QuoteBlockClose, 0},
+    {"VAR", TagMatch::Word, &BlockHandler::Var, 1},
+    {"/VAR", TagMatch::Whole, &BlockHandler::Var, 0},
+    {"STRONG", TagMatch::Word, &BlockHandler::StyleOn, kStyleBold},
+    {"/STRONG", TagMatch::Whole, &BlockHandler::StyleOff, kStyleBold},
+    {"I", TagMatch::Word, &BlockHandler::StyleOn, kStyleItalic},
+    {"CITE", TagMatch::Word, &BlockHandler::StyleOn, kStyleItalic},
+    {"DFN", TagMatch::Word, &BlockHandler::StyleOn, kStyleItalic},
+    {"ADDRESS", TagMatch::Word, &BlockHandler::StyleOn, kStyleItalic},
+    {"/I", TagMatch::Whole, &BlockHandler::StyleOff, kStyleItalic},
+    {"/CITE", TagMatch::Whole, &BlockHandler::StyleOff, kStyleItalic},
+    {"/DFN", TagMatch::Whole, &BlockHandler::StyleOff, kStyleItalic},
+    {"/ADDRESS", TagMatch::Whole, &BlockHandler::StyleOff, kStyleItalic},
+    {"B", TagMatch::Word, &BlockHandler::StyleOn, kStyleBold},
+    {"EM", TagMatch::Word, &BlockHandler::StyleOn, kStyleBold},
+    {"/B", TagMatch::Whole, &BlockHandler::StyleOff, kStyleBold},
+    {"/EM", TagMatch::Whole, &BlockHandler::StyleOff, kStyleBold},
+    {"U", TagMatch::Word, &BlockHandler::StyleOn, kStyleUnderline},
+    {"/U", TagMatch::Whole, &BlockHandler::StyleOff, kStyleUnderline},
+    {"S", TagMatch::Word, &BlockHandler::StyleOn, kStyleStrike},
+    {"STRIKE", TagMatch::Word, &BlockHandler::StyleOn, kStyleStrike},
+    {"/S", TagMatch::Whole, &BlockHandler::StyleOff, kStyleStrike},
+    {"/STRIKE", TagMatch::Whole, &BlockHandler::StyleOff, kStyleStrike},
+    {"TT", TagMatch::Word, &BlockHandler::StyleOn, kStyleTeletype},
+    {"SAMP", TagMatch::Word, &BlockHandler::StyleOn, kStyleTeletype},
+    {"XMP", TagMatch::Word, &BlockHandler::StyleOn, kStyleTeletype},
+    {"LISTING", TagMatch::Word, &BlockHandler::StyleOn, kStyleTeletype},
+    {"CODE", TagMatch::Word, &BlockHandler::StyleOn, kStyleTeletype},
+    {"/TT", TagMatch::Whole, &BlockHandler::StyleOff, kStyleTeletype},
+    {"/SAMP", TagMatch::Whole, &BlockHandler::StyleOff, kStyleTeletype},
+    {"/XMP", TagMatch::Whole, &BlockHandler::StyleOff, kStyleTeletype},
+    {"/LISTING", TagMatch::Whole, &BlockHandler::StyleOff, kStyleTeletype},
+    {"/CODE", TagMatch::Whole, &BlockHandler::StyleOff, kStyleTeletype},
+    {"KBD", TagMatch::Word, &BlockHandler::StyleOn, kStyleBold | kStyleTeletype},
+    {"/KBD", TagMatch::Whole, &BlockHandler::StyleOff, kStyleBold | kStyleTeletype},
+    {"Q", TagMatch::Word, &BlockHandler::Quote, 1},
+    {"/Q", TagMatch::Whole, &BlockHandler::Quote, 0},
+    {"HUGE", TagMatch::Word, &BlockHandler::SizeOpen, 6},
+    {"/HUGE", TagMatch::Whole, &BlockHandler::SizeClose, 0},
+    {"BIG", TagMatch::Word, &BlockHandler::SizeOpen, 4},
+    {"/BIG", TagMatch::Whole, &BlockHandler::SizeClose, 0},
+    {"SMALL", TagMatch::Word, &BlockHandler::SizeOpen, -2},
+    {"/SMALL", TagMatch::Whole, &BlockHandler::SizeClose, 0},
+    {"TINY", TagMatch::Word, &BlockHandler::SizeOpen, -3},
+    {"/TINY", TagMatch::Whole, &BlockHandler::SizeClose, 0},
+    {"SUB", TagMatch::Word, &BlockHandler::Shift, 1},
+    {"/SUB", TagMatch::Whole, &BlockHandler::Shift, 1},
+    {"SUP", TagMatch::Word, &BlockHandler::Shift, 0},
+    {"/SUP", TagMatch::Whole, &BlockHandler::Shift, 0},
+};
+
+// A heading's end tag, or a line break or paragraph that ends it, comes
+// first; an end tag of a heading is taken with any digit.
+int BlockHandler::Run() {
+    bool headingEnded = HeadingEnd();
+    if (TagStarts(tag, "/H") && isdigit((unsigned char)tag[2])) return 1;
+    return Dispatch(this, kTags) || headingEnded;
 }
 
 }  // namespace

@@ -1,149 +1,77 @@
-// The tags that bring outside resources and page-wide settings into a page:
-// CENTER, IMG, BGSOUND, HR, BASEFONT, BASE, BODY, FONT, META, MAP with AREA,
-// and MARQUEE.
+// Pictures, background sounds, rules, BASE, image maps with their areas and
+// the marquee; and the table through which the handler finds every tag it
+// takes, centring, fonts and the body included.
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
-#include <strings.h>
 
 #include "engine/elements/Elements.h"
-#include "engine/draw/SurfaceColours.h"
-#include "engine/links/LinkArea.h"
 #include "engine/parser/HtmlParse.h"
-#include "engine/tags/ClampedNumbers.h"
-#include "engine/tags/TagHandlerBase.h"
-#include "engine/tags/TextStyle.h"
+#include "engine/tags/MediaTagHandler.h"
 #include "engine/view/wxHtml.h"
 #include "platform/DrawSurface.h"
 
-namespace {
+using media_tags::DecimalOf;
+using media_tags::Is;
 
-bool Is(const RefString& s, const char* text) { return strcasecmp(s.Text(), text) == 0; }
-
-int DecimalOf(const RefString& s) { return PageInteger(s.Text()); }
-
-// Reads "%d;%[^=]=%s" without fixed buffers: the count of fields read.
-int ScanRefresh(const char* text, int* number, std::string* key, std::string* url) {
-    const char* p = text;
-    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-    const char* start = p;
-    if (*p == '+' || *p == '-') ++p;
-    if (!std::isdigit(static_cast<unsigned char>(*p))) return 0;
-    while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-    *number = PageInteger(start);
-    if (*p != ';') return 1;
-    ++p;
-    const char* k = p;
-    while (*p && *p != '=') ++p;
-    if (p == k) return 1;
-    key->assign(k, static_cast<std::size_t>(p - k));
-    if (*p != '=') return 2;
-    ++p;
-    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-    const char* u = p;
-    while (*p && !std::isspace(static_cast<unsigned char>(*p))) ++p;
-    if (p == u) return 2;
-    url->assign(u, static_cast<std::size_t>(p - u));
-    return 3;
+// ALIGN of a picture; LEFT and RIGHT make it float at that margin.
+int MediaTagHandler::ImageAlign(const RefString& value, int align) {
+    if (Is(value, "TOP")) return kAlignTop;
+    if (Is(value, "MIDDLE")) return kAlignMiddle;
+    if (Is(value, "BOTTOM")) return kAlignBottom;
+    if (Is(value, "LEFT")) {
+        v.leftFloat = 1;
+        return kAlignLeft;
+    }
+    if (Is(value, "RIGHT")) {
+        v.rightFloat = 1;
+        return kAlignRight;
+    }
+    return align;
 }
 
-class MediaTagHandler : TagHandlerBase {
-public:
-    using TagHandlerBase::TagHandlerBase;
-    int Run();
-
-private:
-    // In project mode the pages a compile or verify must visit.
-    void ProjectLink(const RefString& href) {
-        if (!v.projectMode || href.IsEmpty()) return;
-        LinkArea* area = new LinkArea;
-        area->href = href;
-        area->target = "_self";
-        v.linkAreas.Prepend(area);
-    }
-    template <class F>
-    void Attributes(F each) {
-        char* cursor = attributes;
-        RefString name, value;
-        while (v.NextAttribute(&cursor, &name, &value)) each(name, value);
-    }
-    void Image();
-    void Rule();
-    void Body();
-    void Font();
-    void Meta();
-    void Marquee();
-    int BaseFontSize(const RefString& value) const;
-};
-
-int MediaTagHandler::BaseFontSize(const RefString& value) const { return BaseFontPoints(value.Text(), v.fontSizeN0); }
-
-void MediaTagHandler::Image() {
-    RefString src, dynSrc, useMap, alt;
-    int loop = 1, isMap = 0, border = -1, align = kAlignTop;
-    float width = -1, height = -1;
-    int given = 0;
+void MediaTagHandler::ReadImageTag(ImageTag& t) {
     Attributes([&](const RefString& name, const RefString& value) {
         if (Is(name, "SRC")) {
-            src = value;
+            t.src = value;
         } else if (Is(name, "DYNSRC")) {
-            dynSrc = value;
+            t.dynSrc = value;
         } else if (Is(name, "USEMAP")) {
-            useMap = value;
+            t.useMap = value;
         } else if (Is(name, "ALT")) {
-            alt = value;
+            t.alt = value;
         } else if (Is(name, "LOOP")) {
-            loop = Is(value, "INFINITE") ? -1 : DecimalOf(value);
+            t.loop = Is(value, "INFINITE") ? -1 : DecimalOf(value);
         } else if (Is(name, "ISMAP")) {
-            isMap = 1;
+            t.isMap = 1;
         } else if (Is(name, "BORDER")) {
-            border = DecimalOf(value);
+            t.border = DecimalOf(value);
         } else if (Is(name, "ALIGN")) {
-            if (Is(value, "TOP")) {
-                align = kAlignTop;
-            } else if (Is(value, "MIDDLE")) {
-                align = kAlignMiddle;
-            } else if (Is(value, "BOTTOM")) {
-                align = kAlignBottom;
-            } else if (Is(value, "LEFT")) {
-                align = kAlignLeft;
-                v.leftFloat = 1;
-            } else if (Is(value, "RIGHT")) {
-                align = kAlignRight;
-                v.rightFloat = 1;
-            }
+            t.align = ImageAlign(value, t.align);
         } else if (Is(name, "WIDTH")) {
-            width = (float)DecimalOf(value);
-            if (width > 0) ++given;
+            t.width = (float)DecimalOf(value);
+            if (t.width > 0) ++t.given;
         } else if (Is(name, "HEIGHT")) {
-            height = (float)DecimalOf(value);
-            if (height > 0) ++given;
+            t.height = (float)DecimalOf(value);
+            if (t.height > 0) ++t.given;
         }
     });
-    ProjectLink(src);
-    if (alt.IsEmpty()) alt = src;
+}
 
-    if (!v.imagesEnabled) {
-        // The ALT text starts the text that follows, cut to the room left.
-        char* end = wordBuffer + HtmlParse::kWordSize - 1;
-        char* w = *wordPosition;
-        if (w < wordBuffer || w > end) return;
-        for (const char* a = alt.Text(); *a && w < end; ++a) *w++ = *a;
-        *w = 0;
-        *wordPosition = w;
-        return;
-    }
+// With pictures off the ALT text starts the text that follows, cut to the
+// room left.
+void MediaTagHandler::AltInstead(const RefString& alt) {
+    char* end = wordBuffer + HtmlParse::kWordSize - 1;
+    char* w = *wordPosition;
+    if (w < wordBuffer || w > end) return;
+    for (const char* a = alt.Text(); *a && w < end; ++a) *w++ = *a;
+    *w = 0;
+    *wordPosition = w;
+}
 
-    DrawSurface* own = v.GetDrawSurface();
-    bool drawNow = false;
-    RefString localFile;
-    if (given < 2 && v.OpenURL(src, 1, &localFile, 0, 0, 0) && !localFile.IsEmpty()) {
-        v.DrawImageFile(1, own, localFile, v.currentX, v.currentY, &width, &height);
-        // Drawn once its place is known, and only on the screen's own surface.
-        drawNow = !v.centerBlock && !v.alignCenter && !v.tableDepth && dc == own;
-    }
-
+// Where the picture goes, and the margins and float bottoms it moves.
+void MediaTagHandler::PlaceImage(float width, float height, float* ex, float* ey) {
     if (v.leftFloat || v.rightFloat) {
         if (v.currentX + width >= v.rightMargin) v.currentX = v.leftMargin;
     } else if (v.activeParse) {
@@ -152,27 +80,21 @@ void MediaTagHandler::Image() {
         // width does not reach.
         v.activeParse->BreakBeforePicture(width);
     }
-
-    float ex = v.currentX, ey = v.currentY;
+    *ex = v.currentX;
+    *ey = v.currentY;
     if (v.rightFloat) {
         v.rightMargin -= width;
         v.rightFloatBottom = std::max(v.rightFloatBottom, v.currentY + height);
-        ex = v.rightMargin;
+        *ex = v.rightMargin;
     } else if (v.leftFloat) {
         v.leftMargin = v.baseLeftMargin + v.currentX + width;
         v.leftFloatBottom = std::max(v.leftFloatBottom, v.currentY + height);
     } else {
         v.leftFloatBottom = std::max(v.leftFloatBottom, v.currentY + height);
     }
-    auto* image = new ImageElement(&v, ex, ey, width, height, alt, src, dynSrc, loop, isMap, useMap, align, border);
-    image->atRightMargin = v.rightFloat;
-    v.AddElement(image);
-    if (!v.rightFloat) v.currentX = v.leftFloat ? v.leftMargin : v.currentX + width;
-    if (drawNow) {
-        float w = width, h = height;
-        v.DrawImageFile(0, own, localFile, ex, ey, &w, &h);
-    }
+}
 
+void MediaTagHandler::AlignAfterImage(int align, float height) {
     if (!v.leftFloat && !v.rightFloat) {
         if (align == kAlignBottom)
             v.currentY = v.currentY + height - v.charHeight;
@@ -182,7 +104,39 @@ void MediaTagHandler::Image() {
     v.linkHeight = std::max(v.linkHeight, height);
 }
 
-void MediaTagHandler::Rule() {
+int MediaTagHandler::Image(int) {
+    ImageTag t;
+    ReadImageTag(t);
+    ProjectLink(t.src);
+    if (t.alt.IsEmpty()) t.alt = t.src;
+    if (!v.imagesEnabled) {
+        AltInstead(t.alt);
+        return 1;
+    }
+    DrawSurface* own = v.GetDrawSurface();
+    bool drawNow = false;
+    RefString localFile;
+    if (t.given < 2 && v.OpenURL(t.src, 1, &localFile, 0, 0, 0) && !localFile.IsEmpty()) {
+        v.DrawImageFile(1, own, localFile, v.currentX, v.currentY, &t.width, &t.height);
+        // Drawn once its place is known, and only on the screen's own surface.
+        drawNow = !v.centerBlock && !v.alignCenter && !v.tableDepth && dc == own;
+    }
+    float ex, ey;
+    PlaceImage(t.width, t.height, &ex, &ey);
+    auto* image = new ImageElement(&v, ex, ey, t.width, t.height, t.alt, t.src, t.dynSrc, t.loop, t.isMap, t.useMap,
+                                   t.align, t.border);
+    image->atRightMargin = v.rightFloat;
+    v.AddElement(image);
+    if (!v.rightFloat) v.currentX = v.leftFloat ? v.leftMargin : v.currentX + t.width;
+    if (drawNow) {
+        float w = t.width, h = t.height;
+        v.DrawImageFile(0, own, localFile, ex, ey, &w, &h);
+    }
+    AlignAfterImage(t.align, t.height);
+    return 1;
+}
+
+int MediaTagHandler::Rule(int) {
     v.EndLine(dc);
     if (!v.leftFloat && v.leftFloatBottom != 0) {
         v.currentY = std::max(v.currentY, v.leftFloatBottom);
@@ -224,88 +178,85 @@ void MediaTagHandler::Rule() {
     v.EndLine(dc);
     v.lineBreakPending = 1;
     v.lineHeight = (float)size;
+    return 1;
 }
 
-void MediaTagHandler::Body() {
-    v.fontSize = v.baseFontSize;
-    v.styleBits = 0;
-    v.ApplyFont(dc);
-    // A printed page keeps the screen's colours and background.
-    if (dc == v.GetDrawSurface()) {
-        Attributes([&](const RefString& name, const RefString& value) {
-            if (Is(name, "BGCOLOR"))
-                v.bgColorName = value;
-            else if (Is(name, "TEXT"))
-                v.textColorName = value;
-            else if (Is(name, "LINK"))
-                v.linkColorName = value;
-            else if (Is(name, "VLINK"))
-                v.vlinkColorName = value;
-            else if (Is(name, "ALINK"))
-                v.alinkColorName = value;
-            else if (Is(name, "BACKGROUND") && v.imagesEnabled)
-                v.backgroundURL = value;
-        });
-    }
-    ProjectLink(v.backgroundURL);
-    if (!v.analysisMode) v.DrawBackground();
-}
-
-void MediaTagHandler::Font() {
-    RawInAnalysis();
-    v.PushStyle();
+int MediaTagHandler::BackgroundSound(int) {
+    RefString src;
     Attributes([&](const RefString& name, const RefString& value) {
-        if (Is(name, "COLOR")) {
-            if (value.Text()[0] == '#') {
-                long rgb = v.NearestColour(std::strtol(value.Text() + 1, nullptr, 16));
-                v.textColour = SharedColour(((rgb >> 16) & 255) << 16 | ((rgb >> 8) & 255) << 8 | (rgb & 255));
-            } else {
-                v.textColour = FindHtmlColour(value.Text());
-            }
-            if (dc) dc->SetTextForeground(ToSurfaceColour(v.textColour));
-        } else if (Is(name, "SIZE")) {
-            v.fontSize = v.baseFontSize + DecimalOf(value) % 7;
-        } else if (Is(name, "FACE")) {
-            if (Is(value, "ARIAL"))
-                v.fontFamily = kFontDefault;
-            else if (Is(value, "LUCIDA SANS"))
-                v.fontFamily = kFontSwiss;
-            else if (Is(value, "TIMES ROMAN") || Is(value, "ROMAN"))
-                v.fontFamily = kFontRoman;
+        if (Is(name, "SRC")) {
+            src = value;
+            v.bgSoundURL = value;
+        } else if (Is(name, "LOOP")) {
+            v.bgSoundLoop = Is(value, "INFINITE") ? -1 : DecimalOf(value);
         }
     });
-    v.ApplyFont(dc);
+    if (!v.layoutDone && !src.IsEmpty() && !v.IsQueuedAt(src, v.currentX, v.currentY)) {
+        PendingLoad* load = new PendingLoad;
+        load->soundURL = src;
+        load->x = v.currentX;
+        load->y = v.currentY;
+        v.mediaQueue.Append(load);
+    }
+    return 1;
 }
 
-void MediaTagHandler::Meta() {
+int MediaTagHandler::Base(int) {
     Raw();
-    bool refresh = false, pragma = false;
-    RefString content;
     Attributes([&](const RefString& name, const RefString& value) {
-        if (Is(name, "HTTP-EQUIV")) {
-            if (Is(value, "REFRESH"))
-                refresh = true;
-            else if (Is(value, "PRAGMA"))
-                pragma = true;
-        } else if (Is(name, "CONTENT")) {
-            content = value;
-        }
+        if (Is(name, "HREF"))
+            v.baseURL = value;
+        else if (Is(name, "TARGET"))
+            v.defaultTarget = value;
     });
-    if (refresh && !content.IsEmpty()) {
-        int number = 0;
-        std::string key, url;
-        int read = ScanRefresh(content.Text(), &number, &key, &url);
-        if (read >= 1) v.refreshDelay = number;
-        if (read >= 2) {
-            std::size_t k = key.find_first_not_of(" \t\r\n");
-            if (k != std::string::npos && strcasecmp(key.c_str() + k, "url") == 0) v.refreshURL = url.c_str();
-        }
-    } else if (pragma && Is(content, "no-cache")) {
-        v.RemoveFromCache(v.currentURL);
-    }
+    return 1;
 }
 
-void MediaTagHandler::Marquee() {
+int MediaTagHandler::Map(int) {
+    Raw();
+    Attributes([&](const RefString& name, const RefString& value) {
+        if (!Is(name, "NAME")) return;
+        ImageMap* map = new ImageMap;
+        map->name = value;
+        v.imageMaps.Append(map);
+    });
+    v.insideMap = 1;
+    return 1;
+}
+
+int MediaTagHandler::Area(int) {
+    if (v.insideMap != 1) return 0;
+    Raw();
+    RefString shape = "rect", href, coords;
+    Attributes([&](const RefString& name, const RefString& value) {
+        if (Is(name, "SHAPE"))
+            shape = value;
+        else if (Is(name, "HREF"))
+            href = value;
+        else if (Is(name, "COORDS"))
+            coords = value;
+    });
+    void* last = nullptr;
+    if (v.imageMaps.Last(last)) {
+        MapArea* area = new MapArea;
+        area->shape = shape;
+        area->href = href;
+        area->coords = coords;
+        static_cast<ImageMap*>(last)->areas.Append(area);
+    }
+    ProjectLink(href);
+    return 1;
+}
+
+int MediaTagHandler::MapClose(int) {
+    if (v.insideMap != 1) return 0;
+    Raw();
+    v.EndLineInText(dc);
+    v.insideMap = 0;
+    return 1;
+}
+
+int MediaTagHandler::Marquee(int) {
     v.EndLine(dc);
     v.marqueeText = "";
     v.marqueeBgColor = "";
@@ -338,153 +289,43 @@ void MediaTagHandler::Marquee() {
     // In analysis the words stay in the page, so that regenerating it keeps
     // the marquee whole.
     if (!v.analysisMode) v.skipText = 1;
+    return 1;
 }
 
-int MediaTagHandler::Run() {
-    if (Named("CENTER")) {
-        if (!v.tableDepth) v.EndLine(dc);
+int MediaTagHandler::MarqueeClose(int) {
+    v.EndLine(dc);
+    if (v.analysisMode) {
         Raw();
-        if (!v.tableDepth) v.lineBreakPending = 1;
-        v.centerBlock = 1;
-        return 1;
+    } else {
+        v.marqueeText = wordBuffer;
     }
-    if (TagIs(tag, "/CENTER")) {
-        if (!v.tableDepth) {
-            v.EndLine(dc);
-            v.lineBreakPending = 1;
-        }
-        Raw();
-        v.centerBlock = 0;
-        return 1;
-    }
-    if (Named("IMG")) {
-        Image();
-        return 1;
-    }
-    if (Named("BGSOUND")) {
-        RefString src;
-        Attributes([&](const RefString& name, const RefString& value) {
-            if (Is(name, "SRC")) {
-                src = value;
-                v.bgSoundURL = value;
-            } else if (Is(name, "LOOP")) {
-                v.bgSoundLoop = Is(value, "INFINITE") ? -1 : DecimalOf(value);
-            }
-        });
-        if (!v.layoutDone && !src.IsEmpty() && !v.IsQueuedAt(src, v.currentX, v.currentY)) {
-            PendingLoad* load = new PendingLoad;
-            load->soundURL = src;
-            load->x = v.currentX;
-            load->y = v.currentY;
-            v.mediaQueue.Append(load);
-        }
-        return 1;
-    }
-    if (Named("HR")) {
-        Rule();
-        return 1;
-    }
-    if (Named("BASEFONT")) {
-        Raw();
-        Attributes([&](const RefString& name, const RefString& value) {
-            if (!Is(name, "SIZE")) return;
-            v.baseFontSize = v.fontSize = BaseFontSize(value);
-            v.ApplyFont(dc);
-        });
-        return 1;
-    }
-    if (Named("BASE")) {
-        Raw();
-        Attributes([&](const RefString& name, const RefString& value) {
-            if (Is(name, "HREF"))
-                v.baseURL = value;
-            else if (Is(name, "TARGET"))
-                v.defaultTarget = value;
-        });
-        return 1;
-    }
-    if (Named("BODY")) {
-        Body();
-        return 1;
-    }
-    if (TagIs(tag, "/BODY")) {
-        v.EndLine(dc);
-        v.lineBreakPending = 1;
-        return 1;
-    }
-    if (Named("FONT")) {
-        Font();
-        return 1;
-    }
-    if (TagIs(tag, "/FONT")) {
-        v.PopStyle();
-        // Text after the end tag is drawn in the restored colour, even when
-        // its element shares the colour the surface had before the FONT.
-        if (dc) dc->SetTextForeground(ToSurfaceColour(v.textColour));
-        RawInAnalysis();
-        return 1;
-    }
-    if (Named("META")) {
-        Meta();
-        return 1;
-    }
-    if (Named("MAP")) {
-        Raw();
-        Attributes([&](const RefString& name, const RefString& value) {
-            if (!Is(name, "NAME")) return;
-            ImageMap* map = new ImageMap;
-            map->name = value;
-            v.imageMaps.Append(map);
-        });
-        v.insideMap = 1;
-        return 1;
-    }
-    if (Named("AREA") && v.insideMap == 1) {
-        Raw();
-        RefString shape = "rect", href, coords;
-        Attributes([&](const RefString& name, const RefString& value) {
-            if (Is(name, "SHAPE"))
-                shape = value;
-            else if (Is(name, "HREF"))
-                href = value;
-            else if (Is(name, "COORDS"))
-                coords = value;
-        });
-        void* last = nullptr;
-        if (v.imageMaps.Last(last)) {
-            MapArea* area = new MapArea;
-            area->shape = shape;
-            area->href = href;
-            area->coords = coords;
-            static_cast<ImageMap*>(last)->areas.Append(area);
-        }
-        ProjectLink(href);
-        return 1;
-    }
-    if (TagIs(tag, "/MAP") && v.insideMap == 1) {
-        Raw();
-        v.EndLineInText(dc);
-        v.insideMap = 0;
-        return 1;
-    }
-    if (Named("MARQUEE")) {
-        Marquee();
-        return 1;
-    }
-    if (TagIs(tag, "/MARQUEE")) {
-        v.EndLine(dc);
-        if (v.analysisMode) {
-            Raw();
-        } else {
-            v.marqueeText = wordBuffer;
-        }
-        v.skipText = 0;
-        return 1;
-    }
-    return 0;
+    v.skipText = 0;
+    return 1;
 }
 
-}  // namespace
+// In the order they are tried: a start tag is known by how its text begins
+// (BASEFONT before BASE), an end tag by its whole text.
+const MediaTagHandler::Row MediaTagHandler::kTags[] = {
+    {"CENTER", TagMatch::Prefix, &MediaTagHandler::Center, 1},
+    {"/CENTER", TagMatch::Whole, &MediaTagHandler::Center, 0},
+    {"IMG", TagMatch::Prefix, &MediaTagHandler::Image, 0},
+    {"BGSOUND", TagMatch::Prefix, &MediaTagHandler::BackgroundSound, 0},
+    {"HR", TagMatch::Prefix, &MediaTagHandler::Rule, 0},
+    {"BASEFONT", TagMatch::Prefix, &MediaTagHandler::BaseFont, 0},
+    {"BASE", TagMatch::Prefix, &MediaTagHandler::Base, 0},
+    {"BODY", TagMatch::Prefix, &MediaTagHandler::Body, 0},
+    {"/BODY", TagMatch::Whole, &MediaTagHandler::BodyClose, 0},
+    {"FONT", TagMatch::Prefix, &MediaTagHandler::Font, 0},
+    {"/FONT", TagMatch::Whole, &MediaTagHandler::FontClose, 0},
+    {"META", TagMatch::Prefix, &MediaTagHandler::Meta, 0},
+    {"MAP", TagMatch::Prefix, &MediaTagHandler::Map, 0},
+    {"AREA", TagMatch::Prefix, &MediaTagHandler::Area, 0},
+    {"/MAP", TagMatch::Whole, &MediaTagHandler::MapClose, 0},
+    {"MARQUEE", TagMatch::Prefix, &MediaTagHandler::Marquee, 0},
+    {"/MARQUEE", TagMatch::Whole, &MediaTagHandler::MarqueeClose, 0},
+};
+
+int MediaTagHandler::Run() { return Dispatch(this, kTags); }
 
 int wxHtml::HandleMediaTag(DrawSurface* dc, char** wordPosition, char* wordBuffer, char* tagText) {
     return MediaTagHandler(*this, dc, wordPosition, wordBuffer, tagText).Run();
