@@ -5,13 +5,11 @@
 #include <new>
 #include <vector>
 
-namespace {
-
 // Every byte of the file goes through one buffer, so blocks are always read
 // from where the previous one ended.
-class GifInput {
+class GifByteStream {
 public:
-    explicit GifInput(std::FILE* f) : file_(f) {}
+    explicit GifByteStream(std::FILE* f) : file_(f) {}
     int Byte() {
         if (pos_ == end_ && !Fill()) return -1;
         return buffer_[pos_++];
@@ -49,6 +47,25 @@ private:
     std::uint8_t buffer_[16384];
     std::size_t pos_ = 0, end_ = 0;
 };
+
+// The colour table in force for the picture: the screen's, replaced by the
+// picture's own when it has one.
+struct GifColourTable {
+    std::uint8_t entries[256 * 3] = {};
+    int count = 0;
+    bool present = false;
+};
+
+// The picture's part of the file, as the decoder takes it.
+struct GifImageBlock {
+    int width = 0, height = 0;
+    bool interlaced = false;
+    bool reduced = false;  // only what the drawn size shows is kept
+    int codeSize = 0;
+    std::vector<std::uint8_t> data;  // the sub-blocks' bytes joined
+};
+
+namespace {
 
 constexpr int kMaxCodes = 4096;
 
@@ -217,141 +234,187 @@ int GifFormat::Read(const char* name) {
     return ReadNamedFile(name, [this](std::FILE* file) { return ReadFrom(file); });
 }
 
+namespace {
+
+// A table of 2 to 256 entries, its size given by the low bits of flags.
+bool ReadColourTable(GifByteStream& input, int flags, GifColourTable& colours) {
+    colours.count = 1 << ((flags & 7) + 1);
+    const std::size_t bytes = static_cast<std::size_t>(colours.count) * 3;
+    if (input.Read(colours.entries, bytes) != bytes) return false;
+    colours.present = true;
+    return true;
+}
+
+// False when the file ends among them.
+bool SkipSubBlocks(GifByteStream& input) {
+    int sub = input.Byte();
+    while (sub > 0) {
+        if (!input.Skip(static_cast<std::size_t>(sub))) break;
+        sub = input.Byte();
+    }
+    return sub >= 0;
+}
+
+// An extension after its introducer. Only the graphic control's transparent
+// index is kept of any of them; false when the file ends inside one.
+bool ReadExtension(GifByteStream& input, int* transparentIndex) {
+    const int label = input.Byte();
+    if (label < 0) return false;
+    if (label == 0xF9) {
+        const int size = input.Byte();
+        if (size < 0) return false;
+        std::uint8_t data[4] = {};
+        const std::size_t want = size < 4 ? static_cast<std::size_t>(size) : 4;
+        if (input.Read(data, want) != static_cast<std::size_t>(size)) return false;
+        if (data[0] & 1) *transparentIndex = data[3];
+    }
+    return SkipSubBlocks(input);
+}
+
+// The picture's sub-blocks joined, up to the empty one or the file's end.
+std::vector<std::uint8_t> ReadImageData(GifByteStream& input) {
+    std::vector<std::uint8_t> data;
+    for (;;) {
+        const int len = input.Byte();
+        if (len <= 0) break;
+        const std::size_t old = data.size();
+        data.resize(old + static_cast<std::size_t>(len));
+        const std::size_t got = input.Read(data.data() + old, static_cast<std::size_t>(len));
+        if (got != static_cast<std::size_t>(len)) {
+            data.resize(old + got);
+            break;
+        }
+    }
+    return data;
+}
+
+// Drawing through a mask wants black under the transparent index and a white
+// somewhere in the palette, which then has all 256 entries.
+int PrepareForMask(std::uint8_t* red, std::uint8_t* green, std::uint8_t* blue, int count, int transparent,
+                   bool white) {
+    red[transparent] = green[transparent] = blue[transparent] = 0;
+    if (count < 256) {
+        for (int i = count; i < 256; ++i) red[i] = green[i] = blue[i] = 255;
+        white = true;
+    }
+    if (!white) red[255] = green[255] = blue[255] = 255;
+    return 256;
+}
+
+// Keeps of each picture row what a draw at the smaller size shows: memory
+// row j of the copy is memory row j * h / drawnHeight of the picture, and
+// each row takes every w / drawnWidth-th pixel.
+class ReducedRows {
+public:
+    ReducedRows(DibImage& image, int w, int h, int drawnWidth, int drawnHeight)
+        : image_(image), h_(h), drawnWidth_(drawnWidth), drawnHeight_(drawnHeight),
+          columns_(static_cast<std::size_t>(drawnWidth)) {
+        for (int i = 0; i < drawnWidth; ++i)
+            columns_[static_cast<std::size_t>(i)] = static_cast<int>(static_cast<std::int64_t>(i) * w / drawnWidth);
+    }
+    void operator()(int pictureRow, const std::uint8_t* row) {
+        const std::int64_t m = h_ - 1 - pictureRow;
+        const std::int64_t j = (m * drawnHeight_ + h_ - 1) / h_;
+        if (j >= drawnHeight_ || j * h_ / drawnHeight_ != m) return;
+        std::uint8_t* to = image_.Row(static_cast<int>(j));
+        for (int i = 0; i < drawnWidth_; ++i) to[i] = row[columns_[static_cast<std::size_t>(i)]];
+    }
+
+private:
+    DibImage& image_;
+    int h_, drawnWidth_, drawnHeight_;
+    std::vector<int> columns_;
+};
+
+template <class RowSink>
+void DecodeThrough(const GifImageBlock& block, RowSink& sink, LzwTables& tables, int* badCodes) {
+    RowWriter<RowSink> writer(block.width, block.height, block.interlaced, sink);
+    DecodeLzw(block.data.data(), block.data.size(), block.codeSize, writer, tables, badCodes);
+    writer.Finish();
+}
+
+}  // namespace
+
 int GifFormat::ReadFrom(std::FILE* file) {
-    GifInput input(file);
+    GifByteStream input(file);
     std::uint8_t header[13];
     if (input.Read(header, 13) != 13 || std::memcmp(header, "GIF8", 4) != 0) return 0;
-    int colourCount = 1 << ((header[10] & 7) + 1);
-    std::uint8_t table[256 * 3] = {};
-    bool haveTable = false;
-    if (header[10] & 0x80) {
-        if (input.Read(table, static_cast<std::size_t>(colourCount) * 3) != static_cast<std::size_t>(colourCount) * 3)
-            return 1;
-        haveTable = true;
-    }
+    GifColourTable colours;
+    if ((header[10] & 0x80) && !ReadColourTable(input, header[10], colours)) return 1;
     transparentIndex = -1;
     badCodes_ = 0;
     decodeResult_ = 0;
-
+    // Extensions may come before the picture; anything else ends the file.
     for (;;) {
-        int type = input.Byte();
-        if (type == 0x21) {
-            int label = input.Byte();
-            if (label < 0) break;
-            if (label == 0xF9) {
-                int size = input.Byte();
-                if (size < 0) break;
-                std::uint8_t data[4] = {};
-                std::size_t want = size < 4 ? static_cast<std::size_t>(size) : 4;
-                if (input.Read(data, want) != static_cast<std::size_t>(size)) break;
-                if (data[0] & 1) transparentIndex = data[3];
-            }
-            int sub = input.Byte();
-            while (sub > 0) {
-                if (!input.Skip(static_cast<std::size_t>(sub))) break;
-                sub = input.Byte();
-            }
-            if (sub < 0) break;
-            continue;
-        }
-        if (type != 0x2C) break;
+        const int type = input.Byte();
+        if (type != 0x21) return type == 0x2C ? ReadPicture(input, colours) : 1;
+        if (!ReadExtension(input, &transparentIndex)) return 1;
+    }
+}
 
-        std::uint8_t desc[9];
-        if (input.Read(desc, 9) != 9) break;
-        int w = desc[4] | desc[5] << 8;
-        int h = desc[6] | desc[7] << 8;
-        if (desc[8] & 0x80) {
-            colourCount = 1 << ((desc[8] & 7) + 1);
-            if (input.Read(table, static_cast<std::size_t>(colourCount) * 3) !=
-                static_cast<std::size_t>(colourCount) * 3)
-                break;
-            haveTable = true;
-        }
-        if (w == 0 || h == 0) return 0;
-        // A picture drawn far smaller than it is keeps only what that draw
-        // shows; the draw's nearest pixels are the same with either.
-        const bool reduce = haveTable && transparentIndex < 0 && DibSizeAcceptable(w, h) &&
-                            KeepsOnlyDrawnSize(w, h, drawnWidth, drawnHeight);
-        if (reduce)
-            Create(drawnWidth, drawnHeight, 8, -1);
-        else
-            Create(w, h, 8, -1);
-        if (!dib) return 0;
-        if (reduce) SetPictureSize(w, h);
-        if (haveTable) {
-            std::uint8_t red[256], green[256], blue[256];
-            bool white = false;
-            for (int i = 0; i < colourCount; ++i) {
-                red[i] = table[i * 3];
-                green[i] = table[i * 3 + 1];
-                blue[i] = table[i * 3 + 2];
-                if (red[i] == 255 && green[i] == 255 && blue[i] == 255) white = true;
-            }
-            int entries = colourCount;
-            if (transparentIndex >= 0) {
-                // Drawing through a mask wants black under the transparent
-                // index and a white somewhere in the palette.
-                red[transparentIndex] = green[transparentIndex] = blue[transparentIndex] = 0;
-                if (colourCount < 256) {
-                    for (int i = colourCount; i < 256; ++i) red[i] = green[i] = blue[i] = 255;
-                    white = true;
-                }
-                if (!white) red[255] = green[255] = blue[255] = 255;
-                entries = 256;
-            }
-            SetPalette(entries, red, green, blue);
-        }
-
-        int codeSize = input.Byte();
-        if (codeSize < 2 || codeSize > 9) {
-            decodeResult_ = -20;
-            return 1;
-        }
-        std::vector<std::uint8_t> data;
-        for (;;) {
-            int len = input.Byte();
-            if (len <= 0) break;
-            std::size_t old = data.size();
-            data.resize(old + static_cast<std::size_t>(len));
-            std::size_t got = input.Read(data.data() + old, static_cast<std::size_t>(len));
-            if (got != static_cast<std::size_t>(len)) {
-                data.resize(old + got);
-                break;
-            }
-        }
-        std::unique_ptr<LzwTables> tables(new (std::nothrow) LzwTables);
-        if (!tables) {
-            decodeResult_ = -10;
-            return 1;
-        }
-        const bool interlaced = (desc[8] & 0x40) != 0;
-        if (reduce) {
-            // Memory row j of the copy is memory row j * h / drawnHeight of
-            // the picture, and each row takes every w / drawnWidth-th pixel.
-            std::vector<int> columns(static_cast<std::size_t>(drawnWidth));
-            for (int i = 0; i < drawnWidth; ++i)
-                columns[static_cast<std::size_t>(i)] =
-                    static_cast<int>(static_cast<std::int64_t>(i) * w / drawnWidth);
-            auto sink = [&](int pictureRow, const std::uint8_t* row) {
-                const std::int64_t m = h - 1 - pictureRow;
-                const std::int64_t j = (m * drawnHeight + h - 1) / h;
-                if (j >= drawnHeight || j * h / drawnHeight != m) return;
-                std::uint8_t* to = Row(static_cast<int>(j));
-                for (int i = 0; i < drawnWidth; ++i) to[i] = row[columns[static_cast<std::size_t>(i)]];
-            };
-            RowWriter<decltype(sink)> writer(w, h, interlaced, sink);
-            DecodeLzw(data.data(), data.size(), codeSize, writer, *tables, &badCodes_);
-            writer.Finish();
-        } else {
-            auto sink = [&](int pictureRow, const std::uint8_t* row) {
-                std::memcpy(Row(h - 1 - pictureRow), row, static_cast<std::size_t>(w));
-            };
-            RowWriter<decltype(sink)> writer(w, h, interlaced, sink);
-            DecodeLzw(data.data(), data.size(), codeSize, writer, *tables, &badCodes_);
-            writer.Finish();
-        }
-        Invalidate();
+int GifFormat::ReadPicture(GifByteStream& input, GifColourTable& colours) {
+    std::uint8_t desc[9];
+    if (input.Read(desc, 9) != 9) return 1;
+    GifImageBlock block;
+    block.width = desc[4] | desc[5] << 8;
+    block.height = desc[6] | desc[7] << 8;
+    block.interlaced = (desc[8] & 0x40) != 0;
+    if ((desc[8] & 0x80) && !ReadColourTable(input, desc[8], colours)) return 1;
+    if (block.width == 0 || block.height == 0) return 0;
+    block.reduced = CreatePicture(block.width, block.height, colours.present);
+    if (!dib) return 0;
+    if (colours.present) SetColours(colours);
+    block.codeSize = input.Byte();
+    if (block.codeSize < 2 || block.codeSize > 9) {
+        decodeResult_ = -20;
         return 1;
     }
+    block.data = ReadImageData(input);
+    DecodePicture(block);
     return 1;
+}
+
+bool GifFormat::CreatePicture(int w, int h, bool haveColours) {
+    // A picture drawn far smaller than it is keeps only what that draw
+    // shows; the draw's nearest pixels are the same with either.
+    const bool reduce = haveColours && transparentIndex < 0 && DibSizeAcceptable(w, h) &&
+                        KeepsOnlyDrawnSize(w, h, drawnWidth, drawnHeight);
+    if (reduce)
+        Create(drawnWidth, drawnHeight, 8, -1);
+    else
+        Create(w, h, 8, -1);
+    if (reduce && dib) SetPictureSize(w, h);
+    return reduce;
+}
+
+void GifFormat::SetColours(const GifColourTable& colours) {
+    std::uint8_t red[256], green[256], blue[256];
+    bool white = false;
+    for (int i = 0; i < colours.count; ++i) {
+        red[i] = colours.entries[i * 3];
+        green[i] = colours.entries[i * 3 + 1];
+        blue[i] = colours.entries[i * 3 + 2];
+        if (red[i] == 255 && green[i] == 255 && blue[i] == 255) white = true;
+    }
+    int entries = colours.count;
+    if (transparentIndex >= 0) entries = PrepareForMask(red, green, blue, colours.count, transparentIndex, white);
+    SetPalette(entries, red, green, blue);
+}
+
+void GifFormat::DecodePicture(const GifImageBlock& block) {
+    std::unique_ptr<LzwTables> tables(new (std::nothrow) LzwTables);
+    if (!tables) {
+        decodeResult_ = -10;
+        return;
+    }
+    if (block.reduced) {
+        ReducedRows sink(*this, block.width, block.height, drawnWidth, drawnHeight);
+        DecodeThrough(block, sink, *tables, &badCodes_);
+    } else {
+        auto sink = [&](int pictureRow, const std::uint8_t* row) {
+            std::memcpy(Row(block.height - 1 - pictureRow), row, static_cast<std::size_t>(block.width));
+        };
+        DecodeThrough(block, sink, *tables, &badCodes_);
+    }
+    Invalidate();
 }

@@ -5,6 +5,11 @@
 
 #include "engine/image/Image.h"
 
+// The reader's own steps pass these between them (GifFormat.cpp).
+class GifByteStream;
+struct GifColourTable;
+struct GifImageBlock;
+
 class GifFormat : public ImageFormat {
 public:
     int Read(const char* name) override;
@@ -18,6 +23,15 @@ public:
     int DecodeResult() const { return decodeResult_; }
 
 private:
+    // The first picture's descriptor, colours and data, once its separator was read.
+    int ReadPicture(GifByteStream& input, GifColourTable& colours);
+    // Creates the bitmap at the picture's size, or only the drawn size when
+    // that is all a draw shows (true then); no bitmap when memory is short.
+    bool CreatePicture(int width, int height, bool haveColours);
+    void SetColours(const GifColourTable& colours);
+    // Decodes the data into the bitmap, rows at their places.
+    void DecodePicture(const GifImageBlock& block);
+
     int badCodes_ = 0;
     int decodeResult_ = 0;
 };
