@@ -83,108 +83,155 @@ bool ExpandRunLengths(const std::vector<std::uint8_t>& data, int bits, std::int6
 }
 }  // namespace
 
-Dib ReadDibHeader(std::FILE* file, bool* topDown) {
-    if (topDown) *topDown = false;
-    long start = std::ftell(file);
-    if (start < 0) return nullptr;
-    std::uint8_t fileHeader[14];
-    std::uint32_t bitsOffset = 0;
-    if (ReadExactly(file, fileHeader, 14) && fileHeader[0] == 0x42 && fileHeader[1] == 0x4D) {
-        bitsOffset = Le32(fileHeader + 10);
-    } else if (std::fseek(file, start, SEEK_SET) != 0) {
-        return nullptr;
-    }
-
-    std::uint8_t raw[40] = {};
-    if (!ReadExactly(file, raw, 4)) return nullptr;
-    std::uint32_t headerSize = Le32(raw);
-    DibInfoHeader h;
-    bool core = false;
+namespace {
+// What the headers before the colour table give.
+struct DibHeaders {
+    DibInfoHeader info;
+    bool core = false;  // the 12-byte header, whose colours take 3 bytes each
     std::uint8_t masks[12] = {};
     bool haveMasks = false;
-    if (headerSize == 12) {
-        core = true;
-        if (!ReadExactly(file, raw + 4, 8)) return nullptr;
-        h.width = Le16(raw + 4);
-        h.height = Le16(raw + 6);
-        h.planes = Le16(raw + 8);
-        h.bitCount = Le16(raw + 10);
-    } else if (headerSize >= 40 && headerSize <= 4096) {
-        if (!ReadExactly(file, raw + 4, 36)) return nullptr;
-        std::memcpy(&h, raw, 40);
-        // Later header versions carry the masks right after the first 40
-        // bytes; the rest of them is skipped to the header's own size.
-        std::uint32_t extra = headerSize - 40;
-        if (extra >= 12) {
-            if (!ReadExactly(file, masks, 12)) return nullptr;
-            haveMasks = true;
-            extra -= 12;
-        }
-        if (extra && std::fseek(file, extra, SEEK_CUR) != 0) return nullptr;
-    } else {
-        return nullptr;
-    }
-    h.size = 40;
+    std::uint32_t bitsOffset = 0;  // of the rows from the start; 0 without a file header
+};
 
-    int bits = h.bitCount;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return nullptr;
-    if (h.compression == kDibBitfields) {
-        if (bits != 16 && bits != 32) return nullptr;
-        if (!haveMasks) {
-            if (!ReadExactly(file, masks, 12)) return nullptr;
-        }
-    } else if (h.compression == kDibRle8 || h.compression == kDibRle4) {
-        if (bits != (h.compression == kDibRle8 ? 8 : 4)) return nullptr;
-    } else if (h.compression != kDibRgb) {
-        return nullptr;
+// The 14-byte file header is optional: without one the stream goes back to
+// where it started.
+bool ReadFileHeader(std::FILE* file, long start, std::uint32_t* bitsOffset) {
+    std::uint8_t fileHeader[14];
+    if (ReadExactly(file, fileHeader, 14) && fileHeader[0] == 0x42 && fileHeader[1] == 0x4D) {
+        *bitsOffset = Le32(fileHeader + 10);
+        return true;
     }
+    return std::fseek(file, start, SEEK_SET) == 0;
+}
+
+// The rest of a 12-byte header after its size.
+bool ReadCoreHeader(std::FILE* file, std::uint8_t* raw, DibInfoHeader& h) {
+    if (!ReadExactly(file, raw + 4, 8)) return false;
+    h.width = Le16(raw + 4);
+    h.height = Le16(raw + 6);
+    h.planes = Le16(raw + 8);
+    h.bitCount = Le16(raw + 10);
+    return true;
+}
+
+// The rest of a header of 40 bytes or more after its size. Later header
+// versions carry the masks right after the first 40 bytes; the rest of them
+// is skipped to the header's own size.
+bool ReadInfoHeader(std::FILE* file, std::uint32_t headerSize, std::uint8_t* raw, DibHeaders& d) {
+    if (!ReadExactly(file, raw + 4, 36)) return false;
+    std::memcpy(&d.info, raw, 40);
+    std::uint32_t extra = headerSize - 40;
+    if (extra >= 12) {
+        if (!ReadExactly(file, d.masks, 12)) return false;
+        d.haveMasks = true;
+        extra -= 12;
+    }
+    return !extra || std::fseek(file, extra, SEEK_CUR) == 0;
+}
+
+bool ReadInfo(std::FILE* file, DibHeaders& d) {
+    std::uint8_t raw[40] = {};
+    if (!ReadExactly(file, raw, 4)) return false;
+    const std::uint32_t headerSize = Le32(raw);
+    if (headerSize == 12) {
+        d.core = true;
+        if (!ReadCoreHeader(file, raw, d.info)) return false;
+    } else if (headerSize >= 40 && headerSize <= 4096) {
+        if (!ReadInfoHeader(file, headerSize, raw, d)) return false;
+    } else {
+        return false;
+    }
+    d.info.size = 40;
+    return true;
+}
+
+// Only the depths and compressions a DIB may have. Bitfield masks the
+// header did not carry follow it.
+bool AcceptFormat(std::FILE* file, DibHeaders& d) {
+    const DibInfoHeader& h = d.info;
+    const int bits = h.bitCount;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+    if (h.compression == kDibBitfields) {
+        if (bits != 16 && bits != 32) return false;
+        return d.haveMasks || ReadExactly(file, d.masks, 12);
+    }
+    if (h.compression == kDibRle8 || h.compression == kDibRle4) return bits == (h.compression == kDibRle8 ? 8 : 4);
+    return h.compression == kDibRgb;
+}
+
+// A negative height (rows from the top) is held as positive.
+bool SettleSize(DibInfoHeader& h, bool* topDown) {
     std::int64_t height = h.height;
     if (height < 0) {
         height = -height;
         if (topDown) *topDown = true;
     }
-    if (!DibSizeAcceptable(h.width, height)) return nullptr;
+    if (!DibSizeAcceptable(h.width, height)) return false;
     h.height = static_cast<std::int32_t>(height);
-    h.sizeImage = static_cast<std::uint32_t>(DibRowBytes(h.width, bits) * height);
+    h.sizeImage = static_cast<std::uint32_t>(DibRowBytes(h.width, h.bitCount) * height);
+    return true;
+}
 
+// The count of colours in the file's table, as the block holds it.
+bool SettleColourCount(DibInfoHeader& h) {
+    const int bits = h.bitCount;
     std::uint32_t fileColours = h.clrUsed;
     if (bits <= 8) {
-        if (fileColours > (1u << bits)) return nullptr;
+        if (fileColours > (1u << bits)) return false;
         if (fileColours == 0) fileColours = 1u << bits;
         h.clrUsed = fileColours;
     } else {
         // True-colour files may carry an optional table; nothing reads it.
-        if (fileColours > 256) return nullptr;
+        if (fileColours > 256) return false;
         h.clrUsed = 0;
     }
     if (h.clrImportant > h.clrUsed) h.clrImportant = 0;
+    return true;
+}
 
-    std::size_t tableBytes = static_cast<std::size_t>(h.clrUsed) * 4;
-    std::size_t maskBytes = h.compression == kDibBitfields ? 12 : 0;
+// Into the block's table, a core header's 3-byte entries widened to 4.
+bool ReadColourTable(std::FILE* file, const DibHeaders& d, std::uint8_t* table) {
+    const std::uint32_t count = d.info.clrUsed;
+    if (!d.core) return ReadExactly(file, table, static_cast<std::size_t>(count) * 4);
+    std::vector<std::uint8_t> triples(static_cast<std::size_t>(count) * 3);
+    if (!ReadExactly(file, triples.data(), triples.size())) return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        table[i * 4] = triples[i * 3];
+        table[i * 4 + 1] = triples[i * 3 + 1];
+        table[i * 4 + 2] = triples[i * 3 + 2];
+        table[i * 4 + 3] = 0;
+    }
+    return true;
+}
+
+// The header, the colour table and the masks in one block.
+Dib ReadHeaderBlock(std::FILE* file, const DibHeaders& d) {
+    const DibInfoHeader& h = d.info;
+    const std::size_t tableBytes = static_cast<std::size_t>(h.clrUsed) * 4;
+    const std::size_t maskBytes = h.compression == kDibBitfields ? 12 : 0;
     Dib block = DibAllocate(40 + tableBytes + maskBytes);
     if (!block) return nullptr;
     DibPutHeader(block, h);
     std::uint8_t* table = block + 40;
-    if (bits <= 8) {
-        if (core) {
-            std::vector<std::uint8_t> triples(static_cast<std::size_t>(h.clrUsed) * 3);
-            if (!ReadExactly(file, triples.data(), triples.size())) {
-                DibFree(block);
-                return nullptr;
-            }
-            for (std::uint32_t i = 0; i < h.clrUsed; ++i) {
-                table[i * 4] = triples[i * 3];
-                table[i * 4 + 1] = triples[i * 3 + 1];
-                table[i * 4 + 2] = triples[i * 3 + 2];
-                table[i * 4 + 3] = 0;
-            }
-        } else if (!ReadExactly(file, table, tableBytes)) {
-            DibFree(block);
-            return nullptr;
-        }
+    if (h.bitCount <= 8 && !ReadColourTable(file, d, table)) {
+        DibFree(block);
+        return nullptr;
     }
-    if (maskBytes) std::memcpy(table + tableBytes, masks, 12);
-    if (bitsOffset != 0 && std::fseek(file, start + static_cast<long>(bitsOffset), SEEK_SET) != 0) {
+    if (maskBytes) std::memcpy(table + tableBytes, d.masks, 12);
+    return block;
+}
+}  // namespace
+
+Dib ReadDibHeader(std::FILE* file, bool* topDown) {
+    if (topDown) *topDown = false;
+    const long start = std::ftell(file);
+    if (start < 0) return nullptr;
+    DibHeaders d;
+    if (!ReadFileHeader(file, start, &d.bitsOffset) || !ReadInfo(file, d) || !AcceptFormat(file, d) ||
+        !SettleSize(d.info, topDown) || !SettleColourCount(d.info))
+        return nullptr;
+    Dib block = ReadHeaderBlock(file, d);
+    if (block && d.bitsOffset != 0 && std::fseek(file, start + static_cast<long>(d.bitsOffset), SEEK_SET) != 0) {
         DibFree(block);
         return nullptr;
     }
