@@ -82,15 +82,8 @@ BrowserFrame::BrowserFrame(const wxString& title, int x, int y, int width, int h
     Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnMenuCommand(e.GetId()); });
 }
 
-BrowserFrame* CreateBrowserFrame(int x, int y, int width, int height) {
-    const Deliverable& program = CurrentDeliverable();
-    const bool viewer = program.localFilesOnly;
-    auto* frame = new BrowserFrame("Tarpa/2.17", x, y, width, height);
-    if (!FirstBrowserFrame) FirstBrowserFrame = frame;
-
-    std::string home;
-    if (ProfileGetString(kSection, "Home", &home)) frame->homeURL = home.c_str();
-
+namespace {
+wxMenu* FileMenu(bool viewer) {
     auto* file = new wxMenu;
     file->Append(kCmdNewBrowser, "&New browser");
     file->AppendSeparator();
@@ -104,6 +97,10 @@ BrowserFrame* CreateBrowserFrame(int x, int y, int width, int height) {
     file->Append(kCmdClearCache, "&Clear cache");
     file->AppendSeparator();
     file->Append(kCmdExit, "E&xit");
+    return file;
+}
+
+wxMenu* ViewMenu(bool viewer) {
     auto* viewMenu = new wxMenu;
     viewMenu->Append(kCmdReloadFromHost, "&Reload (from host)");
     viewMenu->Append(kCmdBack, "&Back");
@@ -123,6 +120,13 @@ BrowserFrame* CreateBrowserFrame(int x, int y, int width, int height) {
         viewMenu->Append(kCmdShowMail, "Show &mail...");
         viewMenu->Append(kCmdSendMail, "Sen&d mail...");
     }
+    return viewMenu;
+}
+
+// The file viewer has no commands that reach the network.
+wxMenuBar* BrowserMenuBar(bool viewer) {
+    wxMenu* file = FileMenu(viewer);
+    wxMenu* viewMenu = ViewMenu(viewer);
     auto* options = new wxMenu;
     options->Append(kCmdSetHome, "Set document &as home");
     options->Append(kCmdConfigure, "&Configure...");
@@ -133,25 +137,22 @@ BrowserFrame* CreateBrowserFrame(int x, int y, int width, int height) {
     bar->Append(viewMenu, "&View");
     bar->Append(options, "&Options");
     bar->Append(help, "&Help");
-    frame->SetMenuBar(bar);
+    return bar;
+}
 
+void CreateStatusLine(BrowserFrame* frame, bool viewer, int width) {
     if (viewer) {
         frame->CreateStatusBar(1);
-    } else {
-        frame->CreateStatusBar(2);
-        int widths[2] = {(2 * width) / 3, -1};
-        frame->GetStatusBar()->SetStatusWidths(2, widths);
+        return;
     }
+    frame->CreateStatusBar(2);
+    int widths[2] = {(2 * width) / 3, -1};
+    frame->GetStatusBar()->SetStatusWidths(2, widths);
+}
 
-    frame->toolbarPanel = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(width, kToolbarHeight),
-                                      wxBORDER_SIMPLE | wxTAB_TRAVERSAL, "panel");
-    frame->stripPanel = new wxPanel(frame, wxID_ANY, wxPoint(0, kToolbarHeight), wxSize(width, kStripHeight),
-                                    wxBORDER_SIMPLE, "panel");
+// Stop and Compile start disabled; the viewer has no Mail button.
+wxSizer* ToolbarButtons(BrowserFrame* frame, bool viewer) {
     wxPanel* tb = frame->toolbarPanel;
-    tb->SetBackgroundColour(LightGrey());
-    tb->SetFont(wxFont(10, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false));
-
-    auto* rows = new wxBoxSizer(wxVERTICAL);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto button = [&](const char* label, wxButton** slot) {
         // Sized to the label, as toolkit buttons used to be: nine of them fit
@@ -175,10 +176,12 @@ BrowserFrame* CreateBrowserFrame(int x, int y, int width, int height) {
     button("Exit", &frame->exitButton)->Bind(wxEVT_BUTTON, [frame](wxCommandEvent&) { frame->OnMenuCommand(kCmdExit); });
     frame->stopButton->Enable(false);
     frame->compileButton->Enable(false);
-    rows->Add(buttons, 0);
+    return buttons;
+}
 
-    int clientWidth = 0, clientHeight = 0;
-    frame->GetClientSize(&clientWidth, &clientHeight);
+// " Document:" and the URL field, nine tenths of the window wide with it.
+wxSizer* DocumentField(BrowserFrame* frame, int clientWidth) {
+    wxPanel* tb = frame->toolbarPanel;
     auto* field = new wxBoxSizer(wxHORIZONTAL);
     auto* label = new wxStaticText(tb, wxID_ANY, " Document:");
     int fieldWidth = (clientWidth * 9) / 10 - label->GetBestSize().GetWidth();
@@ -187,23 +190,59 @@ BrowserFrame* CreateBrowserFrame(int x, int y, int width, int height) {
     frame->urlText->Bind(wxEVT_TEXT_ENTER, [frame](wxCommandEvent&) { frame->URLTextEnter(); });
     field->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
     field->Add(frame->urlText, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    rows->Add(field, 0);
+    return field;
+}
+
+// The toolbar panel and the throbber strip under it. Gives the window's
+// client size, as it is once the buttons are in.
+wxSize CreateToolbar(BrowserFrame* frame, bool viewer, int width) {
+    frame->toolbarPanel = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(width, kToolbarHeight),
+                                      wxBORDER_SIMPLE | wxTAB_TRAVERSAL, "panel");
+    frame->stripPanel = new wxPanel(frame, wxID_ANY, wxPoint(0, kToolbarHeight), wxSize(width, kStripHeight),
+                                    wxBORDER_SIMPLE, "panel");
+    wxPanel* tb = frame->toolbarPanel;
+    tb->SetBackgroundColour(LightGrey());
+    tb->SetFont(wxFont(10, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false));
+
+    auto* rows = new wxBoxSizer(wxVERTICAL);
+    rows->Add(ToolbarButtons(frame, viewer), 0);
+    wxSize client = frame->GetClientSize();
+    rows->Add(DocumentField(frame, client.GetWidth()), 0);
     tb->SetSizer(rows);
     tb->Layout();
 
     SolidBackground(frame->stripPanel, LightGrey());
+    return client;
+}
 
+// The page view under the strip; the browser's view is also its transfer.
+void CreateView(BrowserFrame* frame, bool viewer, wxSize client) {
+    const int viewWidth = client.GetWidth(), viewHeight = client.GetHeight() - kViewTop;
     wxHtml* view = nullptr;
-    if (viewer) view = new LocalFrameView(frame, frame, 0, kViewTop, clientWidth, clientHeight - kViewTop, wxBORDER_SIMPLE);
+    if (viewer) view = new LocalFrameView(frame, frame, 0, kViewTop, viewWidth, viewHeight, wxBORDER_SIMPLE);
     else {
-        auto* browserView = new FrameView(frame, frame, 0, kViewTop, clientWidth, clientHeight - kViewTop, wxBORDER_SIMPLE);
+        auto* browserView = new FrameView(frame, frame, 0, kViewTop, viewWidth, viewHeight, wxBORDER_SIMPLE);
         frame->transfer = browserView;
         view = browserView;
     }
     view->framesEnabled = 1;
     view->titleFollowsPage = 1;
     frame->view = view;
+}
+}  // namespace
 
+BrowserFrame* CreateBrowserFrame(int x, int y, int width, int height) {
+    const Deliverable& program = CurrentDeliverable();
+    const bool viewer = program.localFilesOnly;
+    auto* frame = new BrowserFrame("Tarpa/2.17", x, y, width, height);
+    if (!FirstBrowserFrame) FirstBrowserFrame = frame;
+
+    std::string home;
+    if (ProfileGetString(kSection, "Home", &home)) frame->homeURL = home.c_str();
+
+    frame->SetMenuBar(BrowserMenuBar(viewer));
+    CreateStatusLine(frame, viewer, width);
+    CreateView(frame, viewer, CreateToolbar(frame, viewer, width));
     frame->Show(true);
     return frame;
 }
