@@ -452,128 +452,163 @@ void BrowserFrame::ToggleAndReload(int* flag) {
 }
 
 void BrowserFrame::OnMenuCommand(int id) {
-    const Deliverable& program = CurrentDeliverable();
-    auto ask = [this](const wxString& message, const wxString& name, bool save) {
-        if (fileSelector) return fileSelector(message, name, save);
-        return wxFileSelector(message, "", name, "html", "*", save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN,
-                              this);
+    using Command = void (BrowserFrame::*)();
+    static const struct {
+        int id;
+        Command run;
+    } kCommands[] = {
+        {kCmdExit, &BrowserFrame::Exit},
+        {kCmdOpenFile, &BrowserFrame::OpenFile},
+        {kCmdOpenURL, &BrowserFrame::OpenURL},
+        {kCmdPrint, &BrowserFrame::Print},
+        {kCmdBack, &BrowserFrame::GoBack},
+        {kCmdClearCache, &BrowserFrame::ClearCache},
+        {kCmdStop, &BrowserFrame::StopLoad},
+        {kCmdSaveAs, &BrowserFrame::SaveSourceAs},
+        {kCmdSaveGeneratedAs, &BrowserFrame::SaveGeneratedAs},
+        {kCmdAbout, &BrowserFrame::ShowAbout},
+        {kCmdRefresh, &BrowserFrame::RefreshScreen},
+        {kCmdToggleImages, &BrowserFrame::ToggleImages},
+        {kCmdToggleFrames, &BrowserFrame::ToggleFrames},
+        {kCmdToggleTables, &BrowserFrame::ToggleTables},
+        {kCmdNewBrowser, &BrowserFrame::NewBrowser},
+        {kCmdHome, &BrowserFrame::GoHome},
+        {kCmdSetHome, &BrowserFrame::SetHome},
+        {kCmdReloadFromHost, &BrowserFrame::ReloadFromHost},
+        {kCmdSendMail, &BrowserFrame::SendMail},
+        {kCmdShowMail, &BrowserFrame::ShowMailbox},
+        {kCmdViewSource, &BrowserFrame::ViewSource},
+        {kCmdViewGenerated, &BrowserFrame::ViewGenerated},
+        {kCmdConfigure, &BrowserFrame::Configure},
     };
     if (!view && id != kCmdExit) return;
-    switch (id) {
-        case kCmdExit:
-            if (!OnClose()) wxBell();
-            else CloseWhenIdle();
-            break;
-        case kCmdOpenFile: {
-            std::string path = WxToFileName(ask("Open file", "", false));
-            if (!path.empty()) view->LoadURL(PathToFileURL(AbsolutePath(path)).c_str(), 0, 0, 0);
-            break;
+    for (const auto& command : kCommands) {
+        if (command.id == id) {
+            (this->*command.run)();
+            return;
         }
-        case kCmdOpenURL: {
-            if (program.localFilesOnly) break;
-            wxString answer = textEntry ? textEntry("Enter text", "Open URL")
-                                        : wxGetTextFromUser("Enter text", "Open URL", "", this);
-            if (!answer.empty()) view->LoadURL(WxToLatin1(answer).c_str(), 0, 0, 0);
-            break;
-        }
-        case kCmdPrint:
-            Print();
-            break;
-        case kCmdBack:
-            view->Back();
-            break;
-        case kCmdClearCache:
-            // The images of a page being laid out live in the cache.
-            if (DeferWhileBusy(view, [this] { OnMenuCommand(kCmdClearCache); })) break;
-            view->ClearCache();
-            view->Reload(0);
-            break;
-        case kCmdStop:
-            AbortTransfer();
-            StopLoadsAndRuns();
-            view->Stop();
-            ShowLoadIndicators(this, false);
-            // With nothing of this window's on the call stack, no load's end
-            // will put the field and the status line right.
-            if (!view->IsBusy() && StoppableLoad::Running() == 0) ShowShownPage(this, view);
-            break;
-        case kCmdSaveAs:
-        case kCmdSaveGeneratedAs: {
-            // A page still being laid out (a frameset until its last frame
-            // has loaded) is not all in its elements yet: the generated text
-            // waits for the end, as printing does.
-            if (id == kCmdSaveGeneratedAs && DeferWhileBusy(view, [this] { OnMenuCommand(kCmdSaveGeneratedAs); }))
-                break;
-            std::string name = WxToFileName(ask("Save file", FileNameToWx(view->ProposedFileName().Text()), true));
-            if (name.empty()) break;
-            if (id == kCmdSaveAs)
-                view->SaveSource(name.c_str());
-            else
-                view->SaveGeneratedHtml(name.c_str());
-            break;
-        }
-        case kCmdAbout:
-            if (DeferWhileBusy(view, [this] { OnMenuCommand(kCmdAbout); })) break;
-            // A page the user asked for: an earlier Stop must not cut it short.
-            ViewAbortFlag = 0;
-            view->plainText = 0;
-            view->ShowAbout();
-            break;
-        case kCmdRefresh:
-            view->Reload(0);
-            break;
-        case kCmdToggleImages:
-            ToggleAndReload(&view->imagesEnabled);
-            break;
-        case kCmdToggleFrames:
-            ToggleAndReload(&view->framesEnabled);
-            break;
-        case kCmdToggleTables:
-            ToggleAndReload(&view->tablesEnabled);
-            break;
-        case kCmdNewBrowser: {
-            wxPoint p = GetPosition();
-            wxSize s = GetSize();
-            RefString url = view->currentURL;
-            BrowserFrame* other = CreateBrowserFrame(p.x + 20, p.y + 20, s.GetWidth(), s.GetHeight());
-            if (!url.IsEmpty()) other->view->LoadURL(url, 0, 0, 0);
-            break;
-        }
-        case kCmdHome:
-            view->LoadURL(homeURL, 0, 0, 0);
-            break;
-        case kCmdSetHome:
-            homeURL = view->currentURL;
-            ProfileWriteString(kSection, "Home", homeURL.Text());
-            break;
-        case kCmdReloadFromHost:
-            AbortTransfer();
-            view->Reload(1);
-            break;
-        case kCmdSendMail:
-            if (!program.localFilesOnly) view->MailTo("", "", "");
-            break;
-        case kCmdShowMail:
-            if (!program.localFilesOnly) ShowMail();
-            break;
-        case kCmdViewSource:
-            if (view->documentText && *view->documentText) OpenSourceWindow(view->documentText);
-            break;
-        case kCmdViewGenerated:
-            if (DeferWhileBusy(view, [this] { OnMenuCommand(kCmdViewGenerated); })) break;
-            OpenSourceWindow(view->GetGeneratedHtml().Text());
-            break;
-        case kCmdConfigure:
-            // The file viewer brings a dialog of its own.
-            if (configureDialog) {
-                configureDialog(*this);
-            } else {
-                ConfigDialog dialog(this, view);
-                dialog.ShowModal();
-            }
-            SaveSettings(1);
-            break;
-        default:
-            break;
     }
+}
+
+wxString BrowserFrame::AskFileName(const wxString& message, const wxString& name, bool save) {
+    if (fileSelector) return fileSelector(message, name, save);
+    return wxFileSelector(message, "", name, "html", "*", save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN, this);
+}
+
+void BrowserFrame::Exit() {
+    if (!OnClose()) wxBell();
+    else CloseWhenIdle();
+}
+
+void BrowserFrame::OpenFile() {
+    std::string path = WxToFileName(AskFileName("Open file", "", false));
+    if (!path.empty()) view->LoadURL(PathToFileURL(AbsolutePath(path)).c_str(), 0, 0, 0);
+}
+
+void BrowserFrame::OpenURL() {
+    if (CurrentDeliverable().localFilesOnly) return;
+    wxString answer =
+        textEntry ? textEntry("Enter text", "Open URL") : wxGetTextFromUser("Enter text", "Open URL", "", this);
+    if (!answer.empty()) view->LoadURL(WxToLatin1(answer).c_str(), 0, 0, 0);
+}
+
+void BrowserFrame::GoBack() { view->Back(); }
+
+void BrowserFrame::ClearCache() {
+    // The images of a page being laid out live in the cache.
+    if (DeferWhileBusy(view, [this] { OnMenuCommand(kCmdClearCache); })) return;
+    view->ClearCache();
+    view->Reload(0);
+}
+
+void BrowserFrame::StopLoad() {
+    AbortTransfer();
+    StopLoadsAndRuns();
+    view->Stop();
+    ShowLoadIndicators(this, false);
+    // With nothing of this window's on the call stack, no load's end
+    // will put the field and the status line right.
+    if (!view->IsBusy() && StoppableLoad::Running() == 0) ShowShownPage(this, view);
+}
+
+std::string BrowserFrame::AskSaveName() {
+    return WxToFileName(AskFileName("Save file", FileNameToWx(view->ProposedFileName().Text()), true));
+}
+
+void BrowserFrame::SaveSourceAs() {
+    std::string name = AskSaveName();
+    if (!name.empty()) view->SaveSource(name.c_str());
+}
+
+void BrowserFrame::SaveGeneratedAs() {
+    // A page still being laid out (a frameset until its last frame has
+    // loaded) is not all in its elements yet: the generated text waits for
+    // the end, as printing does.
+    if (DeferWhileBusy(view, [this] { OnMenuCommand(kCmdSaveGeneratedAs); })) return;
+    std::string name = AskSaveName();
+    if (!name.empty()) view->SaveGeneratedHtml(name.c_str());
+}
+
+void BrowserFrame::ShowAbout() {
+    if (DeferWhileBusy(view, [this] { OnMenuCommand(kCmdAbout); })) return;
+    // A page the user asked for: an earlier Stop must not cut it short.
+    ViewAbortFlag = 0;
+    view->plainText = 0;
+    view->ShowAbout();
+}
+
+void BrowserFrame::RefreshScreen() { view->Reload(0); }
+
+void BrowserFrame::ToggleImages() { ToggleAndReload(&view->imagesEnabled); }
+
+void BrowserFrame::ToggleFrames() { ToggleAndReload(&view->framesEnabled); }
+
+void BrowserFrame::ToggleTables() { ToggleAndReload(&view->tablesEnabled); }
+
+void BrowserFrame::NewBrowser() {
+    wxPoint p = GetPosition();
+    wxSize s = GetSize();
+    RefString url = view->currentURL;
+    BrowserFrame* other = CreateBrowserFrame(p.x + 20, p.y + 20, s.GetWidth(), s.GetHeight());
+    if (!url.IsEmpty()) other->view->LoadURL(url, 0, 0, 0);
+}
+
+void BrowserFrame::GoHome() { view->LoadURL(homeURL, 0, 0, 0); }
+
+void BrowserFrame::SetHome() {
+    homeURL = view->currentURL;
+    ProfileWriteString(kSection, "Home", homeURL.Text());
+}
+
+void BrowserFrame::ReloadFromHost() {
+    AbortTransfer();
+    view->Reload(1);
+}
+
+void BrowserFrame::SendMail() {
+    if (!CurrentDeliverable().localFilesOnly) view->MailTo("", "", "");
+}
+
+void BrowserFrame::ShowMailbox() {
+    if (!CurrentDeliverable().localFilesOnly) ShowMail();
+}
+
+void BrowserFrame::ViewSource() {
+    if (view->documentText && *view->documentText) OpenSourceWindow(view->documentText);
+}
+
+void BrowserFrame::ViewGenerated() {
+    if (DeferWhileBusy(view, [this] { OnMenuCommand(kCmdViewGenerated); })) return;
+    OpenSourceWindow(view->GetGeneratedHtml().Text());
+}
+
+void BrowserFrame::Configure() {
+    // The file viewer brings a dialog of its own.
+    if (configureDialog) {
+        configureDialog(*this);
+    } else {
+        ConfigDialog dialog(this, view);
+        dialog.ShowModal();
+    }
+    SaveSettings(1);
 }

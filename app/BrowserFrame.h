@@ -5,6 +5,8 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <string>
+
 #include "app/StartupRules.h"
 #include "engine/base/RefString.h"
 
@@ -109,6 +111,32 @@ private:
     void ProjectButtonProc(ProjectButton button);
     void Print();
     void ToggleAndReload(int* flag);
+    // The menu's commands, which OnMenuCommand finds by their ids.
+    void Exit();
+    void OpenFile();
+    void OpenURL();
+    void GoBack();
+    void ClearCache();
+    void StopLoad();
+    void SaveSourceAs();
+    void SaveGeneratedAs();
+    void ShowAbout();
+    void RefreshScreen();
+    void ToggleImages();
+    void ToggleFrames();
+    void ToggleTables();
+    void NewBrowser();
+    void GoHome();
+    void SetHome();
+    void ReloadFromHost();
+    void SendMail();
+    void ShowMailbox();
+    void ViewSource();
+    void ViewGenerated();
+    void Configure();
+    // The dialogs' answers; "" when cancelled.
+    wxString AskFileName(const wxString& message, const wxString& name, bool save);
+    std::string AskSaveName();
     friend BrowserFrame* CreateBrowserFrame(int x, int y, int width, int height);
 };
 
