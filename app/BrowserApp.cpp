@@ -4,7 +4,7 @@
 
 #include "app/BrowserFrame.h"
 #include "app/StartupRules.h"
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "engine/view/wxHtml.h"
 #include "net/URLTransfer.h"
 #include "platform/Profile.h"

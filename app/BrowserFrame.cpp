@@ -22,7 +22,7 @@
 #include "app/FrameView.h"
 #include "app/PagePrintout.h"
 #include "app/SourceFrame.h"
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "engine/view/StoppableLoad.h"
 #include "engine/view/wxHtml.h"
 #include "engine/view/wxHtmlLoad.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/StartupRules.h"
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 
 class wxButton;
 class wxPanel;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/PointerList.h"
-#include "engine/base/RefString.h"
+#include "base/PointerList.h"
+#include "base/RefString.h"
 #include "engine/view/wxHtml.h"
 #include "net/URLTransfer.h"
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 
 namespace {
 

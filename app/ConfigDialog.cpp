@@ -7,7 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "app/BrowserFrame.h"
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "engine/view/wxHtml.h"
 #include "net/URLTransfer.h"
 #include "platform/wx/Latin1.h"

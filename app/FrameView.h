@@ -10,7 +10,7 @@
 #include <type_traits>
 
 #include "app/BrowserView.h"
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 #include "engine/view/wxHtml.h"
 
 class BrowserFrame;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 
 class wxButton;
 class wxCheckBox;

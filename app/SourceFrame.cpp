@@ -5,7 +5,7 @@
 
 #include "app/BrowserFrame.h"
 #include "app/CloseWhenIdle.h"
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "engine/view/StoppableLoad.h"
 #include "engine/view/wxHtml.h"
 #include "platform/wx/Latin1.h"

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "engine/view/wxHtmlNavigation.h"
 #include "platform/Profile.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "bench/BenchTiming.h"
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 #include "net/URLTransfer.h"
 #include "tests/net/NginxServer.h"
 

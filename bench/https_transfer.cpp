@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "bench/TransferBench.h"
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "net/URLTransfer.h"
 #include "tests/net/NginxServer.h"
 #include "tests/ssl/MovedPortSocket.h"

@@ -1,6 +1,6 @@
 // Whole exchanges with a server whose answer is the fuzz input: the
 // transaction must end, and leave no file but the one it returns.
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "fuzz/LoopbackListener.h"
 #include "fuzz/PrivateDirectory.h"
 #include "net/ClientSocket.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/base/RefString.h"
-#include "engine/base/URLUtil.h"
+#include "base/RefString.h"
+#include "base/URLUtil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string input(reinterpret_cast<const char*>(data), size);

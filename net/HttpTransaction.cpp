@@ -1,7 +1,7 @@
 // One HTTP/1.1 exchange: cache, route, pooled or new connection, request,
 // response head, body into a file, keep-alive, 401 and redirects.
-#include "engine/base/Deliverable.h"
-#include "engine/base/URLUtil.h"
+#include "base/Deliverable.h"
+#include "base/URLUtil.h"
 #include "net/ChunkedDecoder.h"
 #include "net/ClientSocket.h"
 #include "net/CookieStore.h"

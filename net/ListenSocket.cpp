@@ -1,6 +1,6 @@
 #include "net/ListenSocket.h"
 
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "platform/SocketLayer.h"
 
 ListenSocket::ListenSocket(const char* service, int opts, char stop) : Socket(opts, stop, kListening) {

@@ -2,7 +2,7 @@
 // it. The password stays in memory only.
 #pragma once
 
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 
 extern RefString LoginUserId;
 extern RefString LoginPassword;

@@ -1,7 +1,7 @@
 // The head of one request, as it goes on the wire.
 #pragma once
 
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "net/ResponseHead.h"
 
-#include "engine/base/URLUtil.h"
+#include "base/URLUtil.h"
 #include "net/CookieStore.h"
 #include "net/RequestHead.h"
 

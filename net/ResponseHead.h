@@ -2,7 +2,7 @@
 // sockets and files so that it can be tested and fuzzed on its own.
 #pragma once
 
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 #include "net/TransferRecords.h"
 
 #include <vector>

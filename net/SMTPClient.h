@@ -4,7 +4,7 @@
 // text), and with eightBit the text goes out quoted-printable.
 #pragma once
 
-#include "engine/base/PointerList.h"
+#include "base/PointerList.h"
 #include "net/MailClient.h"
 
 #include <string>

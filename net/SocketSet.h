@@ -1,7 +1,7 @@
 // Several sockets served with one wait; it owns only the sockets it accepted.
 #pragma once
 
-#include "engine/base/PointerList.h"
+#include "base/PointerList.h"
 
 class Socket;
 

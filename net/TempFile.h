@@ -1,7 +1,7 @@
 // Temporary files for fetched documents.
 #pragma once
 
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 
 // Creates a new empty file named directory + eight hexadecimal digits +
 // extension with O_EXCL|O_NOFOLLOW and mode 0600, drawing a new number on a

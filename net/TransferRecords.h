@@ -1,7 +1,7 @@
 // The records kept in the process-wide lists of the transfer class.
 #pragma once
 
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 
 #include <ctime>
 

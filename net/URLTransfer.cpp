@@ -1,6 +1,6 @@
 #include "net/URLTransfer.h"
 
-#include "engine/base/URLUtil.h"
+#include "base/URLUtil.h"
 #include "net/ClientSocket.h"
 
 #include <cstring>

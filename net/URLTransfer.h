@@ -4,8 +4,8 @@
 // user interface run while a transfer waits.
 #pragma once
 
-#include "engine/base/PointerList.h"
-#include "engine/base/RefString.h"
+#include "base/PointerList.h"
+#include "base/RefString.h"
 #include "net/TransferRecords.h"
 
 #include <cstdio>

@@ -1,9 +1,9 @@
 // The process-wide table of every URL the views have shown or fetched, and
 // the process-wide image cache. Needs no window, so it is tested headless.
 #pragma once
-#include "engine/base/PointerList.h"
-#include "engine/base/RefString.h"
-#include "engine/base/StringHashTable.h"
+#include "base/PointerList.h"
+#include "base/RefString.h"
+#include "base/StringHashTable.h"
 
 class Image;
 

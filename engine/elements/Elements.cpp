@@ -1,6 +1,6 @@
 #include "engine/elements/Elements.h"
 
-#include "engine/base/SlabPool.h"
+#include "base/SlabPool.h"
 #include "engine/view/wxHtml.h"
 
 // A page holds one per run of text; a field more costs a page of 8 MB about

@@ -3,7 +3,7 @@
 // yes-or-no tests below, never by run-time type information.
 #pragma once
 
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 
 class wxHtml;
 class wxColour;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 
 class wxWindow;
 

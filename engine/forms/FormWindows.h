@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 
 class wxHtml;
 class wxWindow;

@@ -2,7 +2,7 @@
 // parent view as its parent window.
 #pragma once
 
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 
 class wxHtml;
 class wxWindow;

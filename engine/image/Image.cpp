@@ -3,7 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "engine/image/BmpFormat.h"
 #include "engine/image/GifFormat.h"
 

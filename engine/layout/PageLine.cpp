@@ -1,6 +1,6 @@
 #include "engine/layout/PageLine.h"
 
-#include "engine/base/SlabPool.h"
+#include "base/SlabPool.h"
 #include "engine/view/wxHtml.h"
 
 // A page holds one per line of text, and every byte more is paid on each.

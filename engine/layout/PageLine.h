@@ -3,7 +3,7 @@
 // elements again exactly as the first layout did.
 #pragma once
 
-#include "engine/base/PointerList.h"
+#include "base/PointerList.h"
 
 class PageLine {
 public:

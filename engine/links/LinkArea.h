@@ -2,8 +2,8 @@
 // maps, filled while the page is laid out and drawn, and the hit tests on them.
 #pragma once
 
-#include "engine/base/PointerList.h"
-#include "engine/base/RefString.h"
+#include "base/PointerList.h"
+#include "base/RefString.h"
 
 class PageElement;
 

@@ -12,8 +12,8 @@
 #include <strings.h>
 #include <vector>
 
-#include "engine/base/Deliverable.h"
-#include "engine/base/URLUtil.h"
+#include "base/Deliverable.h"
+#include "base/URLUtil.h"
 #include "engine/cache/DocumentCache.h"
 #include "engine/draw/ImageDraw.h"
 #include "engine/draw/SurfaceColours.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 #include "engine/layout/WordLayout.h"
 
 class wxHtml;

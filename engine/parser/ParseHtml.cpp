@@ -10,7 +10,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "engine/base/URLUtil.h"
+#include "base/URLUtil.h"
 #include "engine/elements/Elements.h"
 #include "engine/layout/PageLine.h"
 #include "engine/parser/Entities.h"

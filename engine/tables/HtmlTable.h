@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "engine/base/PointerList.h"
-#include "engine/base/RefString.h"
+#include "base/PointerList.h"
+#include "base/RefString.h"
 
 class wxColour;
 class wxHtml;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 #include "engine/elements/Elements.h"
 #include "engine/tags/TextStyle.h"
 #include "engine/view/wxHtml.h"

@@ -2,8 +2,8 @@
 // and its URL. The view's history holds them oldest first.
 #pragma once
 
-#include "engine/base/PointerList.h"
-#include "engine/base/RefString.h"
+#include "base/PointerList.h"
+#include "base/RefString.h"
 
 class wxColour;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <strings.h>
 
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "engine/elements/Elements.h"
 #include "engine/layout/PageLine.h"
 #include "platform/DrawSurface.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/PointerList.h"
-#include "engine/base/RefString.h"
+#include "base/PointerList.h"
+#include "base/RefString.h"
 #include "engine/forms/FormControl.h"
 #include "engine/frames/FrameSplit.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/URLUtil.h"
+#include "base/URLUtil.h"
 #include "engine/frames/FrameTree.h"
 #include "engine/layout/PageLine.h"
 #include "engine/links/LinkArea.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 
 class wxColour;
 class wxHtml;

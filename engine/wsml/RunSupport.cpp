@@ -13,7 +13,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "engine/base/URLUtil.h"
+#include "base/URLUtil.h"
 #include "engine/view/wxHtmlNavigation.h"
 #include "platform/wx/Latin1.h"
 

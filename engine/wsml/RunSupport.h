@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 #include "engine/view/StoppableLoad.h"
 #include "engine/view/wxHtml.h"
 

@@ -14,7 +14,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "engine/base/URLUtil.h"
+#include "base/URLUtil.h"
 #include "engine/elements/Elements.h"
 #include "engine/links/LinkArea.h"
 #include "engine/view/wxHtml.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/base/URLUtil.h"
+#include "base/URLUtil.h"
 #include "engine/view/wxHtml.h"
 
 WsmlLevel WsmlLevels[kWsmlLevels];

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 
 class PageLinkElement;
 class wxHtml;

@@ -5,7 +5,7 @@
 #include <string>
 #include <strings.h>
 
-#include "engine/base/URLUtil.h"
+#include "base/URLUtil.h"
 #include "engine/draw/SurfaceColours.h"
 #include "engine/elements/Elements.h"
 #include "engine/parser/ParseHtml.h"

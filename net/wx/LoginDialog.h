@@ -1,7 +1,7 @@
 // The modal dialog that asks for a user id and password after a 401.
 #pragma once
 
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 
 #include <wx/dialog.h>
 

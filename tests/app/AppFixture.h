@@ -9,7 +9,7 @@
 
 #include "app/BrowserApp.h"
 #include "app/BrowserFrame.h"
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "engine/view/wxHtml.h"
 #include "engine/view/wxHtmlLoad.h"
 #include "net/URLTransfer.h"

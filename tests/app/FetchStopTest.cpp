@@ -6,7 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "tests/app/NetFixture.h"
 #include "tests/support/LinkClick.h"
 

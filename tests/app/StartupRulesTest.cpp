@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/StartupRules.h"
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

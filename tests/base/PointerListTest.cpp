@@ -1,4 +1,4 @@
-#include "engine/base/PointerList.h"
+#include "base/PointerList.h"
 
 #include <gtest/gtest.h>
 

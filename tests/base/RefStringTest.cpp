@@ -1,4 +1,4 @@
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/base/SlabPool.h"
+#include "base/SlabPool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/base/StringHashTable.h"
+#include "base/StringHashTable.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "engine/view/wxHtml.h"
 #include "engine/view/wxHtmlLoad.h"
 #include "platform/FixedMetricSurface.h"

@@ -21,7 +21,7 @@
 
 #include <memory>
 
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "engine/view/wxHtml.h"
 #include "platform/FixedMetricSurface.h"
 #include "platform/wx/WxDrawSurface.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "engine/image/BmpFormat.h"
 #include "engine/image/Image.h"
 #include "engine/image/PngJpegRegistration.h"

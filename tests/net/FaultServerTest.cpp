@@ -1,6 +1,6 @@
 // The transfer against servers that misbehave: each one ends as a browser
 // must end it, within its bounds, with nothing half-written left behind.
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "net/ClientSocket.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/TestSupport.h"

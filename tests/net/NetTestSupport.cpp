@@ -1,6 +1,6 @@
 #include "tests/net/NetTestSupport.h"
 
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "net/ClientSocket.h"
 #include "tests/support/TestSupport.h"
 

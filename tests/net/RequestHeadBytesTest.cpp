@@ -1,5 +1,5 @@
 // The exact bytes of request heads, as a scripted server receives them.
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "net/ClientSocket.h"
 #include "tests/net/NetTestSupport.h"
 

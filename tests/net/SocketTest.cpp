@@ -1,4 +1,4 @@
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "net/ClientSocket.h"
 #include "net/ListenSocket.h"
 #include "net/SocketSet.h"

@@ -1,7 +1,7 @@
 // Where the transfer refuses, repairs or retries rather than take what it was
 // given as it stands: control bytes in an address, https without TLS, POST
 // across a redirect, bad head lines and lengths, pooled connections.
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "net/ClientSocket.h"
 #include "net/TempFile.h"
 #include "tests/net/NetTestSupport.h"

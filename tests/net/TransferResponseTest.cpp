@@ -1,5 +1,5 @@
 // The response side of a transfer against scripted loopback servers.
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "net/ClientSocket.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/TestSupport.h"

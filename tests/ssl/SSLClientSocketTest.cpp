@@ -1,6 +1,6 @@
 // The TLS socket against a loopback nginx with certificates of a test
 // authority, alone and under the transfer.
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "net/WaitLimit.h"
 #include "ssl/SSLClientSocket.h"
 #include "ssl/SecureSocketRegistration.h"

@@ -1,6 +1,6 @@
 // An https body that ends with the TCP connection but without the TLS close:
 // without a length or chunks it may be cut, so it is shown but not kept.
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 #include "ssl/SSLClientSocket.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/ssl/MovedPortSocket.h"

@@ -4,7 +4,7 @@
 
 #include <wx/event.h>
 
-#include "engine/base/PointerList.h"
+#include "base/PointerList.h"
 #include "engine/links/LinkArea.h"
 #include "engine/view/wxHtml.h"
 

@@ -1,6 +1,6 @@
-#include "engine/base/PointerList.h"
+#include "base/PointerList.h"
 
-#include "engine/base/SlabPool.h"
+#include "base/SlabPool.h"
 
 namespace {
 SlabPool nodePool(sizeof(PointerListNode));

@@ -1,6 +1,6 @@
 // URL and attribute-text helpers shared by the whole system.
 #pragma once
-#include "engine/base/RefString.h"
+#include "base/RefString.h"
 
 // Cuts a URL into scheme (without ':'), host, port (without ':'), path (after
 // the host's '/', or the whole rest when there is no "//" part; the query

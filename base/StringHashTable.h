@@ -1,8 +1,8 @@
 // Maps RefString keys to untyped pointers in a fixed array of buckets. The
 // table owns its entries and their keys, never the values.
 #pragma once
-#include "engine/base/PointerList.h"
-#include "engine/base/RefString.h"
+#include "base/PointerList.h"
+#include "base/RefString.h"
 
 // The ELF string hash over unsigned bytes; below 2^28.
 unsigned HashString(const char* text);

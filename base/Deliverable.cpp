@@ -1,4 +1,4 @@
-#include "engine/base/Deliverable.h"
+#include "base/Deliverable.h"
 
 namespace {
 const char* const kNotice = "Free software: use, copy and change it as you like.";

@@ -1,4 +1,4 @@
-#include "engine/base/URLUtil.h"
+#include "base/URLUtil.h"
 
 #include <cctype>
 #include <cstring>

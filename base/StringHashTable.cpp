@@ -1,4 +1,4 @@
-#include "engine/base/StringHashTable.h"
+#include "base/StringHashTable.h"
 
 unsigned HashString(const char* text) {
     unsigned h = 0;
