@@ -17,20 +17,12 @@
 #include "platform/SocketLayer.h"
 #include "tests/app/NetFixture.h"
 
+using nettest::DiskWatch;
 using nettest::ScriptedServer;
+using nettest::SendRaw;
 using nettest::ServerConnection;
 
 namespace {
-bool SendRaw(int fd, const std::string& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Reads the request, sends the head, then body without end (or far past any
 // bound) until the client goes.
 ScriptedServer::Handler Endless(const std::string& type) {
@@ -51,37 +43,6 @@ ScriptedServer::Handler ServePage(const std::string& html) {
         c.WaitClosed();
     };
 }
-
-// The most bytes the files of a directory held at once while it ran.
-class DiskWatch {
-public:
-    explicit DiskWatch(const std::string& d) : dir(d), thread([this] { Run(); }) {}
-    ~DiskWatch() { End(); }
-    long End() {
-        stop = true;
-        if (thread.joinable()) thread.join();
-        return most;
-    }
-
-private:
-    void Run() {
-        while (!stop) {
-            long total = 0;
-            std::error_code ec;
-            for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-                std::error_code sizeError;
-                auto size = std::filesystem::file_size(e.path(), sizeError);
-                if (!sizeError) total += static_cast<long>(size);
-            }
-            if (total > most) most = total;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    std::string dir;
-    std::atomic<bool> stop{false};
-    std::atomic<long> most{0};
-    std::thread thread;
-};
 
 // A name server that answers only when the test lets it, and then not at all.
 std::mutex resolverMutex;

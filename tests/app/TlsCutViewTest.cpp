@@ -4,26 +4,13 @@
 #include <wx/statusbr.h>
 
 #include "ssl/SSLClientSocket.h"
-#include "tests/app/NetFixture.h"
+#include "tests/app/TlsNetFixture.h"
 #include "tests/ssl/MovedPortSocket.h"
 #include "tests/ssl/TestCertificates.h"
 #include "tests/ssl/TlsScriptedServer.h"
 
 namespace {
-class TlsCutView : public NetFixture {
-protected:
-    void SetUp() override {
-        NetFixture::SetUp();
-        ASSERT_TRUE(ssltest::TestCertificates().made);
-        SetDeliverable(kTarpa32Ssl);
-        URLTransfer::SecureSocketFactory = ssltest::MakeMovedPortSocket;
-    }
-    void TearDown() override {
-        URLTransfer::SecureSocketFactory = nullptr;
-        URLTransfer::ClearUnreachable();
-        NetFixture::TearDown();
-    }
-};
+class TlsCutView : public TlsNetFixture {};
 }  // namespace
 
 TEST_F(TlsCutView, ACutPageIsShownWithADoubtAndFetchedAgainNextTime) {

@@ -9,7 +9,7 @@
 #include <wx/statusbr.h>
 
 #include "ssl/SSLClientSocket.h"
-#include "tests/app/NetFixture.h"
+#include "tests/app/TlsNetFixture.h"
 #include "tests/net/NginxServer.h"
 #include "tests/ssl/MovedPortSocket.h"
 #include "tests/ssl/TestCertificates.h"
@@ -29,20 +29,7 @@ int ClosedPort() {
     return ntohs(a.sin_port);
 }
 
-class TlsRefusalView : public NetFixture {
-protected:
-    void SetUp() override {
-        NetFixture::SetUp();
-        ASSERT_TRUE(ssltest::TestCertificates().made);
-        SetDeliverable(kTarpa32Ssl);
-        URLTransfer::SecureSocketFactory = ssltest::MakeMovedPortSocket;
-    }
-    void TearDown() override {
-        URLTransfer::SecureSocketFactory = nullptr;
-        URLTransfer::ClearUnreachable();
-        NetFixture::TearDown();
-    }
-};
+class TlsRefusalView : public TlsNetFixture {};
 }  // namespace
 
 TEST_F(TlsRefusalView, StatusLineSaysWhyTheServerWasRefused) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 
 #include "tests/support/WindowPixels.h"
 
@@ -11,20 +12,26 @@ struct DrawnBox {
     bool Empty() const { return right < 0; }
 };
 
-inline DrawnBox DrawnIn(wxHtml* view, int x0, int y0, int x1, int y1) {
+// The box of the pixels of image within a rectangle that pick says are ink.
+inline DrawnBox BoxOf(const wxImage& image, const std::function<bool(int r, int g, int b)>& pick, int x0, int y0,
+                      int x1, int y1) {
     DrawnBox b;
-    wxImage image = testsupport::WindowPixels(view);
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, image.GetWidth());
     y1 = std::min(y1, image.GetHeight());
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
-            if (image.GetRed(x, y) == 255 && image.GetGreen(x, y) == 255 && image.GetBlue(x, y) == 255) continue;
+            if (!pick(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y))) continue;
             b.left = std::min(b.left, x);
             b.right = std::max(b.right, x);
             b.top = std::min(b.top, y);
             b.bottom = std::max(b.bottom, y);
         }
     return b;
+}
+
+inline DrawnBox DrawnIn(wxHtml* view, int x0, int y0, int x1, int y1) {
+    auto notWhite = [](int r, int g, int b) { return !(r == 255 && g == 255 && b == 255); };
+    return BoxOf(testsupport::WindowPixels(view), notWhite, x0, y0, x1, y1);
 }

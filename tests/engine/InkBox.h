@@ -23,20 +23,7 @@ inline bool Black(int r, int g, int b) { return testsupport::IsBlackInk({r, g, b
 
 inline DrawnBox Box(const wxImage& image, const Kind& kind, int x0 = 0, int y0 = 0, int x1 = 1 << 30,
                     int y1 = 1 << 30) {
-    DrawnBox b;
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, image.GetWidth());
-    y1 = std::min(y1, image.GetHeight());
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            if (!kind(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y))) continue;
-            b.left = std::min(b.left, x);
-            b.right = std::max(b.right, x);
-            b.top = std::min(b.top, y);
-            b.bottom = std::max(b.bottom, y);
-        }
-    return b;
+    return BoxOf(image, kind, x0, y0, x1, y1);
 }
 
 inline bool Meet(const DrawnBox& a, const DrawnBox& b) {

@@ -73,6 +73,17 @@ protected:
         else frame->Show();
         return view;
     }
+    // Loads html as a page in a shown view on the toolkit's own surface.
+    void ShowOnScreen(const std::string& html, int w, int h) {
+        MakeView(w, h, false);
+        testsupport::FlushEvents();
+        ASSERT_EQ(view->LoadURL(URL(Page("page.html", html)).c_str(), 0, 0, 0), 1);
+        testsupport::FlushEvents();
+    }
+    void Repaint() {
+        view->Refresh();
+        testsupport::FlushEvents();
+    }
     std::string Page(const std::string& name, const std::string& text) { return testsupport::WritePage(dir, name, text); }
     static std::string URL(const std::string& path) { return testsupport::FileURL(path); }
 

@@ -19,16 +19,6 @@ class Bounds : public TransferTest {};
 const std::string kHtml = "Content-Type: text/html\r\n";
 constexpr long kLimit = URLTransfer::kShownBodyLimit;
 
-bool SendRaw(int fd, const std::string& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Reads the request, sends the head, then units of body until the client
 // goes away or far past any bound, then closes.
 ScriptedServer::Handler Endless(const std::string& head, const std::string& unit, size_t most = size_t(4) * kLimit) {
@@ -39,37 +29,6 @@ ScriptedServer::Handler Endless(const std::string& head, const std::string& unit
             if (!SendRaw(c.fd, unit)) return;
     };
 }
-
-// The most bytes the files of a directory held at once while it ran.
-class DiskWatch {
-public:
-    explicit DiskWatch(const std::string& d) : dir(d), thread([this] { Run(); }) {}
-    ~DiskWatch() { End(); }
-    long End() {
-        stop = true;
-        if (thread.joinable()) thread.join();
-        return most;
-    }
-
-private:
-    void Run() {
-        while (!stop) {
-            long total = 0;
-            std::error_code ec;
-            for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-                std::error_code sizeError;
-                auto size = std::filesystem::file_size(e.path(), sizeError);
-                if (!sizeError) total += static_cast<long>(size);
-            }
-            if (total > most) most = total;
-            usleep(1000);
-        }
-    }
-    std::string dir;
-    std::atomic<bool> stop{false};
-    std::atomic<long> most{0};
-    std::thread thread;
-};
 }  // namespace
 
 TEST_F(Bounds, BodiesTheViewReadsWholeStopAtTheBoundAndLeaveNoFile) {

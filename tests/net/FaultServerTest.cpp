@@ -25,16 +25,6 @@ namespace {
 class Faults : public TransferTest {};
 const std::string kHtml = "Content-Type: text/html\r\n";
 
-bool SendRaw(int fd, const std::string& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Waits, without reading anything, until the client has gone.
 void WaitGone(int fd) {
     pollfd p{fd, POLLRDHUP, 0};

@@ -288,4 +288,28 @@ std::vector<std::string> FilesIn(const std::string& d) {
     return names;
 }
 
+bool SendRaw(int fd, const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void DiskWatch::Run() {
+    while (!stop) {
+        long total = 0;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+            std::error_code sizeError;
+            auto size = std::filesystem::file_size(e.path(), sizeError);
+            if (!sizeError) total += static_cast<long>(size);
+        }
+        if (total > most) most = total;
+        usleep(1000);
+    }
+}
+
 }  // namespace nettest

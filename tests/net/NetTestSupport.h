@@ -131,4 +131,26 @@ void DropConnectionPool();
 // Files left in a directory.
 std::vector<std::string> FilesIn(const std::string& dir);
 
+// Sends all of bytes on a raw socket; false once the peer has gone.
+bool SendRaw(int fd, const std::string& bytes);
+
+// The most bytes the files of a directory held at once while it ran.
+class DiskWatch {
+public:
+    explicit DiskWatch(const std::string& d) : dir(d), thread([this] { Run(); }) {}
+    ~DiskWatch() { End(); }
+    long End() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+        return most;
+    }
+
+private:
+    void Run();
+    std::string dir;
+    std::atomic<bool> stop{false};
+    std::atomic<long> most{0};
+    std::thread thread;
+};
+
 }  // namespace nettest

@@ -7,6 +7,7 @@
 #include "tests/net/NetTestSupport.h"
 #include "tests/ssl/MovedPortSocket.h"
 #include "tests/ssl/TestCertificates.h"
+#include "tests/ssl/TlsTransferTest.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,14 +27,8 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-class Tls : public TransferTest {
+class Tls : public ssltest::TlsTransferTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(TestCertificates().made);
-        TransferTest::SetUp();
-        SetDeliverable(kTarpa32Ssl);
-        URLTransfer::SecureSocketFactory = ssltest::MakeMovedPortSocket;
-    }
     TlsSite Site(const std::string& certificate, const std::string& key) const {
         TlsSite s;
         s.certificate = certificate;

@@ -6,6 +6,7 @@
 #include "tests/ssl/MovedPortSocket.h"
 #include "tests/ssl/TestCertificates.h"
 #include "tests/ssl/TlsScriptedServer.h"
+#include "tests/ssl/TlsTransferTest.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,11 @@ using ssltest::TlsAnswer;
 using testsupport::ReadFile;
 
 namespace {
-class TlsCut : public TransferTest {
+class TlsCut : public ssltest::TlsTransferTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(TestCertificates().made);
-        TransferTest::SetUp();
-        SetDeliverable(kTarpa32Ssl);
-        URLTransfer::SecureSocketFactory = ssltest::MakeMovedPortSocket;
+        TlsTransferTest::SetUp();
+        if (HasFatalFailure()) return;
         URLTransfer::CachingDisabled = 0;
     }
 };

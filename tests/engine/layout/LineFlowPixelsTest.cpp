@@ -17,16 +17,7 @@ namespace {
 class LineFlowPixels : public LoadFixture {
 protected:
     // Loads the page in a shown view on the toolkit's own surface.
-    void Show(const std::string& html, int width = 600, int height = 400) {
-        MakeView(width, height, false);
-        testsupport::FlushEvents();
-        ASSERT_EQ(view->LoadURL(URL(Page("page.html", html)).c_str(), 0, 0, 0), 1);
-        testsupport::FlushEvents();
-    }
-    void Repaint() {
-        view->Refresh();
-        testsupport::FlushEvents();
-    }
+    void Show(const std::string& html, int width = 600, int height = 400) { ShowOnScreen(html, width, height); }
 };
 
 TEST_F(LineFlowPixels, TextAfterATagThatEndsTheLineInMidTextGoesBelowIt) {

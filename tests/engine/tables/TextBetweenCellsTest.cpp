@@ -14,16 +14,7 @@ namespace {
 
 class TextBetweenCells : public LoadFixture {
 protected:
-    void Show(const std::string& html) {
-        MakeView(500, 400, false);
-        testsupport::FlushEvents();
-        ASSERT_EQ(view->LoadURL(URL(Page("page.html", html)).c_str(), 0, 0, 0), 1);
-        testsupport::FlushEvents();
-    }
-    void Repaint() {
-        view->Refresh();
-        testsupport::FlushEvents();
-    }
+    void Show(const std::string& html) { ShowOnScreen(html, 500, 400); }
 };
 
 struct Word {
