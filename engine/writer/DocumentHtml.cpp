@@ -60,7 +60,7 @@ void HtmlWriter::WriteDocument() {
             if (a.value.IsEmpty()) continue;
             out.append(a.name);
             if (a.url)
-                AppendQuotedURL(a.value);
+                AppendQuoted(a.value);
             else
                 AppendQuoted(a.value);
         }
@@ -68,7 +68,7 @@ void HtmlWriter::WriteDocument() {
     }
     if (!v.bgSoundURL.IsEmpty()) {
         out.append("<BGSOUND src=");
-        AppendQuotedURL(v.bgSoundURL);
+        AppendQuoted(v.bgSoundURL);
         out.append(" loop=");
         AppendNumber(v.bgSoundLoop);
         out.append(">\n");

@@ -66,7 +66,7 @@ void AnchorElement::WriteHtml(HtmlWriter& w) {
         w.AppendQuoted(href);
     } else if (!(bare && href.IsEmpty())) {
         w.Append("href=");
-        w.AppendQuotedURL(href);
+        w.AppendQuoted(href);
     }
     w.Append('>');
     w.ReadAnchorStart(*this, isName != 0);
@@ -82,7 +82,7 @@ void AnchorEndElement::WriteHtml(HtmlWriter& w) {
 void ImageElement::WriteHtml(HtmlWriter& w) {
     w.Record(*this);
     w.Append("<IMG src=");
-    w.AppendQuotedURL(src);
+    w.AppendQuoted(src);
     if (width > 0 && height > 0) {
         w.Append(" width=");
         w.AppendNumber(width);
@@ -95,12 +95,12 @@ void ImageElement::WriteHtml(HtmlWriter& w) {
     }
     if (!useMap.IsEmpty()) {
         w.Append(" usemap=");
-        w.AppendQuotedURL(useMap);
+        w.AppendQuoted(useMap);
     }
     if (isMap) w.Append(" ismap");
     if (!dynSrc.IsEmpty()) {
         w.Append(" dynsrc=");
-        w.AppendQuotedURL(dynSrc);
+        w.AppendQuoted(dynSrc);
         w.Append(" loop=");
         w.AppendNumber(loop);
     }

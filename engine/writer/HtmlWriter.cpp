@@ -177,8 +177,6 @@ void HtmlWriter::AppendQuoted(const RefString& value) {
     if (quote) out.push_back(quote);
 }
 
-void HtmlWriter::AppendQuotedURL(const RefString& url) { AppendQuoted(url); }
-
 void HtmlWriter::AppendBare(const RefString& value) {
     const char* t = value.Text();
     // A bare value that begins with an apostrophe would be read as quoted.

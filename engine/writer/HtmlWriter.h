@@ -40,8 +40,6 @@ public:
     // apostrophes when it holds a double quote; characters as themselves,
     // a tag or comment start broken.
     void AppendQuoted(const RefString& value);
-    // A URL, written as any other value.
-    void AppendQuotedURL(const RefString& url);
     // A value written without quotes where it can stand so; one that holds a
     // blank, a quote, an angle bracket or a comment start is quoted instead.
     void AppendBare(const RefString& value);
