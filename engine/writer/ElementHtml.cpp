@@ -64,12 +64,12 @@ void AnchorElement::WriteHtml(HtmlWriter& w) {
     if (isName) {
         w.Append("name=");
         w.AppendQuoted(href);
-    } else if (!(bare && href.IsEmpty())) {
+    } else if (!bare) {
         w.Append("href=");
         w.AppendQuoted(href);
     }
     w.Append('>');
-    w.ReadAnchorStart(*this, isName != 0);
+    w.ReadAnchorStart(*this);
 }
 
 void AnchorEndElement::WriteHtml(HtmlWriter& w) {

@@ -273,11 +273,11 @@ void HtmlWriter::RestoreStyle() {
     savedStyles.pop_back();
 }
 
-void HtmlWriter::ReadAnchorStart(const AnchorElement& anchor, bool isName) {
+void HtmlWriter::ReadAnchorStart(const AnchorElement& anchor) {
     SaveStyle();
     // An anchor written without HREF or NAME sets no style.
-    if (!isName && anchor.bare && anchor.href.IsEmpty()) return;
-    if (isName) {
+    if (anchor.bare) return;
+    if (anchor.isName) {
         styleBits |= kStyleBold;
         fontSize = view.fontSizeH4;
         return;

@@ -105,7 +105,7 @@ public:
     std::vector<SavedStyle> savedStyles;
     void SaveStyle();
     void RestoreStyle();
-    void ReadAnchorStart(const AnchorElement& anchor, bool isName);
+    void ReadAnchorStart(const AnchorElement& anchor);
     void ReadHeadingStart(int level);
     void ReadHeadingEnd();
     // PRE and PLAINTEXT turn teletype on in the reader, their ends off.
