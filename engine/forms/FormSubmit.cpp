@@ -26,8 +26,6 @@ FileChooser& Chooser() {
     return chooser;
 }
 
-std::string TextOf(FormControl* c) { return ControlText(c); }
-
 // The controls of the pressed button's form, in the order a submission
 // walks them.
 std::vector<FormControl*> FormOf(wxHtml* view, FormControl* pressed) {
@@ -96,7 +94,7 @@ std::string FormQueryOf(wxHtml* view, FormControl* pressed) {
                 break;
             case FormControlKind::FileText: {
                 // The chosen file's content is what the server asked for.
-                std::string content, path = TextOf(c);
+                std::string content, path = ControlText(c);
                 if (!path.empty()) ReadFormFile(path, &content);
                 AppendFormPair(query, name, content);
                 break;
@@ -104,7 +102,7 @@ std::string FormQueryOf(wxHtml* view, FormControl* pressed) {
             case FormControlKind::Text:
             case FormControlKind::Password:
             case FormControlKind::Hidden:
-            case FormControlKind::TextArea: AppendFormPair(query, name, TextOf(c)); break;
+            case FormControlKind::TextArea: AppendFormPair(query, name, ControlText(c)); break;
             default: break;
         }
     }
