@@ -39,6 +39,11 @@ SSL_CTX* Context() {
     return ctx;
 }
 
+// The server closed the TCP connection without a close_notify.
+bool ClosedWithoutNotify(int sslError) {
+    return sslError == SSL_ERROR_SSL && ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
+}
+
 class Unbounded : public WaitLimit {
 public:
     bool KeepWaiting() override { return true; }
@@ -78,17 +83,16 @@ int SSLClientSocket::Result(int rc, int* count) {
     if (rc == 1) return *count;
     // Once cut, every later call fails the same way: still the end.
     if (cut) return 0;
-    switch (SSL_get_error(ssl, rc)) {
+    int err = SSL_get_error(ssl, rc);
+    if (ClosedWithoutNotify(err)) {
+        cut = true;
+        return 0;
+    }
+    switch (err) {
     case SSL_ERROR_WANT_READ:
     case SSL_ERROR_WANT_WRITE:
     case SSL_ERROR_ZERO_RETURN:
         return 0;
-    case SSL_ERROR_SSL:
-        if (ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING) {
-            cut = true;
-            return 0;
-        }
-        return -kWsaECONNABORTED;
     case SSL_ERROR_SYSCALL:
         return -kWsaECONNRESET;
     default:
@@ -192,8 +196,7 @@ int SSLClientSocket::Poll(int seconds, int microseconds) {
         if (err == SSL_ERROR_WANT_READ) continue;
         // A close or an error: the next read reports it. The library says
         // only this once that the close came without a close_notify.
-        if (err == SSL_ERROR_SSL && ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING)
-            cut = true;
+        if (ClosedWithoutNotify(err)) cut = true;
         return 1;
     }
 }
