@@ -243,13 +243,17 @@ int ServiceToPort(const char* text) {
     return ServiceByName(text);
 }
 
+namespace {
+// A dotted address as it stands, kInaddrNone for a name to look up.
+uint32_t LiteralAddress(const char* text) {
+    // Names such as "3com.example" begin with a digit too.
+    return std::isdigit(static_cast<unsigned char>(text[0])) ? InetAddr(text) : kInaddrNone;
+}
+}  // namespace
+
 uint32_t HostToAddress(const char* text) {
     if (!text || !*text) return kInaddrNone;
-    if (std::isdigit(static_cast<unsigned char>(text[0]))) {
-        uint32_t a = InetAddr(text);
-        if (a != kInaddrNone) return a;
-        // Names such as "3com.example" begin with a digit too.
-    }
+    if (uint32_t a = LiteralAddress(text); a != kInaddrNone) return a;
     uint32_t address = kInaddrNone;
     if (ResolveHostName(text, &address) != 0) return kInaddrNone;
     return address;
@@ -272,13 +276,7 @@ struct PendingLookup {
 int HostToAddressWithin(const char* text, uint32_t* address, WaitLimit& limit) {
     *address = kInaddrNone;
     if (!text || !*text) return -kWsaHOST_NOT_FOUND;
-    if (std::isdigit(static_cast<unsigned char>(text[0]))) {
-        uint32_t a = InetAddr(text);
-        if (a != kInaddrNone) {
-            *address = a;
-            return 0;
-        }
-    }
+    if ((*address = LiteralAddress(text)) != kInaddrNone) return 0;
     auto lookup = std::make_shared<PendingLookup>();
     HostResolver resolve = HostLookup ? HostLookup : ResolveHostName;
     try {
