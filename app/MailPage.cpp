@@ -40,11 +40,7 @@ std::string BuildMailPage(POP3Client& client, const std::string& host, const cha
     // The newest messages, as many as one page can show; a count a server
     // made up (a billion, say) then costs no more than a real one.
     long first = n > kShownMessages ? static_cast<long>(n) - kShownMessages + 1 : 1;
-    struct Kept {
-        long number;  // in the list
-        char* text;
-    };
-    std::vector<Kept> messages;
+    std::vector<char*> messages;
     long keptBytes = 0;
     for (long i = first; i <= n; ++i) {
         page += "<LI>";
@@ -61,16 +57,16 @@ std::string BuildMailPage(POP3Client& client, const std::string& host, const cha
         // The anchors count the messages as the list numbers them: for the
         // newest of a huge mailbox, "%g" of the message number would give
         // many the same name ("1e+09").
-        messages.push_back({static_cast<long>(messages.size()) + 1, copy});
+        messages.push_back(copy);
         keptBytes += client.GetMessageLength();
         page += "<A href=\"#msg_" + PageNumber(static_cast<double>(messages.size())) + "\">" +
                 EscapeHtmlText(client.GetSubject()) + "</A>";
     }
     client.Disconnect();
     page += "</OL><P>";
-    for (const Kept& m : messages) {
-        client.SetMessage(m.text);
-        std::string number = PageNumber(static_cast<double>(m.number));
+    for (size_t k = 0; k < messages.size(); ++k) {
+        client.SetMessage(messages[k]);
+        std::string number = PageNumber(static_cast<double>(k + 1));
         std::string subject = EscapeHtmlText(client.GetSubject());
         std::string sender = client.GetSender();
         // Inside the tag an entity is taken as it stands: the link keeps the
