@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchTiming.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -176,15 +178,10 @@ std::string Dir(const std::string& path) {
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 1;
+    int runs = bench::RunsArgument(argc, argv, 1);
     bool peers = argc > 2 ? atoi(argv[2]) != 0 : true;
     if (!getenv("DISPLAY")) {
         fprintf(stderr, "bench_forms needs an X display (run it under xvfb-run)\n");
@@ -242,9 +239,9 @@ int main(int argc, char** argv) {
                     warnings = std::max(warnings, m.warnings);
                     timedOut = timedOut || m.timedOut;
                 }
-                cpu[s] = Median(cpus);
+                cpu[s] = bench::Median(cpus);
                 printf("%-28s %-12s %6d %8.2f%s %8.0f %9.2f %8d\n", kind.name, b.name.c_str(), sizes[s], cpu[s],
-                       timedOut ? "+" : " ", Median(peaks), Median(idles), warnings);
+                       timedOut ? "+" : " ", bench::Median(peaks), bench::Median(idles), warnings);
                 fflush(stdout);
             }
             printf("%-28s %-12s ratio 8000 / 2000: %.2f (linear: 4)\n", kind.name, b.name.c_str(),
